@@ -1,0 +1,123 @@
+// The Win32 services of the driver: module loading, the state files on drive C:, the clock, and
+// the serial port (serial_port.cpp).
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "platform/win32/serial_port.h"
+
+namespace tamrisk {
+
+namespace {
+
+class Win32ModuleLoader : public ModuleLoader {
+ public:
+  void* Load(const char* name) override { return reinterpret_cast<void*>(LoadLibraryA(name)); }
+  void* Symbol(void* module, const char* name) override {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+  }
+  void Free(void* module) override { FreeLibrary(static_cast<HMODULE>(module)); }
+};
+
+HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+FileHandle OpenForAppend(const char* path, DWORD disposition) {
+  // Appending only (no FILE_WRITE_DATA) makes every write land at the current end of the file,
+  // also when other processes append to the same file between our writes.
+  HANDLE h = CreateFileA(path, FILE_APPEND_DATA | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return -1;
+  return reinterpret_cast<FileHandle>(h);
+}
+
+class Win32FileSystem : public FileSystem {
+ public:
+  bool StatePath(const char* name, char* out, size_t size) override {
+    int n = std::snprintf(out, size, "c:\\%s", name);
+    return n >= 0 && static_cast<size_t>(n) < size;
+  }
+  FileHandle OpenExistingForAppend(const char* path) override {
+    return OpenForAppend(path, OPEN_EXISTING);
+  }
+  FileHandle OpenOrCreateForAppend(const char* path) override {
+    return OpenForAppend(path, OPEN_ALWAYS);
+  }
+  bool LastWriteDayOfMonth(FileHandle file, int* day) override {
+    if (file <= 0) return false;
+    FILETIME written, local;
+    SYSTEMTIME fields;
+    if (!GetFileTime(AsHandle(file), nullptr, nullptr, &written)) return false;
+    if (!FileTimeToLocalFileTime(&written, &local)) return false;
+    if (!FileTimeToSystemTime(&local, &fields)) return false;
+    *day = fields.wDay;
+    return true;
+  }
+  bool Append(FileHandle file, const void* data, size_t count) override {
+    if (file <= 0) return false;
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+      DWORD chunk = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+      DWORD done = 0;
+      if (!WriteFile(AsHandle(file), p, chunk, &done, nullptr) || done == 0) return false;
+      p += done;
+      count -= done;
+    }
+    return true;
+  }
+  void CloseFile(FileHandle file) override {
+    if (file > 0) CloseHandle(AsHandle(file));
+  }
+  bool Delete(const char* path) override { return DeleteFileA(path) != 0; }
+};
+
+int DayOfYear(const SYSTEMTIME& t) {
+  static const int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  int year = t.wYear;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return kBefore[t.wMonth - 1] + t.wDay - 1 + (leap && t.wMonth > 2 ? 1 : 0);
+}
+
+class Win32Clock : public Clock {
+ public:
+  std::time_t Now() override { return std::time(nullptr); }
+  void LocalNow(LocalStamp* stamp) override {
+    // One GetLocalTime gives the calendar fields and the milliseconds of the same moment.
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    std::tm& tm = stamp->local;
+    tm = std::tm{};
+    tm.tm_year = t.wYear - 1900;
+    tm.tm_mon = t.wMonth - 1;
+    tm.tm_mday = t.wDay;
+    tm.tm_hour = t.wHour;
+    tm.tm_min = t.wMinute;
+    tm.tm_sec = t.wSecond;
+    tm.tm_wday = t.wDayOfWeek;
+    tm.tm_yday = DayOfYear(t);
+    TIME_ZONE_INFORMATION zone;
+    tm.tm_isdst = GetTimeZoneInformation(&zone) == TIME_ZONE_ID_DAYLIGHT ? 1 : 0;
+    stamp->millis = t.wMilliseconds;
+  }
+  void SleepMs(uint32_t ms) override { Sleep(ms); }
+};
+
+}  // namespace
+
+Platform SystemPlatform() {
+  // Created once and never destroyed: the driver's state outlives every export call, and the
+  // port closes with the process.
+  static Win32SerialPort* serial = new Win32SerialPort;
+  static Win32ModuleLoader* modules = new Win32ModuleLoader;
+  static Win32FileSystem* files = new Win32FileSystem;
+  static Win32Clock* clock = new Win32Clock;
+  Platform p;
+  p.serial = serial;
+  p.modules = modules;
+  p.files = files;
+  p.clock = clock;
+  p.fiscal_library = "Norrivel.DLL";
+  return p;
+}
+
+}  // namespace tamrisk
