@@ -1,0 +1,28 @@
+// Command line of the ecfsim program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim_printer.h"
+
+namespace ecfsim {
+
+struct CliOptions {
+  bool stdin_lifetime = false;
+  bool help = false;
+  std::string record_file;
+  std::string roll_file;
+};
+
+// Applies the behaviour options to the printer and returns the rest in *options.
+// False with a message in *error for an unknown option or a bad value.
+bool ParseCommandLine(const std::vector<std::string>& args, SimPrinter* printer,
+                      CliOptions* options, std::string* error);
+
+// Turns \n, \r, \t, \\ and \xHH in a command-line text into the bytes they stand for.
+std::string Unescape(const std::string& text);
+
+extern const char kUsage[];
+
+}  // namespace ecfsim

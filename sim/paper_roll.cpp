@@ -1,0 +1,137 @@
+#include "paper_roll.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "commands/layouts.h"
+
+namespace ecfsim {
+
+namespace {
+
+// What each command prints. {i} stands for field i of the command's layout, with its blanks
+// trimmed; '\n' starts a new line. Commands without a row print nothing.
+struct RollRow {
+  const char* code;
+  const char* text;
+};
+
+const RollRow kRollRows[] = {
+    {"01", "DRAWER OPENED"},
+    {"03", "FEED {0} LINES"},
+    {"05", "ITEM {0} {1} {2} x {3} {4}"},
+    {"06", "SALE CANCELLED {0}"},
+    {"07", "RECEIPT CANCELLED {0}"},
+    {"08", "X/Z REPORT mode {0}"},
+    {"09", "RECEIPT CLOSED {0}"},
+    {"10", "PAYMENT {0} {1} {2}"},
+    {"11", "HEADER"},
+    {"12", "ADVERTISING {0}"},
+    {"13", "[CLICHE {0}]\n{1}\n{2}\n{3}"},
+    {"14", "BUYER {0} {2}\n{3}\n{4}"},
+    {"15", "[TAX RATE {0} {1}]"},
+    {"17", "ITEM CANCELLED {0}"},
+    {"18", "SURCHARGE {1} {2}"},
+    {"19", "DISCOUNT {1} {2}"},
+    {"20", "ITEM DISCOUNT {0} {1} {2}"},
+    {"22", "[CLOCK {0} {1} {2}]"},
+    {"23", "[PAYMENT FORM {0} {1}]"},
+    {"24", "[NON-LINKED FORM {0} {1}]"},
+    {"25", "[TAX RATE {0} {1} {2}]"},
+    {"26", "[LINE SPACING {0}]"},
+    {"27", "TEF {0} {1} {2}\n{3}"},
+    {"29", "AUTHENTICATION {0}"},
+    {"30", "STUB {0}"},
+    {"34", "CHECK {0}"},
+    {"35", "[ESTABLISHMENT {0} {1} {2}]"},
+    {"36", "CARD {0} {1} {2} {3}\n{4}"},
+    {"39", "[MECHANISM {0}]"},
+    {"42", "NON-LINKED {0} {1} {2}"},
+    {"44", "LINKED SEQ {0} {1} {2}"},
+    {"45", "END OF REPORT"},
+    {"46", "PAPER CUT"},
+    {"47", "CMC-7 TO PRINTER"},
+    {"48", "FREE LINES {0}\n{1}"},
+    {"49", "CHECK EJECTED"},
+    {"50", "LINKED {0} {1} {2} {3}\n{5}"},
+    {"51", "DRAFT {0}"},
+    {"52", "[CONTRAST {0}]"},
+    {"54", "CHECK CROSSED {1}\n{2}\n{3}"},
+    {"56", "BARCODE {1}"},
+    {"57", "ADVERTISING {0}"},
+    {"58", "CHECK {0}"},
+    {"59", "CHECK ENDORSED {0} {1} {2}"},
+};
+
+const RollRow* FindRow(const std::string& code) {
+  for (const RollRow& row : kRollRows) {
+    if (code == row.code) return &row;
+  }
+  return nullptr;
+}
+
+// A field as readable text: blanks at the ends cut, runs of blanks and control bytes made one
+// blank, zero bytes (an empty single-character field) dropped.
+std::string Readable(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\0') continue;
+    bool blank = c == ' ' || std::iscntrl(static_cast<unsigned char>(c));
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(blank ? ' ' : c);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string Field(const tamrisk::CommandLayout& layout, const std::string& frame, int i) {
+  if (i < 0 || i >= layout.field_count) return std::string();
+  size_t at = static_cast<size_t>(layout.offset(i));
+  if (at >= frame.size()) return std::string();
+  // The last field of a frame may be longer than its layout says (the extended check form).
+  size_t width = i == layout.field_count - 1 ? std::string::npos : layout.fields[i].width;
+  return Readable(frame.substr(at, width));
+}
+
+std::string Fill(const char* text, const tamrisk::CommandLayout& layout, const std::string& frame) {
+  std::string out;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '{' && std::isdigit(static_cast<unsigned char>(p[1])) && p[2] == '}') {
+      out += Field(layout, frame, p[1] - '0');
+      p += 2;
+    } else {
+      out.push_back(*p);
+    }
+  }
+  return out;
+}
+
+// Splits on '\n', drops lines left empty by empty fields, wraps long ones at the roll's width.
+std::string Wrap(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = Readable(text.substr(start, end - start));
+    for (size_t at = 0; at < line.size(); at += kRollWidth) {
+      out += line.substr(at, kRollWidth) + "\n";
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string RollLines(const std::string& frame) {
+  if (frame.size() < 4) return std::string();
+  const std::string code = frame.substr(2, 2);
+  if (code == "60") return Wrap("VELMORA " + frame.substr(8));
+  const RollRow* row = FindRow(code);
+  const tamrisk::CommandLayout* layout = tamrisk::FindLayout(code.c_str());
+  if (row == nullptr || layout == nullptr) return std::string();
+  return Wrap(Fill(row->text, *layout, frame));
+}
+
+}  // namespace ecfsim

@@ -1,0 +1,217 @@
+#include "sim_printer.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "frame_reader.h"
+#include "paper_roll.h"
+
+namespace ecfsim {
+
+namespace {
+
+constexpr int kIdlePollMs = 20;   // how often the worker looks at the stop flag
+constexpr int kByteMicros = 1042;  // one byte at 9600 baud, 10 bits per byte
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 15]);
+  }
+  return out;
+}
+
+}  // namespace
+
+SimPrinter::~SimPrinter() { Stop(); }
+
+bool SimPrinter::Start(std::string* error) {
+  Stop();
+  if (!port_.Open(error)) return false;
+  stop_ = false;
+  line_gone_ = false;
+  worker_ = std::thread(&SimPrinter::Run, this);
+  return true;
+}
+
+void SimPrinter::Stop() {
+  stop_ = true;
+  if (worker_.joinable()) worker_.join();
+  port_.Close();
+}
+
+void SimPrinter::Run() {
+  FrameReader reader([this](int timeout_ms) { return port_.ReadByte(timeout_ms); });
+  std::string frame;
+  while (!stop_) {
+    FrameReader::Result r = reader.Next(&frame, kIdlePollMs);
+    if (r == FrameReader::Result::kLineGone) break;
+    if (r != FrameReader::Result::kFrame) continue;
+    Plan plan = Receive(frame);
+    if (plan.hang_up) {
+      port_.Close();
+      break;
+    }
+    Answer(frame, plan);
+  }
+  line_gone_ = true;
+}
+
+SimPrinter::Plan SimPrinter::Receive(const std::string& frame) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  frames_.push_back(frame);
+  if (record_file_.is_open()) record_file_ << Hex(frame) << std::endl;  // flushed at once
+  arrived_.notify_all();
+
+  Plan plan;
+  plan.pacing = pacing_;
+  plan.delay_ms = delay_ms_;
+  plan.replies = replies_;
+  if (hang_up_after_ > 0 && --hang_up_after_ == 0) plan.hang_up = true;
+  auto silent = silent_.find(frame.substr(2, 2));
+  if (silent != silent_.end() && silent->second != 0) {
+    plan.answer = false;
+    if (silent->second > 0) --silent->second;
+  }
+  return plan;
+}
+
+void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
+  // The frame took this long to arrive on a real line; the pty delivered it at once.
+  if (plan.pacing && !Pause(static_cast<int>(frame.size() * kByteMicros / 1000))) return;
+  if (!plan.answer) return;
+  if (plan.delay_ms > 0 && !Pause(plan.delay_ms)) return;
+  const std::string reply = BuildReply(frame, plan.replies);
+  // The roll is written before the answer goes out, so it is complete when the driver returns.
+  const std::string code = frame.substr(2, 2);
+  if (code == "60" || (!reply.empty() && static_cast<uint8_t>(reply[0]) == kAccepted)) {
+    AppendRoll(RollLines(frame));
+  }
+  if (!WriteReply(reply, plan.pacing)) line_gone_ = !port_.is_open();
+}
+
+void SimPrinter::AppendRoll(const std::string& lines) {
+  if (lines.empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  roll_ += lines;
+  if (roll_file_.is_open()) roll_file_ << lines << std::flush;
+}
+
+bool SimPrinter::Pause(int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!stop_) {
+    auto now = std::chrono::steady_clock::now();
+    if (now >= until) return true;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        until - now, std::chrono::milliseconds(kIdlePollMs)));
+  }
+  return false;
+}
+
+bool SimPrinter::WriteReply(const std::string& reply, bool pacing) {
+  auto keep_going = [this] { return !stop_.load(); };
+  if (!pacing) return port_.Write(reply, keep_going);
+  for (char c : reply) {
+    if (!port_.Write(std::string(1, c), keep_going)) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(kByteMicros));
+  }
+  return true;
+}
+
+std::vector<std::string> SimPrinter::Frames() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return frames_;
+}
+
+size_t SimPrinter::FrameCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return frames_.size();
+}
+
+bool SimPrinter::WaitForFrames(size_t count, int timeout_ms) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return arrived_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                           [&] { return frames_.size() >= count; });
+}
+
+bool SimPrinter::SetRecordFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  record_file_.close();
+  record_file_.open(path, std::ios::out | std::ios::app | std::ios::binary);
+  return record_file_.is_open();
+}
+
+std::string SimPrinter::PaperRoll() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return roll_;
+}
+
+bool SimPrinter::SetRollFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  roll_file_.close();
+  roll_file_.open(path, std::ios::out | std::ios::app | std::ios::binary);
+  return roll_file_.is_open();
+}
+
+void SimPrinter::SetStatus(const std::string& code, uint8_t status) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replies_.status[code] = status;
+}
+
+void SimPrinter::SetSilent(const std::string& code, int frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  silent_[code] = frames;
+}
+
+void SimPrinter::SetDelay(int ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  delay_ms_ = ms;
+}
+
+void SimPrinter::SetPartialReply(int bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replies_.partial_register = bytes;
+}
+
+void SimPrinter::SetPacing(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pacing_ = on;
+}
+
+void SimPrinter::SetHangUpAfter(int frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hang_up_after_ = frames;
+}
+
+void SimPrinter::SetReadingText(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replies_.reading_text = text;
+}
+
+void SimPrinter::SetCmc7Data(const std::string& data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replies_.cmc7_data = data;
+}
+
+void SimPrinter::SetFreeText(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replies_.free_text = text;
+}
+
+void SimPrinter::SetRegisterData(const std::string& data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replies_.register_data = data;
+}
+
+void SimPrinter::ResetBehaviours() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  replies_ = ReplySettings();
+  silent_.clear();
+  delay_ms_ = 0;
+  pacing_ = false;
+  hang_up_after_ = 0;
+}
+
+}  // namespace ecfsim

@@ -1,0 +1,114 @@
+// A simulated fiscal printer on a pseudo-terminal, for the driver's tests.
+//
+// Start() opens the line and a worker thread that reads command frames, records them, and answers
+// as the printer does. Every setter may be called at any time from any thread; it applies to the
+// frames that arrive after it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pty_port.h"
+#include "replies.h"
+
+namespace ecfsim {
+
+class SimPrinter {
+ public:
+  static constexpr int kAlways = -1;  // SetSilent: every frame of the code from now on
+
+  SimPrinter() = default;
+  ~SimPrinter();
+  SimPrinter(const SimPrinter&) = delete;
+  SimPrinter& operator=(const SimPrinter&) = delete;
+
+  // Opens the pseudo-terminal and starts answering. False with a reason in *error.
+  bool Start(std::string* error = nullptr);
+  // Stops the worker and closes the line.
+  void Stop();
+  // The device the driver opens, such as /dev/pts/7.
+  std::string device_path() const { return port_.slave_path(); }
+  // True once the printer hung up (SetHangUpAfter) or the line failed.
+  bool line_gone() const { return line_gone_; }
+
+  // Every frame received so far, whole, in order of arrival.
+  std::vector<std::string> Frames() const;
+  size_t FrameCount() const;
+  // Waits until at least count frames have arrived; false when timeout_ms passed first.
+  bool WaitForFrames(size_t count, int timeout_ms) const;
+  // Appends each frame from now on to path as one line of lowercase hex. False if it cannot open.
+  bool SetRecordFile(const std::string& path);
+  // The paper roll: what the printer printed for the commands it accepted.
+  std::string PaperRoll() const;
+  // Appends each roll line from now on to path as well. False if it cannot open.
+  bool SetRollFile(const std::string& path);
+
+  // The status byte answered to a code (default '!'; "53" defaults to 2, data follows).
+  void SetStatus(const std::string& code, uint8_t status);
+  // No answer at all to the code: for the next `frames` frames of it, or for all (kAlways).
+  // 0 ends the silence.
+  void SetSilent(const std::string& code, int frames = kAlways);
+  // A pause before every answer.
+  void SetDelay(int ms);
+  // Sends only `bytes` of the 30 bytes of register data ("04"); -1 sends all.
+  void SetPartialReply(int bytes);
+  // Paces both directions as a 9600-baud line: about 1.04 ms per byte received and sent.
+  void SetPacing(bool on);
+  // The `frames`-th frame from now is recorded, not answered, and the line is closed (both ends
+  // the simulator holds). 0 cancels.
+  void SetHangUpAfter(int frames);
+  // The data stream of a reading ("16", modes '4'..'7'), sent before its ETX; empty: default.
+  void SetReadingText(const std::string& text);
+  // CMC-7 data sent after status 2 for "53"; empty: a default line.
+  void SetCmc7Data(const std::string& data);
+  // The answer to a raw command ("60"); empty: an echo of the command text (EchoText).
+  void SetFreeText(const std::string& text);
+  // The register data for "04" (cut or blank-filled to 30); empty: derived from the register field.
+  void SetRegisterData(const std::string& data);
+  // Back to the defaults: every setting above except the record and roll files.
+  void ResetBehaviours();
+
+ private:
+  struct Plan {
+    bool answer = true;
+    bool hang_up = false;
+    bool pacing = false;
+    int delay_ms = 0;
+    ReplySettings replies;
+  };
+
+  void Run();
+  // Records the frame and decides what to do with it, under the lock.
+  Plan Receive(const std::string& frame);
+  void Answer(const std::string& frame, const Plan& plan);
+  void AppendRoll(const std::string& lines);
+  // Sleeps up to ms, in short slices so that Stop() is not held up. False once stopping.
+  bool Pause(int ms);
+  bool WriteReply(const std::string& reply, bool pacing);
+
+  PtyPort port_;
+  std::thread worker_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> line_gone_{false};
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::vector<std::string> frames_;
+  std::string roll_;
+  std::ofstream record_file_;
+  std::ofstream roll_file_;
+  ReplySettings replies_;
+  std::map<std::string, int> silent_;
+  int delay_ms_ = 0;
+  bool pacing_ = false;
+  int hang_up_after_ = 0;
+};
+
+}  // namespace ecfsim
