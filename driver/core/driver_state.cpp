@@ -1,0 +1,137 @@
+#include "core/driver_state.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/fiscal_library.h"
+#include "core/serial.h"
+#include "core/trace_log.h"
+#include "core/transact.h"
+#include "tamrisk.h"
+
+namespace tamrisk {
+
+namespace {
+
+DriverState g_state;
+
+// FiscalConnection answers.
+constexpr int kRefused = 0;
+constexpr int kShortSerialName = 2;
+
+bool IsLibraryAnswer(int r) { return r == 1 || r == 3; }
+
+// The port test of the serial link: open and close once.
+int TestSerialPort(const char* device) {
+  SERIAL& serial = DriverSerial();
+  if (!serial.Open(device, kBaud, kChannelLimit, kChannelLimit)) return MapSerialError();
+  if (!serial.Close()) return MapSerialError();
+  return 0;
+}
+
+void TraceDevice(const char* label, const char* device) {
+  char text[48];
+  std::snprintf(text, sizeof(text), "Dispositivo %s", device);
+  TraceStamped(label, text, 0);
+}
+
+}  // namespace
+
+DriverState& State() { return g_state; }
+
+void ResetDriverStateForTesting() { g_state = DriverState{}; }
+
+void ShortenDeviceName(char* device) {
+  if (std::strchr(device, '/') != nullptr) return;
+  if (std::strncmp(device, "COM", 3) == 0 && std::isdigit(static_cast<unsigned char>(device[3]))) {
+    size_t end = 3;
+    while (std::isdigit(static_cast<unsigned char>(device[end]))) ++end;
+    device[end] = 0;
+    return;
+  }
+  if (std::strlen(device) > 4) device[4] = 0;
+}
+
+}  // namespace tamrisk
+
+using namespace tamrisk;
+
+extern "C" {
+
+int TAMRISK_CALL ecf_InicializaDLL(const char* device) {
+  DriverState& s = State();
+  if (s.initialised) return ECF_ALREADY_OPEN;
+  // The stored trace switch is read here once the stored settings are in place; until then the
+  // switch stays as ecf_LogSerial left it.
+  if (device == nullptr || std::strlen(device) >= sizeof(s.device)) {
+    return MapChannelError(kChanOpenFailed);  // a name that does not fit names no port we can open
+  }
+  std::strcpy(s.device, device);
+
+  int answer = kShortSerialName;
+  s.library = LoadFiscalLibrary();
+  if (s.library != nullptr) {
+    answer = FindFiscalConnection(s.library)(s.device);
+    char text[48];
+    std::snprintf(text, sizeof(text), "\nFiscalConnection: Retorno = %d", answer);
+    TraceText(text);
+  }
+
+  if (answer == kRefused) return MapChannelError(kChanCtsTimeout);
+  s.link = IsLibraryAnswer(answer) ? LinkMode::kLibrary : LinkMode::kSerial;
+  if (answer == kShortSerialName) ShortenDeviceName(s.device);
+  if (s.link == LinkMode::kSerial) {
+    int failure = TestSerialPort(s.device);
+    if (failure != 0) return failure;
+  }
+  TraceDevice("\necf_InicializaDLL [%.8s %03dms] - ", s.device);
+  s.initialised = true;
+  return ECF_OK;
+}
+
+int TAMRISK_CALL ecf_FinalizaDLL(void) {
+  DriverState& s = State();
+  if (!s.initialised) return ECF_NOT_OPEN;
+  bool freed = false;
+  int closed = 0;
+  if (s.library != nullptr) {
+    closed = FindFechaPorta(s.library)();
+    FreeFiscalLibrary(s.library);
+    freed = true;
+  }
+  if (s.trace_on) {
+    FileHandle file = OpenTraceLog();
+    char text[80];
+    FormatStamp(text, sizeof(text), "\necf_FinalizaDLL [%.8s %03dms] - ");
+    TraceWrite(file, text, 0);
+    std::snprintf(text, sizeof(text), "Dispositivo %s", s.device);
+    TraceWrite(file, text, 0);
+    if (freed) {
+      std::snprintf(text, sizeof(text), "\nFechaPorta = %d", closed);
+      TraceWrite(file, text, 0);
+    }
+    TraceClose(file);
+  }
+  // The trace switch is stored here once the stored settings are in place.
+  s.library = nullptr;
+  s.initialised = false;
+  return ECF_OK;
+}
+
+int TAMRISK_CALL ecf_VersaoDLL(char* buffer) {
+  if (buffer == nullptr) return 0;
+  return std::sprintf(buffer, "%s - %s", kProductText, kVersionText);
+}
+
+void TAMRISK_CALL ecf_LogSerial(const char* on) { State().trace_on = on != nullptr && on[0] == '1'; }
+
+int TAMRISK_CALL ecf_ProximoTimeout(const char* seconds) {
+  int value = seconds != nullptr ? std::atoi(seconds) : 0;
+  if (value < 0) value = 0;  // a negative limit would reach the port as a huge wait
+  State().next_timeout = value;
+  return value;
+}
+
+}  // extern "C"

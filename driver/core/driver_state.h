@@ -1,0 +1,34 @@
+// The driver's one global record and the lifecycle of an open driver.
+#pragma once
+
+#include <cstdint>
+
+namespace tamrisk {
+
+enum class LinkMode : uint8_t { kSerial = 0, kLibrary = 1 };
+
+constexpr int kDeviceSize = 30;  // a device name of at most 29 characters and its zero
+
+struct DriverState {
+  bool initialised = false;
+  bool trace_on = false;
+  int32_t next_timeout = 0;  // seconds; 0: no override pending
+  void* library = nullptr;   // the fiscal connection library, when loaded
+  char device[kDeviceSize] = {};
+  LinkMode link = LinkMode::kSerial;
+};
+
+DriverState& State();
+
+constexpr const char* kProductText = "Ferrolux 32 bits";
+constexpr const char* kVersionText = "V4.00";
+
+// Puts the driver back as it is right after loading (tests only; frees nothing).
+void ResetDriverStateForTesting();
+
+// The device name as the serial link opens it when the fiscal connection library is missing or
+// asks for a short name: "COM" and the digits after it (COM10 stays COM10, "COM1:" gives COM1); a
+// path containing '/' is never cut; any other name keeps its first four characters.
+void ShortenDeviceName(char* device);
+
+}  // namespace tamrisk

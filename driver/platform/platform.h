@@ -1,0 +1,137 @@
+// The services the driver takes from the operating system, one small interface each.
+// The portable core includes only this header; driver/platform/win32 and driver/platform/posix
+// implement it, and tests install fakes through InstallPlatform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+namespace tamrisk {
+
+// Line error flags of the port status query. The values are those of the Win32 CE_ flags, so the
+// Win32 port passes them through and the POSIX port maps its kernel counters onto them.
+enum LineErrorFlag : uint32_t {
+  kLineRxOver = 0x0001,
+  kLineOverrun = 0x0002,
+  kLineRxParity = 0x0004,
+  kLineFrame = 0x0008,
+  kLineBreak = 0x0010,
+  kLineTxFull = 0x0100,
+  kLineIoError = 0x0400,
+};
+
+// The line settings the driver changes. A port keeps every other setting it read at open.
+struct LineSettings {
+  uint32_t baud = 0;
+  uint8_t byte_size = 0;
+  uint8_t parity = 0;     // 0: no parity
+  uint8_t stop_bits = 0;  // 0: one stop bit
+  bool parity_check = false;
+  bool cts_flow = false;  // CTS output flow control
+};
+
+// Read timeouts as the Win32 COMMTIMEOUTS record gives them. A read ends when its count has
+// arrived, after interval_ms of silence following a byte, or after
+// count * total_multiplier_ms + total_constant_ms in all. Zero write values: writes never time out.
+struct PortTimeouts {
+  uint32_t interval_ms = 0;
+  uint32_t total_multiplier_ms = 0;
+  uint32_t total_constant_ms = 0;
+  uint32_t write_multiplier_ms = 0;
+  uint32_t write_constant_ms = 0;
+};
+
+// Result of the port status query; errors holds the LineErrorFlag bits pending since the last query.
+struct PortStatus {
+  uint32_t errors = 0;
+  uint32_t in_queue = 0;
+  uint32_t out_queue = 0;
+  bool cts_hold = false;  // transmission is held waiting for CTS
+};
+
+// One serial port. Every call but Open works on the port opened last; calls on a closed port fail.
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+  // Opens an existing device exclusively for synchronous reading and writing. "COMn" is the
+  // platform's n-th serial port; a name containing '/' is a device path used as given.
+  virtual bool Open(const char* device) = 0;
+  virtual void Close() = 0;
+  virtual bool GetSettings(LineSettings* settings) = 0;
+  virtual bool SetSettings(const LineSettings& settings) = 0;
+  virtual bool SetTimeouts(const PortTimeouts& timeouts) = 0;
+  virtual bool PurgeReceive() = 0;
+  virtual bool PurgeTransmit() = 0;
+  // Queue sizes, CTS hold and the pending line errors, which the query clears.
+  virtual bool QueryStatus(PortStatus* status) = 0;
+  virtual bool Write(const void* data, uint32_t count, uint32_t* written) = 0;
+  // Reads under the timeouts last set; *received holds the bytes read on success and failure.
+  virtual bool Read(void* data, uint32_t count, uint32_t* received) = 0;
+  // Blocks until bytes are queued for reading or max_ms pass, without spinning.
+  // Returns true when bytes are queued.
+  virtual bool WaitForInput(uint32_t max_ms) = 0;
+};
+
+// Loading of shared libraries by name.
+class ModuleLoader {
+ public:
+  virtual ~ModuleLoader() = default;
+  virtual void* Load(const char* name) = 0;  // null when it cannot be loaded
+  virtual void* Symbol(void* module, const char* name) = 0;
+  virtual void Free(void* module) = 0;
+};
+
+// Handle of an open file: positive when open, zero or negative when no file could be opened.
+using FileHandle = intptr_t;
+
+// The files of the driver's own state: the trace files and, later, working copies.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Path of a file in the driver's state directory (the root of drive C: on Windows).
+  // False when the path does not fit in size bytes.
+  virtual bool StatePath(const char* name, char* out, size_t size) = 0;
+  // Opens an existing file for appending, shared for reading and writing with other processes.
+  virtual FileHandle OpenExistingForAppend(const char* path) = 0;
+  // Opens for appending, creating a missing file.
+  virtual FileHandle OpenOrCreateForAppend(const char* path) = 0;
+  // Day of the month (1 to 31) of the file's last write, in local time.
+  virtual bool LastWriteDayOfMonth(FileHandle file, int* day) = 0;
+  // Writes the bytes as they are (no line-end translation) at the current end of the file.
+  virtual bool Append(FileHandle file, const void* data, size_t count) = 0;
+  virtual void CloseFile(FileHandle file) = 0;
+  virtual bool Delete(const char* path) = 0;
+};
+
+// Local calendar time of one clock reading, with its milliseconds.
+struct LocalStamp {
+  std::tm local{};
+  int millis = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::time_t Now() = 0;                 // calendar clock in whole seconds
+  virtual void LocalNow(LocalStamp* stamp) = 0;  // local time and milliseconds of one reading
+  virtual void SleepMs(uint32_t ms) = 0;         // gives the processor away for ms milliseconds
+};
+
+struct Platform {
+  SerialPort* serial = nullptr;
+  ModuleLoader* modules = nullptr;
+  FileSystem* files = nullptr;
+  Clock* clock = nullptr;
+  // File name of the fiscal connection library as this platform loads it.
+  const char* fiscal_library = nullptr;
+};
+
+// The operating system's services, implemented once per platform.
+Platform SystemPlatform();
+
+// The services in use: the system's unless a test installed others.
+Platform& ActivePlatform();
+void InstallPlatform(const Platform& platform);
+
+}  // namespace tamrisk

@@ -1,0 +1,155 @@
+#include "fakes.h"
+
+#include <cstdio>
+
+#include "core/driver_state.h"
+#include "core/frame.h"
+#include "core/serial.h"
+#include "tamrisk.h"
+
+namespace tamrisk::testing {
+
+namespace {
+
+int TAMRISK_CALL FakeFiscalConnection(char* device) {
+  Fiscal().connects++;
+  Fiscal().connected_device = device;
+  return Fiscal().connect_answer;
+}
+
+int TAMRISK_CALL FakeProcessFiscalCmd(const char* request, int request_len, char* reply,
+                                      int* reply_len, int timeout_s, int flag) {
+  FakeFiscal& f = Fiscal();
+  std::string req = request != nullptr ? std::string(request, request_len) : std::string();
+  f.requests.push_back(req);
+  f.timeouts.push_back(timeout_s);
+  f.flags.push_back(flag);
+  f.reply_limits.push_back(*reply_len);
+  std::string answer = f.respond(req);
+  size_t n = answer.size();
+  if (n > static_cast<size_t>(*reply_len)) n = static_cast<size_t>(*reply_len);
+  if (f.deliver >= 0 && n > static_cast<size_t>(f.deliver)) n = static_cast<size_t>(f.deliver);
+  std::memcpy(reply, answer.data(), n);
+  *reply_len = static_cast<int>(n);
+  return f.process_answer;
+}
+
+int TAMRISK_CALL FakeFechaPorta() {
+  Fiscal().closes++;
+  return Fiscal().close_answer;
+}
+
+char g_module_tag;  // the fake library's "handle"
+
+}  // namespace
+
+FakeFiscal& Fiscal() {
+  static FakeFiscal fiscal;
+  return fiscal;
+}
+
+void* FakeModuleLoader::Load(const char* name) {
+  last_name = name;
+  if (!Fiscal().present) return nullptr;
+  Fiscal().loads++;
+  return &g_module_tag;
+}
+
+void* FakeModuleLoader::Symbol(void* module, const char* name) {
+  if (module != &g_module_tag) return nullptr;
+  for (const std::string& m : Fiscal().missing) {
+    if (m == name) return nullptr;
+  }
+  std::string n = name;
+  if (n == "FiscalConnection") return reinterpret_cast<void*>(&FakeFiscalConnection);
+  if (n == "ProcessFiscalCmd") return reinterpret_cast<void*>(&FakeProcessFiscalCmd);
+  if (n == "FechaPorta") return reinterpret_cast<void*>(&FakeFechaPorta);
+  return nullptr;
+}
+
+void FakeModuleLoader::Free(void* module) {
+  if (module == &g_module_tag) Fiscal().frees++;
+}
+
+bool FakeFileSystem::StatePath(const char* name, char* out, size_t size) {
+  return std::snprintf(out, size, "state/%s", name) < static_cast<int>(size);
+}
+
+FileHandle FakeFileSystem::OpenExistingForAppend(const char* path) {
+  if (!writable || files.count(path) == 0) return -1;
+  open_[next_] = path;
+  return next_++;
+}
+
+FileHandle FakeFileSystem::OpenOrCreateForAppend(const char* path) {
+  if (!writable) return -1;
+  File& f = files[path];
+  if (f.last_write_day == 0) f.last_write_day = today;
+  open_[next_] = path;
+  return next_++;
+}
+
+bool FakeFileSystem::LastWriteDayOfMonth(FileHandle file, int* day) {
+  auto it = open_.find(file);
+  if (it == open_.end()) return false;
+  *day = files[it->second].last_write_day;
+  return true;
+}
+
+bool FakeFileSystem::Append(FileHandle file, const void* data, size_t count) {
+  auto it = open_.find(file);
+  if (it == open_.end()) return false;
+  File& f = files[it->second];
+  f.data.append(static_cast<const char*>(data), count);
+  f.last_write_day = today;
+  return true;
+}
+
+void FakeFileSystem::CloseFile(FileHandle file) { open_.erase(file); }
+
+bool FakeFileSystem::Delete(const char* path) {
+  if (!delete_ok) return false;
+  return files.erase(path) > 0;
+}
+
+std::string FakeFileSystem::Read(const std::string& name) const {
+  auto it = files.find("state/" + name);
+  return it == files.end() ? std::string() : it->second.data;
+}
+
+FakePlatform::FakePlatform() {
+  Fiscal() = FakeFiscal{};
+  if (DriverSerial().is_open()) DriverSerial().Close();
+  DriverSerial().TakeError(nullptr);
+  ResetDriverStateForTesting();
+  std::memset(g_command_frame, 0, sizeof(g_command_frame));
+  std::memset(g_reply_buffer, 0, sizeof(g_reply_buffer));
+  SetDate(2026, 12, 14, 1);
+  Platform p;
+  p.serial = &serial;
+  p.modules = &modules;
+  p.files = &files;
+  p.clock = &clock;
+  p.fiscal_library = "fiscal-library";
+  InstallPlatform(p);
+}
+
+FakePlatform::~FakePlatform() {
+  if (DriverSerial().is_open()) DriverSerial().Close();
+  InstallPlatform(SystemPlatform());
+}
+
+void FakePlatform::SetDate(int year, int month, int day, int wday, int hour, int min, int sec) {
+  clock.local = std::tm{};
+  clock.local.tm_year = year - 1900;
+  clock.local.tm_mon = month - 1;
+  clock.local.tm_mday = day;
+  clock.local.tm_wday = wday;
+  clock.local.tm_hour = hour;
+  clock.local.tm_min = min;
+  clock.local.tm_sec = sec;
+  clock.millis = 45;
+  files.today = day;
+}
+
+}  // namespace tamrisk::testing

@@ -1,0 +1,198 @@
+// In-memory stand-ins for the platform, so that every rule above it runs in milliseconds and every
+// error code can be reached (line errors, CTS held, a pending transmission).
+#pragma once
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tamrisk::testing {
+
+// A serial port whose printer answers each written frame through `respond`.
+class FakeSerialPort : public SerialPort {
+ public:
+  // Failure switches, one per call.
+  bool open_ok = true, get_ok = true, set_ok = true, purge_rx_ok = true, purge_tx_ok = true;
+  bool query_ok = true, write_ok = true, read_ok = true;
+  // What the status query reports; `errors` are reported once and then cleared.
+  PortStatus status;
+  // Line errors that each failing Write or Read raises (reported by the next status query).
+  uint32_t failure_errors = 0;
+  // Bytes the printer sends back for a frame; default: '!' for every frame.
+  std::function<std::string(const std::string& frame)> respond = [](const std::string&) {
+    return std::string("!");
+  };
+
+  // What happened.
+  bool is_open = false;
+  int opens = 0, closes = 0;
+  std::string opened_device;
+  std::vector<std::string> frames;  // every write
+  std::vector<std::string> calls;   // names of the calls, in order
+  LineSettings settings{9600, 7, 2, 1, true, false};  // a port not yet set up
+  int set_settings_calls = 0;
+  PortTimeouts timeouts;
+  std::string rx;  // bytes waiting to be read
+
+  bool Open(const char* device) override {
+    calls.push_back("Open");
+    ++opens;
+    opened_device = device;
+    if (!open_ok) return false;
+    is_open = true;
+    return true;
+  }
+  void Close() override {
+    calls.push_back("Close");
+    ++closes;
+    is_open = false;
+  }
+  bool GetSettings(LineSettings* s) override {
+    calls.push_back("GetSettings");
+    *s = settings;
+    return get_ok;
+  }
+  bool SetSettings(const LineSettings& s) override {
+    calls.push_back("SetSettings");
+    ++set_settings_calls;
+    if (!set_ok) return false;
+    settings = s;
+    return true;
+  }
+  bool SetTimeouts(const PortTimeouts& t) override {
+    timeouts = t;
+    return true;
+  }
+  bool PurgeReceive() override {
+    calls.push_back("PurgeReceive");
+    if (purge_rx_ok) rx.clear();
+    return purge_rx_ok;
+  }
+  bool PurgeTransmit() override {
+    calls.push_back("PurgeTransmit");
+    return purge_tx_ok;
+  }
+  bool QueryStatus(PortStatus* s) override {
+    if (!query_ok) return false;
+    *s = status;
+    s->in_queue = static_cast<uint32_t>(rx.size()) + status.in_queue;
+    status.errors = 0;
+    return true;
+  }
+  bool Write(const void* data, uint32_t count, uint32_t* written) override {
+    calls.push_back("Write");
+    std::string frame(static_cast<const char*>(data), count);
+    frames.push_back(frame);
+    if (!write_ok) {
+      status.errors |= failure_errors;
+      return false;
+    }
+    *written = count;
+    rx += respond(frame);
+    return true;
+  }
+  bool Read(void* data, uint32_t count, uint32_t* received) override {
+    calls.push_back("Read");
+    uint32_t n = count < rx.size() ? count : static_cast<uint32_t>(rx.size());
+    std::memcpy(data, rx.data(), n);
+    rx.erase(0, n);
+    *received = n;
+    if (!read_ok) status.errors |= failure_errors;
+    return read_ok;
+  }
+  bool WaitForInput(uint32_t) override { return !rx.empty(); }
+};
+
+// The outside fiscal connection library, as function pointers over one shared configuration.
+struct FakeFiscal {
+  bool present = false;
+  std::vector<std::string> missing;  // functions the library lacks
+  int connect_answer = 1;
+  int process_answer = 0;
+  int close_answer = 0;
+  int deliver = -1;  // bytes delivered: -1 all of the reply, else at most this many
+  std::function<std::string(const std::string& request)> respond = [](const std::string&) {
+    return std::string("!");
+  };
+
+  int loads = 0, frees = 0, connects = 0, closes = 0;
+  std::string connected_device;
+  std::vector<std::string> requests;
+  std::vector<int> timeouts, flags, reply_limits;
+};
+
+FakeFiscal& Fiscal();
+
+class FakeModuleLoader : public ModuleLoader {
+ public:
+  void* Load(const char* name) override;
+  void* Symbol(void* module, const char* name) override;
+  void Free(void* module) override;
+  std::string last_name;
+};
+
+// Files in memory, with their last-write day of the month under test control.
+class FakeFileSystem : public FileSystem {
+ public:
+  struct File {
+    std::string data;
+    int last_write_day = 0;
+  };
+  std::map<std::string, File> files;
+  bool writable = true;  // false: nothing can be opened or created (a read-only drive)
+  bool delete_ok = true;
+  int today = 1;  // day of the month given to files written now
+
+  bool StatePath(const char* name, char* out, size_t size) override;
+  FileHandle OpenExistingForAppend(const char* path) override;
+  FileHandle OpenOrCreateForAppend(const char* path) override;
+  bool LastWriteDayOfMonth(FileHandle file, int* day) override;
+  bool Append(FileHandle file, const void* data, size_t count) override;
+  void CloseFile(FileHandle file) override;
+  bool Delete(const char* path) override;
+
+  // The content of a state file, e.g. "Mon.log".
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::map<FileHandle, std::string> open_;
+  FileHandle next_ = 1;
+};
+
+// A clock that only moves when told to, or when someone sleeps.
+class FakeClock : public Clock {
+ public:
+  int64_t now_ms = 0;
+  std::tm local{};  // the local calendar fields reported by LocalNow
+  int millis = 0;
+  int sleeps = 0;
+
+  std::time_t Now() override { return static_cast<std::time_t>(now_ms / 1000); }
+  void LocalNow(LocalStamp* stamp) override {
+    stamp->local = local;
+    stamp->millis = millis;
+  }
+  void SleepMs(uint32_t ms) override {
+    ++sleeps;
+    now_ms += ms;
+  }
+};
+
+// All fakes, installed as the active platform, with the driver put back to its loaded state.
+struct FakePlatform {
+  FakeSerialPort serial;
+  FakeModuleLoader modules;
+  FakeFileSystem files;
+  FakeClock clock;
+
+  FakePlatform();
+  ~FakePlatform();
+  // Today for the trace log: 2026-12-14 (a Monday) at 10:20:30.045.
+  void SetDate(int year, int month, int day, int wday, int hour = 10, int min = 20, int sec = 30);
+};
+
+}  // namespace tamrisk::testing

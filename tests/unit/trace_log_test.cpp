@@ -1,0 +1,111 @@
+// The weekday trace file: header, replacement of a stale file, line ends, lost events.
+#include <gtest/gtest.h>
+
+#include "core/trace_log.h"
+#include "fakes.h"
+#include "tamrisk.h"
+
+namespace tamrisk::testing {
+namespace {
+
+class TraceLogTest : public ::testing::Test {
+ protected:
+  FakePlatform os;
+  void Event(const char* text) {
+    FileHandle f = OpenTraceLog();
+    TraceWrite(f, text, 0);
+    TraceClose(f);
+  }
+};
+
+TEST_F(TraceLogTest, NewFileStartsWithHeaderAndDateText) {
+  os.SetDate(2002, 12, 2, 1, 9, 15, 2);
+  Event("\nevent");
+  EXPECT_EQ(os.files.Read("Mon.log"),
+            "Inicio LOG: Mon Dec 02 09:15:02 2002\r\n\r\n\r\n\r\nevent");
+}
+
+TEST_F(TraceLogTest, FileIsNamedAfterTheWeekday) {
+  const char* names[] = {"Sun.log", "Mon.log", "Tue.log", "Wed.log", "Thu.log", "Fri.log", "Sat.log"};
+  for (int wday = 0; wday < 7; ++wday) {
+    os.SetDate(2026, 12, 13 + wday, wday);
+    Event("x");
+    EXPECT_NE(os.files.Read(names[wday]), "") << names[wday];
+  }
+}
+
+TEST_F(TraceLogTest, FileOfAnotherDayOfTheMonthIsReplaced) {
+  os.files.files["state/Mon.log"] = {"old week", 7};
+  Event("\nnew");
+  std::string t = os.files.Read("Mon.log");
+  EXPECT_EQ(t.find("old week"), std::string::npos);
+  EXPECT_EQ(t.rfind("Inicio LOG: ", 0), 0u);
+}
+
+TEST_F(TraceLogTest, FileOfTheSameDayOfTheMonthIsAppendedEvenWeeksApart) {
+  // 1 February and 1 March of a common year fall on the same weekday: only the day is compared.
+  os.files.files["state/Sun.log"] = {"february", 1};
+  os.SetDate(2026, 3, 1, 0);
+  Event("\nmarch");
+  EXPECT_EQ(os.files.Read("Sun.log"), "february\r\nmarch");
+}
+
+TEST_F(TraceLogTest, StaleFileThatCannotBeDeletedIsAppendedTo) {
+  os.files.files["state/Mon.log"] = {"old", 7};
+  os.files.delete_ok = false;
+  Event("\nnew");
+  std::string t = os.files.Read("Mon.log");
+  EXPECT_EQ(t.rfind("old", 0), 0u);
+  EXPECT_NE(t.find("Inicio LOG: "), std::string::npos);
+}
+
+TEST_F(TraceLogTest, RawBytesKeepZerosAndTurnLfIntoCrLf) {
+  FileHandle f = OpenTraceLog();
+  const char raw[] = {'\x1b', 'f', '\n', 0, '\r', '\x1a', '\n'};
+  TraceWrite(f, raw, sizeof(raw));
+  TraceClose(f);
+  std::string t = os.files.Read("Mon.log");
+  std::string expected("\x1b" "f\r\n\0\r\x1a\r\n", 9);
+  EXPECT_EQ(t.substr(t.size() - expected.size()), expected);
+}
+
+TEST_F(TraceLogTest, LengthZeroWritesUpToTheFirstZero) {
+  FileHandle f = OpenTraceLog();
+  TraceWrite(f, "ab\0cd", 0);
+  TraceClose(f);
+  std::string t = os.files.Read("Mon.log");
+  EXPECT_EQ(t.substr(t.size() - 2), "ab");
+}
+
+TEST_F(TraceLogTest, UnwritableStateLosesEventsSilently) {
+  os.files.writable = false;
+  ecf_LogSerial("1");
+  Fiscal().present = true;
+  EXPECT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK);
+  EXPECT_TRUE(os.files.files.empty());
+  TraceWrite(-1, "x", 1);  // a failed handle does nothing
+  TraceClose(0);
+}
+
+TEST_F(TraceLogTest, TracingOffTouchesNoFile) {
+  Fiscal().present = true;
+  ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
+  ecf_EstadoImpressora();
+  Fiscal().process_answer = -100;
+  ecf_EstadoImpressora();
+  ecf_FinalizaDLL();
+  EXPECT_TRUE(os.files.files.empty());
+}
+
+TEST_F(TraceLogTest, StampHasTimeOfDayAndMilliseconds) {
+  os.SetDate(2026, 12, 14, 1, 7, 8, 9);
+  os.clock.millis = 5;
+  char label[80];
+  FormatStamp(label, sizeof(label), "\nTX [%.8s %03dms] - ");
+  EXPECT_STREQ(label, "\nTX [07:08:09 005ms] - ");
+}
+
+}  // namespace
+}  // namespace tamrisk::testing
