@@ -1,0 +1,111 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/posix/posix_platform.h"
+
+namespace tamrisk {
+
+namespace {
+
+const char* NonEmptyEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return (value != nullptr && value[0] != '\0') ? value : nullptr;
+}
+
+const char* HomeDirectory() {
+  if (const char* home = NonEmptyEnv("HOME")) return home;
+  const passwd* user = getpwuid(getuid());
+  return user != nullptr ? user->pw_dir : nullptr;
+}
+
+// The state directory, read from the environment at every call.
+bool StateDirectory(char* out, size_t size) {
+  int written;
+  if (const char* home = NonEmptyEnv("TAMRISK_HOME")) {
+    written = std::snprintf(out, size, "%s", home);
+  } else if (const char* state = NonEmptyEnv("XDG_STATE_HOME")) {
+    written = std::snprintf(out, size, "%s/tamrisk", state);
+  } else if (const char* user_home = HomeDirectory()) {
+    written = std::snprintf(out, size, "%s/.local/state/tamrisk", user_home);
+  } else {
+    return false;
+  }
+  return written > 0 && static_cast<size_t>(written) < size;
+}
+
+// mkdir -p with owner-only access for every directory it creates; directories that already exist
+// keep their modes.
+void MakeDirectories(char* path) {
+  for (char* slash = std::strchr(path + 1, '/'); slash != nullptr; slash = std::strchr(slash + 1, '/')) {
+    *slash = '\0';
+    mkdir(path, 0700);
+    *slash = '/';
+  }
+  mkdir(path, 0700);
+}
+
+int Descriptor(FileHandle file) { return static_cast<int>(file - 1); }
+
+FileHandle HandleOf(int fd) { return fd < 0 ? -1 : static_cast<FileHandle>(fd) + 1; }
+
+}  // namespace
+
+// A directory that cannot be created is not reported here: opening the file then fails, and the
+// caller loses that event as it would with an unwritable drive.
+bool PosixFileSystem::StatePath(const char* name, char* out, size_t size) {
+  char dir[1024];
+  if (name == nullptr || !StateDirectory(dir, sizeof(dir))) return false;
+  MakeDirectories(dir);
+  const int written = std::snprintf(out, size, "%s/%s", dir, name);
+  return written > 0 && static_cast<size_t>(written) < size;
+}
+
+// O_APPEND puts every write at the current end of the file, also when other processes append to
+// the same file; POSIX files are shared for reading and writing without asking.
+FileHandle PosixFileSystem::OpenExistingForAppend(const char* path) {
+  return HandleOf(open(path, O_WRONLY | O_APPEND | O_CLOEXEC));
+}
+
+FileHandle PosixFileSystem::OpenOrCreateForAppend(const char* path) {
+  return HandleOf(open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+}
+
+bool PosixFileSystem::LastWriteDayOfMonth(FileHandle file, int* day) {
+  struct stat info;
+  if (file <= 0 || day == nullptr || fstat(Descriptor(file), &info) != 0) return false;
+  std::tm local;
+  if (localtime_r(&info.st_mtime, &local) == nullptr) return false;
+  *day = local.tm_mday;
+  return true;
+}
+
+bool PosixFileSystem::Append(FileHandle file, const void* data, size_t count) {
+  if (file <= 0 || (data == nullptr && count > 0)) return false;
+  const char* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = write(Descriptor(file), bytes + done, count - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void PosixFileSystem::CloseFile(FileHandle file) {
+  if (file > 0) close(Descriptor(file));
+}
+
+bool PosixFileSystem::Delete(const char* path) { return path != nullptr && unlink(path) == 0; }
+
+}  // namespace tamrisk

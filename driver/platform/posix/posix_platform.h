@@ -1,0 +1,37 @@
+// File system, module loader and clock of the POSIX platform. The serial port is in posix_serial.h.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+namespace tamrisk {
+
+// State files live in $TAMRISK_HOME, or else in ${XDG_STATE_HOME:-$HOME/.local/state}/tamrisk.
+// File handles are the descriptor plus one, so that descriptor 0 is still a positive handle.
+class PosixFileSystem : public FileSystem {
+ public:
+  bool StatePath(const char* name, char* out, size_t size) override;
+  FileHandle OpenExistingForAppend(const char* path) override;
+  FileHandle OpenOrCreateForAppend(const char* path) override;
+  bool LastWriteDayOfMonth(FileHandle file, int* day) override;
+  bool Append(FileHandle file, const void* data, size_t count) override;
+  void CloseFile(FileHandle file) override;
+  bool Delete(const char* path) override;
+};
+
+class PosixModuleLoader : public ModuleLoader {
+ public:
+  void* Load(const char* name) override;
+  void* Symbol(void* module, const char* name) override;
+  void Free(void* module) override;
+};
+
+class PosixClock : public Clock {
+ public:
+  std::time_t Now() override;
+  void LocalNow(LocalStamp* stamp) override;
+  void SleepMs(uint32_t ms) override;
+};
+
+}  // namespace tamrisk

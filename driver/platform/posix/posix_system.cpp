@@ -1,0 +1,56 @@
+#include <dlfcn.h>
+#include <errno.h>
+#include <time.h>
+
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/posix_serial.h"
+
+namespace tamrisk {
+
+// RTLD_NOW finds a missing symbol at load rather than at the first call; RTLD_LOCAL keeps the
+// library's names out of the way of other libraries in the process.
+void* PosixModuleLoader::Load(const char* name) {
+  return name != nullptr ? dlopen(name, RTLD_NOW | RTLD_LOCAL) : nullptr;
+}
+
+void* PosixModuleLoader::Symbol(void* module, const char* name) {
+  return (module != nullptr && name != nullptr) ? dlsym(module, name) : nullptr;
+}
+
+void PosixModuleLoader::Free(void* module) {
+  if (module != nullptr) dlclose(module);
+}
+
+std::time_t PosixClock::Now() { return time(nullptr); }
+
+// Seconds and milliseconds come from one reading, so the milliseconds belong to that second.
+void PosixClock::LocalNow(LocalStamp* stamp) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  localtime_r(&now.tv_sec, &stamp->local);
+  stamp->millis = static_cast<int>(now.tv_nsec / 1000000);
+}
+
+void PosixClock::SleepMs(uint32_t ms) {
+  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+// The objects are never destroyed: the driver's static serial object may still close its port
+// during static destruction, after function-local statics would already be gone.
+Platform SystemPlatform() {
+  static PosixSerialPort* serial = new PosixSerialPort;
+  static PosixModuleLoader* modules = new PosixModuleLoader;
+  static PosixFileSystem* files = new PosixFileSystem;
+  static PosixClock* clock = new PosixClock;
+  Platform platform;
+  platform.serial = serial;
+  platform.modules = modules;
+  platform.files = files;
+  platform.clock = clock;
+  platform.fiscal_library = "libnorrivel.so";
+  return platform;
+}
+
+}  // namespace tamrisk
