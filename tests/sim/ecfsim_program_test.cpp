@@ -1,0 +1,137 @@
+// The ecfsim program as a shell script or a test outside the process starts it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_options.h"
+#include "sim_printer.h"
+#include "test_line.h"
+
+namespace {
+
+// The program with a pipe on its stdin and one on its stdout.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& args) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      close(in[1]);
+      close(out[0]);
+      std::vector<char*> argv = {const_cast<char*>(ECFSIM_PROGRAM)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(ECFSIM_PROGRAM, argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    stdout_ = fdopen(out[0], "r");
+  }
+
+  ~Program() {
+    CloseStdin();
+    if (pid_ > 0 && Wait(0) == kRunning) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (stdout_ != nullptr) fclose(stdout_);
+  }
+
+  std::string FirstLine() {
+    char line[256] = {0};
+    if (stdout_ == nullptr || fgets(line, sizeof line, stdout_) == nullptr) return "";
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
+  void CloseStdin() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
+  }
+
+  void Signal(int sig) { kill(pid_, sig); }
+
+  static constexpr int kRunning = -1000;
+  // The exit status once the program ended within timeout_ms, else kRunning.
+  int Wait(int timeout_ms) {
+    for (int waited = 0;; waited += 10) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (waited >= timeout_ms) return kRunning;
+      usleep(10000);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  FILE* stdout_ = nullptr;
+};
+
+TEST(EcfsimProgramTest, PrintsDeviceAppliesOptionsRecordsAndEndsWithStdin) {
+  const std::string record = simtest::TempFile("program");
+  Program program({"--stdin-lifetime", "--status", "00=37", "--record", record, "--silent",
+                   "01:1"});
+  const std::string device = program.FirstLine();
+  ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+  {
+    simtest::TestLine line(device);
+    ASSERT_TRUE(line.Send("\x1b" "f00"));
+    EXPECT_EQ(line.Read(1), "\x25");
+  }
+  {
+    simtest::TestLine line(device);
+    ASSERT_TRUE(line.Send("\x1b" "f01"));
+    EXPECT_EQ(line.Read(1, 300), "");  // silent once
+  }
+  EXPECT_EQ(simtest::ReadFile(record), "1b663030\n1b663031\n");
+  program.CloseStdin();
+  EXPECT_EQ(program.Wait(10000), 0);
+  unlink(record.c_str());
+}
+
+TEST(EcfsimProgramTest, EndsOnTerminationAndInterruptSignals) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    Program program({});
+    ASSERT_FALSE(program.FirstLine().empty());
+    program.CloseStdin();  // without --stdin-lifetime the end of stdin does not matter
+    EXPECT_EQ(program.Wait(300), Program::kRunning);
+    program.Signal(sig);
+    EXPECT_EQ(program.Wait(10000), 0) << sig;
+  }
+}
+
+TEST(EcfsimProgramTest, RejectsUnknownOptionsAndBadValues) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"}, {"--status", "00"}, {"--status", "0x=1"}, {"--status", "00=256"},
+      {"--silent", "5"}, {"--delay", "-1"}, {"--partial", "31"}, {"--record"},
+  };
+  for (const auto& args : bad) {
+    ecfsim::SimPrinter printer;
+    ecfsim::CliOptions options;
+    std::string error;
+    EXPECT_FALSE(ecfsim::ParseCommandLine(args, &printer, &options, &error)) << args[0];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(EcfsimProgramTest, TextOptionsTakeEscapes) {
+  EXPECT_EQ(ecfsim::Unescape("a\\nb\\r\\t\\\\\\x03\\x4"), "a\nb\r\t\\\x03x4");
+}
+
+}  // namespace

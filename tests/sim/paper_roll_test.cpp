@@ -1,0 +1,58 @@
+// The paper roll: readable lines for what the printer accepted.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "paper_roll.h"
+#include "sim_printer.h"
+#include "test_line.h"
+
+namespace {
+
+using simtest::BuildFrame;
+
+struct RollCase {
+  std::string frame;
+  std::string lines;
+};
+
+TEST(PaperRollTest, EachCommandPrintsItsFieldsTrimmed) {
+  const std::string long_text(60, 'x');
+  const RollCase cases[] = {
+      {BuildFrame("05", {"7891234", "COFFEE 500G", "1,000", "3,50", "T1", "UN", "0"}),
+       "ITEM 7891234 COFFEE 500G 1,000 x 3,50 T1\n"},
+      {BuildFrame("09", {"CLOSE"}), "RECEIPT CLOSED CLOSE\n"},
+      {BuildFrame("08", {"1"}), "X/Z REPORT mode 1\n"},
+      {BuildFrame("10", {"1", "CASH", "10,00"}), "PAYMENT 01 CASH 10,00\n"},
+      {BuildFrame("19", {"", "DISC", "1,00"}), "DISCOUNT DISC 1,00\n"},
+      {BuildFrame("13", {"1", "SHOP", "", "STREET 1", "", ""}), "[CLICHE 1]\nSHOP\nSTREET 1\n"},
+      {BuildFrame("02", {"1"}), ""},  // a sensor read prints nothing
+      {BuildFrame("04", {"1"}), ""},
+      {std::string("\x1b" "f600014") + "EmiteLeituraX;", "VELMORA EmiteLeituraX;\n"},
+      // A long document text wraps at the roll's width.
+      {BuildFrame("12", {long_text}),
+       "ADVERTISING " + long_text.substr(0, 36) + "\n" + long_text.substr(36) + "\n"},
+  };
+  for (const RollCase& c : cases) {
+    EXPECT_EQ(ecfsim::RollLines(c.frame), c.lines) << c.frame.substr(0, 4);
+  }
+}
+
+TEST(PaperRollTest, PrinterRollsOnlyAcceptedCommandsAndMirrorsThemToAFile) {
+  ecfsim::SimPrinter printer;
+  ASSERT_TRUE(printer.Start());
+  const std::string path = simtest::TempFile("roll");
+  ASSERT_TRUE(printer.SetRollFile(path));
+  printer.SetStatus("07", 0x2A);  // refused: nothing printed
+  for (const std::string& frame : {BuildFrame("11", {}), BuildFrame("07", {"X"}),
+                                   BuildFrame("46", {})}) {
+    simtest::TestLine line(printer.device_path());
+    ASSERT_TRUE(line.Send(frame));
+    EXPECT_EQ(line.Read(1).size(), 1u);
+  }
+  EXPECT_EQ(printer.PaperRoll(), "HEADER\nPAPER CUT\n");
+  EXPECT_EQ(simtest::ReadFile(path), printer.PaperRoll());
+  unlink(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "test_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "commands/layouts.h"
+
+namespace simtest {
+
+TestLine::TestLine(const std::string& device) {
+  fd_ = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  termios tio{};
+  tcgetattr(fd_, &tio);
+  cfmakeraw(&tio);
+  tcsetattr(fd_, TCSANOW, &tio);
+}
+
+TestLine::~TestLine() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool TestLine::Send(const std::string& bytes) {
+  return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+std::string TestLine::Read(size_t max, int first_ms, int quiet_ms) {
+  std::string got;
+  while (got.size() < max) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, got.empty() ? first_ms : quiet_ms) <= 0) break;
+    char buffer[4096];
+    ssize_t n = read(fd_, buffer, std::min(sizeof buffer, max - got.size()));
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+bool TestLine::HungUp(int timeout_ms) {
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return false;
+  char byte;
+  return (p.revents & (POLLHUP | POLLERR)) != 0 || read(fd_, &byte, 1) <= 0;
+}
+
+std::string TempFile(const char* stem) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / (std::string("ecfsim-") + stem + "-XXXXXX"))
+          .string();
+  int fd = mkstemp(&pattern[0]);
+  if (fd >= 0) close(fd);
+  return pattern;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+namespace {
+
+std::string Pad(const std::string& text, size_t width, bool left) {
+  std::string cut = text.substr(0, width);
+  std::string blanks(width - cut.size(), ' ');
+  return left ? cut + blanks : blanks + cut;
+}
+
+std::string Field(const tamrisk::FieldSpec& spec, const std::string& value) {
+  switch (spec.kind) {
+    case tamrisk::FieldKind::kLeftText:
+    case tamrisk::FieldKind::kArea:
+      return Pad(value, spec.width, true);
+    case tamrisk::FieldKind::kRightText:
+      return Pad(value, spec.width, false);
+    case tamrisk::FieldKind::kNumber: {
+      char digits[32];
+      std::snprintf(digits, sizeof digits, "%0*d", spec.width, std::atoi(value.c_str()));
+      return std::string(digits).substr(0, spec.width);
+    }
+    case tamrisk::FieldKind::kChar:
+      return std::string(1, value.empty() ? '\0' : value[0]);
+    case tamrisk::FieldKind::kFixed:
+      return std::string(1, spec.fixed);
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string BuildFrame(const char* code, const std::vector<std::string>& values) {
+  const tamrisk::CommandLayout* layout = tamrisk::FindLayout(code);
+  std::string frame = std::string("\x1b" "f") + code;
+  for (int i = 0; layout != nullptr && i < layout->field_count; ++i) {
+    frame += Field(layout->fields[i], i < static_cast<int>(values.size()) ? values[i] : "");
+  }
+  return frame;
+}
+
+}  // namespace simtest
