@@ -1,0 +1,34 @@
+// The driver on the system platform, against a simulated printer on a pseudo-terminal.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim_printer.h"
+
+namespace tamrisk::e2e {
+
+class DriverOnPty : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Which fiscal connection library the driver loads: the stand-in, or one that does not exist.
+  void UseFiscalLibrary(bool present);
+  // The day's trace file, as stored.
+  std::string Trace() const;
+
+  ecfsim::SimPrinter printer;
+  std::string device;
+  std::string home;  // the driver's state directory for this test
+};
+
+// Text cut or padded with blanks to width, on the left or the right.
+std::string Left(const std::string& text, size_t width);
+std::string Right(const std::string& text, size_t width);
+// The frame header: ESC 'f' and the code.
+std::string Hdr(const char* code);
+
+}  // namespace tamrisk::e2e
