@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The main job: starts the simulated printer, opens the driver on it, sends a status command, a
+# whole sale, an X report and a linked document, then shows what the printer received, its paper
+# roll and the driver's trace log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh linux >/dev/null
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+build/linux/sim/ecfsim --record "$work/frames.hex" --roll "$work/roll.txt" >"$work/sim.out" &
+sim_pid=$!
+for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
+device=$(head -n 1 "$work/sim.out")
+echo "Simulated printer on $device"
+echo
+
+export TAMRISK_HOME="$work/state"
+status=0
+build/linux/demo/tamrisk_demo "$device" || status=$?
+
+echo
+echo "== Frames the printer received (ESC shown as <ESC>, zero bytes as <00>, trailing blanks cut)"
+perl -ne 'chomp; my $s = pack("H*", $_); $s =~ s/\x1b/<ESC>/g; $s =~ s/\x00/<00>/g;
+          $s =~ s/ {3,}/ /g; print "  $s\n"' "$work/frames.hex"
+echo
+echo "== Paper roll"
+sed 's/^/  /' "$work/roll.txt"
+echo
+echo "== Trace log ($(ls "$TAMRISK_HOME"))"
+cat -v "$TAMRISK_HOME"/*.log | sed 's/\^M$//; s/^/  /'
+echo
+exit "$status"
