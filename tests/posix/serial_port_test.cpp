@@ -335,6 +335,18 @@ TEST_F(PosixSerialPty, SilentReadWaitsItsTotalThenReportsNothing) {
   EXPECT_LT(elapsed, 3000);
 }
 
+TEST_F(PosixSerialPty, MaximalIntervalWithoutTotalsReturnsWhatIsQueued) {
+  ASSERT_TRUE(port_.SetTimeouts(Timeouts(0xFFFFFFFFu, 0, 0)));
+  pty_.Send({7, 8, 9});
+  AwaitQueued(3);
+  uint8_t buffer[10] = {};
+  uint32_t received = 0;
+  EXPECT_TRUE(port_.Read(buffer, 10, &received));
+  EXPECT_EQ(received, 3u);
+  EXPECT_TRUE(port_.Read(buffer, 10, &received));  // nothing queued: back at once with nothing
+  EXPECT_EQ(received, 0u);
+}
+
 TEST_F(PosixSerialPty, FarEndClosingEndsReadAndFailsWrite) {
   ASSERT_TRUE(port_.SetTimeouts(Timeouts(100, 100, 10000)));
   pty_.CloseMaster();
