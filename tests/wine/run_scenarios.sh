@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# Runs the driver's Wine scenarios: Tamrisk.dll (the x86_64 Windows build) driven by the Windows
+# program tamrisk_wine_e2e.exe under wine64, against the simulated printer ecfsim on a
+# pseudo-terminal that Wine sees as COM7. One Wine prefix for the whole run.
+#
+# Usage: run_scenarios.sh --win64 DIR --ecfsim PATH --scenarios DIR --work DIR [NAME...]
+#   NAME: run only these scenarios (file names without .scn); also TAMRISK_WINE_SCENARIOS.
+# Exit 0: all passed; 1: a scenario failed; 77: cannot run here (ctest shows a skip).
+# TAMRISK_WINE_KEEP=1 keeps the run folder (prefix, per-scenario folders) for a look afterwards.
+#
+# A scenario file holds one directive per line ('#' starts a comment line):
+#   call NAME ARG... => RESULT [out TEXT]   played by the Windows program, in order
+#   sim OPTION...           options of ecfsim (behaviour of the simulated printer)
+#   env NAME=VALUE          environment of the Windows program (the stand-in library reads it)
+#   library                 put Norrivel.DLL beside the program (the driver finds it)
+#   hold                    another program holds the port exclusively during the run
+#   frame TOKEN...          the next frame the printer must have received: hex bytes (1b),
+#                           "text", or N*"text" (text repeated N times); the frames recorded
+#                           must be exactly the frame lines, in order (none: nothing sent)
+#   trace-has "TEXT"        today's trace file c:\<Day>.log exists and contains TEXT (\xHH
+#                           and the other escapes of printf %b are taken)
+#   trace-lacks "TEXT"      today's trace file, if any, does not contain TEXT
+set -u
+
+win64= ecfsim= scenarios= work=
+only=()
+while (($#)); do
+  case $1 in
+    --win64) win64=$2; shift 2 ;;
+    --ecfsim) ecfsim=$2; shift 2 ;;
+    --scenarios) scenarios=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) only+=("$1"); shift ;;
+  esac
+done
+if [[ -z $win64 || -z $ecfsim || -z $scenarios || -z $work ]]; then
+  sed -n '6,8p' "$0" >&2
+  exit 2
+fi
+if ((${#only[@]} == 0)) && [[ -n ${TAMRISK_WINE_SCENARIOS:-} ]]; then
+  read -r -a only <<<"$TAMRISK_WINE_SCENARIOS"
+fi
+
+WINE=${TAMRISK_WINE64:-/usr/lib/wine/wine64}
+WINESERVER=${TAMRISK_WINESERVER:-/usr/lib/wine/wineserver}
+PORT=COM7
+
+skip() { echo "SKIP: $*"; exit 77; }
+[[ -x $WINE && -x $WINESERVER ]] || skip "wine64 is not installed (apt-get install wine64)"
+for f in Tamrisk.dll tamrisk_wine_e2e.exe; do
+  [[ -f $win64/$f ]] ||
+    skip "$win64/$f is missing: cmake --preset win64 && cmake --build --preset win64"
+done
+[[ -x $ecfsim ]] || skip "$ecfsim is missing: cmake --build --preset linux"
+norrivel=$win64/sim/norrivel/Norrivel.DLL
+
+mkdir -p "$work" || exit 1
+run=$(mktemp -d "$work/run.XXXXXX") || exit 1
+export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+# "Held by another program" is a Linux program holding the pty exclusively (TIOCEXCL): Wine does
+# not apply Windows sharing rules to serial devices, so a second Wine process could still open it.
+# Root ignores TIOCEXCL through CAP_SYS_ADMIN, so as root Wine runs without that capability.
+wrap=()
+can_hold=1
+if [[ $(id -u) == 0 ]]; then
+  if setpriv --bounding-set -sys_admin true 2>/dev/null; then
+    wrap=(setpriv --bounding-set -sys_admin)
+  else
+    can_hold=0
+  fi
+fi
+
+sim_pid= hold_pid=
+stop_helpers() {
+  [[ -n $hold_pid ]] && { kill "$hold_pid" 2>/dev/null; wait "$hold_pid" 2>/dev/null; }
+  [[ -n $sim_pid ]] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }
+  hold_pid= sim_pid=
+}
+failed=0
+cleanup() {
+  stop_helpers
+  "${wrap[@]}" "$WINESERVER" -k >/dev/null 2>&1
+  if [[ ${TAMRISK_WINE_KEEP:-0} == 1 ]]; then
+    echo "run folder kept: $run"
+  elif ((failed)); then
+    rm -rf "$WINEPREFIX"  # the prefix is large; the scenario folders tell what happened
+    echo "scenario folders kept: $run"
+  else
+    rm -rf "$run"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+echo "Wine prefix: $WINEPREFIX"
+"${wrap[@]}" "$WINESERVER" -p >"$run/wineserver.log" 2>&1
+if ! timeout 120 "${wrap[@]}" "$WINE" wineboot -i >"$run/wineboot.log" 2>&1; then
+  cat "$run/wineboot.log"
+  echo "FAIL: the Wine prefix could not be created"
+  failed=1
+  exit 1
+fi
+
+# Splits a directive's arguments: one output line per token, "h" + hex for text and hex bytes.
+# Quoted texts take \" and \\ escapes.
+tokens_to_hex() {
+  local s=$1 text n hex
+  local re_rep='^([0-9]+)\*"(([^"\\]|\\.)*)"' re_q='^"(([^"\\]|\\.)*)"' re_hex='^(([0-9a-fA-F]{2})+)($|[[:space:]])'
+  while :; do
+    s=${s#"${s%%[![:space:]]*}"}
+    [[ -z $s ]] && return 0
+    n=1
+    if [[ $s =~ $re_rep ]]; then
+      n=${BASH_REMATCH[1]} text=${BASH_REMATCH[2]}
+    elif [[ $s =~ $re_q ]]; then
+      text=${BASH_REMATCH[1]}
+    elif [[ $s =~ $re_hex ]]; then
+      printf '%s' "${BASH_REMATCH[1],,}"
+      s=${s:${#BASH_REMATCH[1]}}
+      continue
+    else
+      echo "bad token at: $s" >&2
+      return 1
+    fi
+    s=${s:${#BASH_REMATCH[0]}}
+    text=${text//\\\"/\"}
+    text=${text//\\\\/\\}
+    hex=$(printf '%s' "$text" | od -An -v -tx1 | tr -d ' \n')
+    for ((; n > 0; n--)); do printf '%s' "$hex"; done
+  done
+}
+
+# Words of a directive's arguments, each ended by a NUL: bare words or "quoted texts".
+split_words() {
+  local s=$1 text re_q='^"(([^"\\]|\\.)*)"' re_bare='^[^[:space:]"]+'
+  while :; do
+    s=${s#"${s%%[![:space:]]*}"}
+    [[ -z $s ]] && return 0
+    if [[ $s =~ $re_q ]]; then
+      text=${BASH_REMATCH[1]}
+      text=${text//\\\"/\"}
+      printf '%s\0' "${text//\\\\/\\}"
+    elif [[ $s =~ $re_bare ]]; then
+      printf '%s\0' "${BASH_REMATCH[0]}"
+    else
+      echo "bad quoting at: $s" >&2
+      return 1
+    fi
+    s=${s:${#BASH_REMATCH[0]}}
+  done
+}
+
+# One quoted text argument of a directive, with \" and the escapes of printf %b (\xHH, \\).
+quoted_text() {
+  local re='^[[:space:]]*"(([^"\\]|\\.)*)"[[:space:]]*$' text
+  [[ $1 =~ $re ]] || return 1
+  text=${BASH_REMATCH[1]}
+  printf '%b' "${text//\\\"/\"}"
+}
+
+# Waits up to 10 s for the first line of a file; prints it.
+first_line() {
+  local file=$1 i
+  for ((i = 0; i < 200; i++)); do
+    if [[ -s $file ]] && IFS= read -r line <"$file" && [[ -n $line ]]; then
+      printf '%s' "$line"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+run_scenario() {
+  local file=$1 name dir
+  name=$(basename "$file" .scn)
+  dir=$run/$name
+  mkdir -p "$dir"
+  local -a sim_args=() envs=() want=() has=() lacks=() problems=()
+  local library=0 hold=0 keyword rest number=0 line arg hex
+  while IFS= read -r line || [[ -n $line ]]; do
+    number=$((number + 1))
+    line=${line%$'\r'}
+    [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
+    keyword=${line%%[[:space:]]*}
+    rest=${line#"$keyword"}
+    case $keyword in
+      call) ;;
+      sim)
+        if mapfile -d '' -t arg < <(split_words "$rest"); then sim_args+=("${arg[@]}"); else problems+=("line $number: bad quoting"); fi ;;
+      env) envs+=("${rest#"${rest%%[![:space:]]*}"}") ;;
+      library) library=1 ;;
+      hold) hold=1 ;;
+      frame)
+        if hex=$(tokens_to_hex "$rest"); then want+=("$hex"); else problems+=("line $number: bad frame"); fi ;;
+      trace-has)
+        if arg=$(quoted_text "$rest"); then has+=("$arg"); else problems+=("line $number: bad text"); fi ;;
+      trace-lacks)
+        if arg=$(quoted_text "$rest"); then lacks+=("$arg"); else problems+=("line $number: bad text"); fi ;;
+      *) problems+=("line $number: unknown directive $keyword") ;;
+    esac
+  done <"$file"
+  if ((${#problems[@]})); then
+    printf 'FAIL %s: %s\n' "$name" "${problems[@]}"
+    return 1
+  fi
+  if ((hold && !can_hold)); then
+    echo "SKIP $name: as root without the right to drop CAP_SYS_ADMIN no port can be held"
+    return 0
+  fi
+  if ((library)) && [[ ! -f $norrivel ]]; then
+    echo "FAIL $name: $norrivel is missing"
+    return 1
+  fi
+
+  cp "$win64/Tamrisk.dll" "$win64/tamrisk_wine_e2e.exe" "$dir/" || return 1
+  ((library)) && cp "$norrivel" "$dir/"
+  cp "$file" "$dir/script.scn"
+  rm -f "$WINEPREFIX"/drive_c/*.log
+
+  "$ecfsim" --record "$dir/frames.hex" "${sim_args[@]}" >"$dir/sim.out" 2>"$dir/sim.err" &
+  sim_pid=$!
+  local pty
+  if ! pty=$(first_line "$dir/sim.out"); then
+    echo "FAIL $name: ecfsim printed no device path"
+    cat "$dir/sim.err"
+    stop_helpers
+    return 1
+  fi
+  ln -sfn "$pty" "$WINEPREFIX/dosdevices/${PORT,,}"
+  if ((hold)); then
+    # Holds the slave with TIOCEXCL (0x540C) until told to stop, then gives it back (TIOCNXCL).
+    perl -e 'use Fcntl; sysopen(my $fh, $ARGV[0], O_RDWR | O_NOCTTY) or die "open: $!\n";
+             ioctl($fh, 0x540C, 0) or die "TIOCEXCL: $!\n"; $| = 1; print "HELD\n";
+             $SIG{TERM} = sub { ioctl($fh, 0x540D, 0); exit 0 }; sleep 1 while 1;' \
+      "$pty" >"$dir/hold.out" 2>&1 &
+    hold_pid=$!
+    if ! first_line "$dir/hold.out" >/dev/null || [[ $(head -n1 "$dir/hold.out") != HELD ]]; then
+      echo "FAIL $name: the port could not be held: $(cat "$dir/hold.out")"
+      stop_helpers
+      return 1
+    fi
+  fi
+
+  local day_before day_after rc
+  day_before=$(LC_ALL=C date +%a)
+  (cd "$dir" && env "${envs[@]}" timeout 120 "${wrap[@]}" "$WINE" ./tamrisk_wine_e2e.exe \
+    script.scn "$PORT" >program.out 2>program.err)
+  rc=$?
+  day_after=$(LC_ALL=C date +%a)
+  stop_helpers
+
+  local ok=1
+  sed 's/^/    /' "$dir/program.out"
+  if ((rc != 0)); then
+    ok=0
+    echo "    program exit code $rc"
+    [[ -s $dir/program.err ]] && sed 's/^/    stderr: /' "$dir/program.err" | head -20
+  fi
+
+  local -a got=()
+  [[ -f $dir/frames.hex ]] && mapfile -t got < <(tr -d ' \r' <"$dir/frames.hex" | sed '/^$/d')
+  local i
+  for ((i = 0; i < ${#want[@]} || i < ${#got[@]}; i++)); do
+    if [[ ${want[i]:-} != "${got[i]:-}" ]]; then
+      ok=0
+      echo "    frame $((i + 1)) differs"
+      echo "      expected: ${want[i]:-(none)}"
+      echo "      recorded: ${got[i]:-(none)}"
+    fi
+  done
+  if ((${#want[@]} && ok)); then
+    echo "    ${#want[@]} frame(s) as expected"
+  fi
+
+  local trace=
+  for day in "$day_before" "$day_after"; do
+    [[ -f $WINEPREFIX/drive_c/$day.log ]] && trace=$WINEPREFIX/drive_c/$day.log
+  done
+  [[ -n $trace ]] && cp "$trace" "$dir/"
+  for text in "${has[@]}"; do
+    if [[ -z $trace ]]; then
+      ok=0
+      echo "    no trace file c:\\$day_after.log"
+      break
+    fi
+    grep -qaF -- "$text" "$trace" || { ok=0; echo "    trace lacks \"$text\""; }
+  done
+  for text in "${lacks[@]}"; do
+    [[ -n $trace ]] && grep -qaF -- "$text" "$trace" && { ok=0; echo "    trace holds \"$text\""; }
+  done
+
+  if ((ok)); then
+    echo "PASS $name"
+    return 0
+  fi
+  echo "FAIL $name (files in $dir)"
+  return 1
+}
+
+passed=0 total=0
+for file in "$scenarios"/*.scn; do
+  name=$(basename "$file" .scn)
+  if ((${#only[@]})); then
+    match=0
+    for want_name in "${only[@]}"; do [[ $want_name == "$name" ]] && match=1; done
+    ((match)) || continue
+  fi
+  total=$((total + 1))
+  echo "--- $name"
+  if run_scenario "$file"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+done
+echo "$passed of $total scenario(s) passed"
+((total > 0)) || { echo "FAIL: no scenario matched"; failed=1; }
+((failed == 0))
