@@ -84,6 +84,17 @@ int PtyPort::ReadByte(int timeout_ms) {
   return buffer_[0];
 }
 
+bool PtyPort::Write(const std::string& bytes, const std::atomic<bool>& stop) {
+  constexpr int kSliceMs = 20;  // how often a blocked write looks at the stop flag
+  size_t done = 0;
+  while (done < bytes.size()) {
+    int n = WriteSome(bytes.data() + done, bytes.size() - done, kSliceMs);
+    if (n < 0 || stop) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 int PtyPort::WriteSome(const char* data, size_t len, int timeout_ms) {
   if (master_ < 0) return -1;
   pollfd p{master_, POLLOUT, 0};

@@ -1,6 +1,7 @@
 // The printer's end of the serial line: the master side of a pseudo-terminal.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace ecfsim {
@@ -24,18 +25,9 @@ class PtyPort {
 
   // One byte (0..255) from the line, waiting up to timeout_ms; or kTimeout / kLineGone.
   int ReadByte(int timeout_ms);
-  // Writes all bytes, waiting in slices of slice_ms while the line is full; gives up (false) when
-  // keep_going() turns false or the line fails.
-  template <typename KeepGoing>
-  bool Write(const std::string& bytes, KeepGoing keep_going, int slice_ms = 20) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      int n = WriteSome(bytes.data() + done, bytes.size() - done, slice_ms);
-      if (n < 0 || !keep_going()) return false;
-      done += static_cast<size_t>(n);
-    }
-    return true;
-  }
+  // Writes all bytes, waiting while the line is full; gives up (false) when stop turns true or
+  // the line fails.
+  bool Write(const std::string& bytes, const std::atomic<bool>& stop);
 
  private:
   int WriteSome(const char* data, size_t len, int timeout_ms);

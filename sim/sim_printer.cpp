@@ -89,7 +89,8 @@ void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
   if (code == "60" || (!reply.empty() && static_cast<uint8_t>(reply[0]) == kAccepted)) {
     AppendRoll(RollLines(frame));
   }
-  if (!WriteReply(reply, plan.pacing)) line_gone_ = !port_.is_open();
+  // A failed write needs no handling here: the next read finds the line gone, or we are stopping.
+  WriteReply(reply, plan.pacing);
 }
 
 void SimPrinter::AppendRoll(const std::string& lines) {
@@ -111,10 +112,9 @@ bool SimPrinter::Pause(int ms) {
 }
 
 bool SimPrinter::WriteReply(const std::string& reply, bool pacing) {
-  auto keep_going = [this] { return !stop_.load(); };
-  if (!pacing) return port_.Write(reply, keep_going);
+  if (!pacing) return port_.Write(reply, stop_);
   for (char c : reply) {
-    if (!port_.Write(std::string(1, c), keep_going)) return false;
+    if (!port_.Write(std::string(1, c), stop_)) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(kByteMicros));
   }
   return true;
