@@ -216,10 +216,9 @@ int TAMRISK_CALL ecf_CMC7ToECF(void) { return SendFixedFrame("47", {}); }
 // bytes of text (zero bytes past its end) and a zero behind them. A count of 1000 or more does not
 // fit the field, and is refused with nothing sent.
 int TAMRISK_CALL ecf_LinhasLivres(const char* count_text, const char* text) {
-  if (!State().initialised) return ECF_NOT_OPEN;
   const CommandLayout& row = Layout("48");
   int count = count_text != nullptr ? std::atoi(count_text) : 0;
-  if (count > kFreeLinesMaxCount) return ECF_BUFFER_LIMIT;
+  if (count > kFreeLinesMaxCount) return State().initialised ? ECF_BUFFER_LIMIT : ECF_NOT_OPEN;
   StartFrame(row.code);
   WriteNumber(row.offset(0), row.fields[0].width, count);
   if (count > 0) {
