@@ -23,6 +23,11 @@ struct LinkCase {
   int port_opens;  // by the port test at open
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os) {
+  *os << (c.library_present ? "answer " + std::to_string(c.connect_answer) : std::string("no library"))
+      << " on " << c.device;
+}
+
 class LinkChoice : public Lifecycle, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(LinkChoice, FollowsTheFiscalLibraryAnswer) {
