@@ -20,6 +20,7 @@
 #   trace-has "TEXT"        today's trace file c:\<Day>.log exists and contains TEXT (\xHH
 #                           and the other escapes of printf %b are taken)
 #   trace-lacks "TEXT"      today's trace file, if any, does not contain TEXT
+#   include FILE            the lines of another scenario file of the same folder
 set -u
 
 win64= ecfsim= scenarios= work=
@@ -97,8 +98,17 @@ trap 'exit 1' INT TERM
 
 echo "Wine prefix: $WINEPREFIX"
 "${wrap[@]}" "$WINESERVER" -p >"$run/wineserver.log" 2>&1
-if ! timeout 120 "${wrap[@]}" "$WINE" wineboot -i >"$run/wineboot.log" 2>&1; then
-  cat "$run/wineboot.log"
+# The first start creates the prefix; now and then the program asked for is looked up before the
+# prefix is complete ("Application could not be started"), and a second start finds it.
+booted=0
+for attempt in 1 2 3; do
+  if timeout 120 "${wrap[@]}" "$WINE" wineboot -i >"$run/wineboot.$attempt.log" 2>&1; then
+    booted=1
+    break
+  fi
+done
+if ((!booted)); then
+  cat "$run"/wineboot.*.log
   echo "FAIL: the Wine prefix could not be created"
   failed=1
   exit 1
@@ -174,6 +184,21 @@ first_line() {
   return 1
 }
 
+# The scenario's lines with its includes put in place.
+expand_scenario() {
+  local file=$1 depth=${2:-0} line target
+  ((depth < 4)) || { echo "include nested too deep in $file" >&2; return 1; }
+  while IFS= read -r line || [[ -n $line ]]; do
+    if [[ $line =~ ^include[[:space:]]+([^[:space:]]+)[[:space:]]*$ ]]; then
+      target=$(dirname "$file")/${BASH_REMATCH[1]}
+      [[ -f $target ]] || { echo "no such include: $target" >&2; return 1; }
+      expand_scenario "$target" $((depth + 1)) || return 1
+    else
+      printf '%s\n' "$line"
+    fi
+  done <"$file"
+}
+
 run_scenario() {
   local file=$1 name dir
   name=$(basename "$file" .scn)
@@ -181,6 +206,10 @@ run_scenario() {
   mkdir -p "$dir"
   local -a sim_args=() envs=() want=() has=() lacks=() problems=()
   local library=0 hold=0 keyword rest number=0 line arg hex
+  if ! expand_scenario "$file" >"$dir/script.scn"; then
+    echo "FAIL $name: bad include"
+    return 1
+  fi
   while IFS= read -r line || [[ -n $line ]]; do
     number=$((number + 1))
     line=${line%$'\r'}
@@ -202,7 +231,7 @@ run_scenario() {
         if arg=$(quoted_text "$rest"); then lacks+=("$arg"); else problems+=("line $number: bad text"); fi ;;
       *) problems+=("line $number: unknown directive $keyword") ;;
     esac
-  done <"$file"
+  done <"$dir/script.scn"
   if ((${#problems[@]})); then
     printf 'FAIL %s: %s\n' "$name" "${problems[@]}"
     return 1
@@ -218,7 +247,6 @@ run_scenario() {
 
   cp "$win64/Tamrisk.dll" "$win64/tamrisk_wine_e2e.exe" "$dir/" || return 1
   ((library)) && cp "$norrivel" "$dir/"
-  cp "$file" "$dir/script.scn"
   rm -f "$WINEPREFIX"/drive_c/*.log
 
   "$ecfsim" --record "$dir/frames.hex" "${sim_args[@]}" >"$dir/sim.out" 2>"$dir/sim.err" &

@@ -254,13 +254,14 @@ int PlayScript(const char* script_path, const std::string& port) {
   int calls = 0;
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line.compare(first, 5, "call ") != 0) continue;
     std::vector<std::string> words;
     if (!SplitWords(line, &words)) {
       std::printf("FAIL line %d: unterminated quote\n", number);
       ++failures;
       continue;
     }
-    if (words.empty() || words[0] != "call") continue;
     Call call;
     call.line = number;
     std::string error;
