@@ -172,6 +172,10 @@ TEST_F(SerialTest, ReadFailureTakesItsLineErrors) {
   };
   Open();
   port.read_ok = false;
+  port.rx = "ab";  // what came before the failure is still reported
+  EXPECT_EQ(serial.Read(buf, 5, &n, 1), 0);
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(Code(), kChanRxError);
   for (const auto& c : cases) {
     port.failure_errors = c.flags;
     EXPECT_EQ(serial.Read(buf, 1, &n, 1), 0);
