@@ -20,6 +20,8 @@
 #   trace-has "TEXT"        today's trace file c:\<Day>.log exists and contains TEXT (\xHH
 #                           and the other escapes of printf %b are taken)
 #   trace-lacks "TEXT"      today's trace file, if any, does not contain TEXT
+#   trace-seed DAYS "TEXT"  before the run, today's trace file holds TEXT and was last written
+#                           DAYS days ago
 #   include FILE            the lines of another scenario file of the same folder
 set -u
 
@@ -205,7 +207,7 @@ run_scenario() {
   dir=$run/$name
   mkdir -p "$dir"
   local -a sim_args=() envs=() want=() has=() lacks=() problems=()
-  local library=0 hold=0 keyword rest number=0 line arg hex
+  local library=0 hold=0 keyword rest number=0 line arg hex seed_days= seed_text=
   if ! expand_scenario "$file" >"$dir/script.scn"; then
     echo "FAIL $name: bad include"
     return 1
@@ -227,6 +229,12 @@ run_scenario() {
         if hex=$(tokens_to_hex "$rest"); then want+=("$hex"); else problems+=("line $number: bad frame"); fi ;;
       trace-has)
         if arg=$(quoted_text "$rest"); then has+=("$arg"); else problems+=("line $number: bad text"); fi ;;
+      trace-seed)
+        if [[ $rest =~ ^[[:space:]]+([0-9]+)(.*)$ ]] && seed_text=$(quoted_text "${BASH_REMATCH[2]}"); then
+          seed_days=${BASH_REMATCH[1]}
+        else
+          problems+=("line $number: expected trace-seed DAYS \"TEXT\"")
+        fi ;;
       trace-lacks)
         if arg=$(quoted_text "$rest"); then lacks+=("$arg"); else problems+=("line $number: bad text"); fi ;;
       *) problems+=("line $number: unknown directive $keyword") ;;
@@ -248,6 +256,12 @@ run_scenario() {
   cp "$win64/Tamrisk.dll" "$win64/tamrisk_wine_e2e.exe" "$dir/" || return 1
   ((library)) && cp "$norrivel" "$dir/"
   rm -f "$WINEPREFIX"/drive_c/*.log
+  if [[ -n $seed_days ]]; then
+    local seeded
+    seeded=$WINEPREFIX/drive_c/$(LC_ALL=C date +%a).log
+    printf '%s' "$seed_text" >"$seeded"
+    touch -d "$seed_days days ago" "$seeded"
+  fi
 
   "$ecfsim" --record "$dir/frames.hex" "${sim_args[@]}" >"$dir/sim.out" 2>"$dir/sim.err" &
   sim_pid=$!
