@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the export table, the imports and the version resource of the shipped Tamrisk.dll.
-# Usage: check_exports.sh DLL HEADER [OBJDUMP]
+# Usage: check_exports.sh DLL HEADER [OBJDUMP]   (OBJDUMP of the DLL's architecture)
 # Exit 0: all good; 1: a check failed; 77: the DLL was not built (ctest reports a skip).
 set -u
 
