@@ -22,6 +22,8 @@
 #   trace-lacks "TEXT"      today's trace file, if any, does not contain TEXT
 #   trace-seed DAYS "TEXT"  before the run, today's trace file holds TEXT and was last written
 #                           DAYS days ago
+#   file-has NAME "TEXT"    the file NAME, relative to the program's folder (a capture file the
+#                           script named), exists and contains TEXT (escapes as for trace-has)
 #   include FILE            the lines of another scenario file of the same folder
 set -u
 
@@ -206,7 +208,7 @@ run_scenario() {
   name=$(basename "$file" .scn)
   dir=$run/$name
   mkdir -p "$dir"
-  local -a sim_args=() envs=() want=() has=() lacks=() problems=()
+  local -a sim_args=() envs=() want=() has=() lacks=() problems=() file_names=() file_texts=()
   local library=0 hold=0 keyword rest number=0 line arg hex seed_days= seed_text=
   if ! expand_scenario "$file" >"$dir/script.scn"; then
     echo "FAIL $name: bad include"
@@ -229,6 +231,13 @@ run_scenario() {
         if hex=$(tokens_to_hex "$rest"); then want+=("$hex"); else problems+=("line $number: bad frame"); fi ;;
       trace-has)
         if arg=$(quoted_text "$rest"); then has+=("$arg"); else problems+=("line $number: bad text"); fi ;;
+      file-has)
+        if [[ $rest =~ ^[[:space:]]+([^[:space:]\"]+)(.*)$ ]] && arg=$(quoted_text "${BASH_REMATCH[2]}"); then
+          file_names+=("${BASH_REMATCH[1]}")
+          file_texts+=("$arg")
+        else
+          problems+=("line $number: expected file-has NAME \"TEXT\"")
+        fi ;;
       trace-seed)
         if [[ $rest =~ ^[[:space:]]+([0-9]+)(.*)$ ]] && seed_text=$(quoted_text "${BASH_REMATCH[2]}"); then
           seed_days=${BASH_REMATCH[1]}
@@ -333,6 +342,16 @@ run_scenario() {
   done
   for text in "${lacks[@]}"; do
     [[ -n $trace ]] && grep -qaF -- "$text" "$trace" && { ok=0; echo "    trace holds \"$text\""; }
+  done
+
+  for i in "${!file_names[@]}"; do
+    if [[ ! -f $dir/${file_names[i]} ]]; then
+      ok=0
+      echo "    no file ${file_names[i]}"
+    elif ! grep -qaF -- "${file_texts[i]}" "$dir/${file_names[i]}"; then
+      ok=0
+      echo "    ${file_names[i]} lacks \"${file_texts[i]}\""
+    fi
   done
 
   if ((ok)); then
