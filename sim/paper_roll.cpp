@@ -114,9 +114,16 @@ std::string Wrap(const std::string& text) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = Readable(text.substr(start, end - start));
-    for (size_t at = 0; at < line.size(); at += kRollWidth) {
-      out += line.substr(at, kRollWidth) + "\n";
+    // Break at the last blank that fits, as a printer's word wrap would; cut a word only when it
+    // is longer than the roll is wide.
+    while (line.size() > kRollWidth) {
+      size_t cut = line.rfind(' ', kRollWidth);
+      size_t next = cut == std::string::npos || cut == 0 ? kRollWidth : cut + 1;
+      if (cut == std::string::npos || cut == 0) cut = kRollWidth;
+      out += line.substr(0, cut) + "\n";
+      line.erase(0, next);
     }
+    if (!line.empty()) out += line + "\n";
     start = end + 1;
   }
   return out;

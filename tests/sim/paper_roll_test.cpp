@@ -29,9 +29,13 @@ TEST(PaperRollTest, EachCommandPrintsItsFieldsTrimmed) {
       {BuildFrame("02", {"1"}), ""},  // a sensor read prints nothing
       {BuildFrame("04", {"1"}), ""},
       {std::string("\x1b" "f600014") + "EmiteLeituraX;", "VELMORA EmiteLeituraX;\n"},
-      // A long document text wraps at the roll's width.
+      // A long text wraps at the roll's width, between words where it can.
       {BuildFrame("12", {long_text}),
-       "ADVERTISING " + long_text.substr(0, 36) + "\n" + long_text.substr(36) + "\n"},
+       "ADVERTISING\n" + long_text.substr(0, 48) + "\n" + long_text.substr(48) + "\n"},
+      {BuildFrame("05", {"7891234", "RICE TYPE 1 5KG", "1,000", "23,90", "T1", "UN", "0"}),
+       "ITEM 7891234 RICE TYPE 1 5KG 1,000 x 23,90 T1\n"},
+      {BuildFrame("05", {"7891234", "RICE TYPE 1 5KG WHITES", "1,000", "23,90", "T1", "UN", "0"}),
+       "ITEM 7891234 RICE TYPE 1 5KG WHITES 1,000 x\n23,90 T1\n"},
   };
   for (const RollCase& c : cases) {
     EXPECT_EQ(ecfsim::RollLines(c.frame), c.lines) << c.frame.substr(0, 4);
