@@ -26,9 +26,8 @@ status=0
 build/linux/demo/tamrisk_demo "$device" || status=$?
 
 echo
-echo "== Frames the printer received (ESC shown as <ESC>, zero bytes as <00>, trailing blanks cut)"
-perl -ne 'chomp; my $s = pack("H*", $_); $s =~ s/\x1b/<ESC>/g; $s =~ s/\x00/<00>/g;
-          $s =~ s/ {3,}/ /g; print "  $s\n"' "$work/frames.hex"
+echo "== Frames the printer received, field by field"
+build/linux/sim/ecfdecode <"$work/frames.hex" | sed 's/^/  /'
 echo
 echo "== Paper roll"
 sed 's/^/  /' "$work/roll.txt"
