@@ -118,11 +118,56 @@ class Clock {
   virtual void SleepMs(uint32_t ms) = 0;         // gives the processor away for ms milliseconds
 };
 
+// Stored settings: text values under a path of keys, kept in the registry's
+// HKEY_LOCAL_MACHINE\Software on Windows and in a settings file in the state directory elsewhere.
+// Every call returns the system's error code (0: success), as the registry does, so that a caller
+// can report a failure with the system's own message text. Codes common to both platforms:
+// 2 (no such value), 5 (access denied), 234 (the value does not fit the buffer).
+using SettingsKey = intptr_t;  // an open key; 0 is none
+
+constexpr long kSettingsNotFound = 2;
+constexpr long kSettingsAccessDenied = 5;
+constexpr long kSettingsMoreData = 234;
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // Opens "Software" under the machine's root for querying and setting values and creating keys.
+  virtual long OpenSoftware(SettingsKey* key) = 0;
+  // Creates the key name under parent, or opens it when it exists; *created tells which.
+  virtual long CreateKey(SettingsKey parent, const char* name, SettingsKey* key, bool* created) = 0;
+  // Copies the value's text and its zero into buffer. *size holds the buffer's size on entry and
+  // the bytes stored on return; a value that does not fit gives kSettingsMoreData.
+  virtual long QueryValue(SettingsKey key, const char* name, char* buffer, uint32_t* size) = 0;
+  // Stores text, its zero counted in the stored length.
+  virtual long SetValue(SettingsKey key, const char* name, const char* text) = 0;
+  virtual long CloseKey(SettingsKey key) = 0;
+  // Closes the machine's root itself, after its keys.
+  virtual long CloseRoot() = 0;
+  // The system's message text for an error code, ending in its own line end; false when the
+  // system has none.
+  virtual bool MessageText(long code, char* out, size_t size) = 0;
+};
+
+// Reader of private-profile (INI) files, with the observable rules of the Windows reader.
+class ProfileReader {
+ public:
+  virtual ~ProfileReader() = default;
+  // With a key: copies the key's value in section, or default_text when there is none, cut to
+  // size - 1 characters and zero-terminated. With a null key: lists the section's key names, each
+  // ending in a zero, the list ending in one more zero. Returns the characters stored, not
+  // counting the final zero (0 for a missing section or one without keys).
+  virtual uint32_t GetString(const char* section, const char* key, const char* default_text,
+                             char* out, uint32_t size, const char* path) = 0;
+};
+
 struct Platform {
   SerialPort* serial = nullptr;
   ModuleLoader* modules = nullptr;
   FileSystem* files = nullptr;
   Clock* clock = nullptr;
+  SettingsStore* settings = nullptr;
+  ProfileReader* profile = nullptr;
   // File name of the fiscal connection library as this platform loads it.
   const char* fiscal_library = nullptr;
 };

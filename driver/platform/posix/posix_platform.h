@@ -34,4 +34,9 @@ class PosixClock : public Clock {
   void SleepMs(uint32_t ms) override;
 };
 
+// The settings store and the profile reader of this platform (posix_settings.cpp,
+// posix_profile.cpp): objects that live as long as the process.
+SettingsStore* PosixSettingsStore();
+ProfileReader* PosixProfileReader();
+
 }  // namespace tamrisk

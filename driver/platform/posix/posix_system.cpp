@@ -49,6 +49,8 @@ Platform SystemPlatform() {
   platform.modules = modules;
   platform.files = files;
   platform.clock = clock;
+  platform.settings = PosixSettingsStore();
+  platform.profile = PosixProfileReader();
   platform.fiscal_library = "libnorrivel.so";
   return platform;
 }

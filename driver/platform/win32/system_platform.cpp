@@ -104,6 +104,10 @@ class Win32Clock : public Clock {
 
 }  // namespace
 
+// settings_store.cpp and profile_reader.cpp.
+SettingsStore* Win32SettingsStore();
+ProfileReader* Win32ProfileReader();
+
 Platform SystemPlatform() {
   // Created once and never destroyed: the driver's state outlives every export call, and the
   // port closes with the process.
@@ -116,6 +120,8 @@ Platform SystemPlatform() {
   p.modules = modules;
   p.files = files;
   p.clock = clock;
+  p.settings = Win32SettingsStore();
+  p.profile = Win32ProfileReader();
   p.fiscal_library = "Norrivel.DLL";
   return p;
 }
