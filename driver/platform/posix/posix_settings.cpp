@@ -1,6 +1,447 @@
-// Placeholder until the settings file lands.
+// The settings store of the POSIX platform: the keys below "Software" and their text values, kept
+// in the file settings.ini of the state directory (the same directory as the trace files).
+//
+//   [Corvantis]
+//   [Corvantis\Ferrolux 32 bits]
+//   [Corvantis\Ferrolux 32 bits\V4.00]
+//   Gerar Log=0
+//
+// One section per key, named by the key's path below "Software" joined with '\'; a key without
+// values still has its section line, so a key exists from its creation on. "[]" holds the values
+// of "Software" itself. One "name=text" line per value. Key and value names match without regard
+// to the case of ASCII letters and keep the case of their first use, as in the registry.
+//
+// Error codes are those of Windows, so that the caller reports them with the same message texts:
+//   2    ERROR_FILE_NOT_FOUND     no such value
+//   3    ERROR_PATH_NOT_FOUND     a directory on the way to the settings file is missing
+//   5    ERROR_ACCESS_DENIED      the state directory or the settings file cannot be used
+//   6    ERROR_INVALID_HANDLE     a key that is not open
+//   87   ERROR_INVALID_PARAMETER  a name or text the file cannot hold: a key name with '\' or a
+//                                line end, a value name with '=' or a line end or beginning with
+//                                '[', a text with a line end; a null size or pointer
+//   112  ERROR_DISK_FULL          no room to write the file
+//   234  ERROR_MORE_DATA          the value does not fit the buffer
+//   1117 ERROR_IO_DEVICE          any other failure to read or write the file
+//
+// Every change is a read-modify-write of the whole file under an exclusive flock on
+// settings.ini.lock, so that two processes never lose each other's changes; the new contents go
+// to a temporary file in the same directory, synced and renamed over the old file, so that a crash
+// leaves the old file or the new one, never a mix. Readers take no lock: they see one of the two.
+#include <errno.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "platform/posix/posix_platform.h"
 
 namespace tamrisk {
-SettingsStore* PosixSettingsStore() { return nullptr; }
+
+namespace {
+
+constexpr long kPathNotFound = 3;
+constexpr long kInvalidHandle = 6;
+constexpr long kInvalidParameter = 87;
+constexpr long kDiskFull = 112;
+constexpr long kIoDevice = 1117;
+
+constexpr char kFileName[] = "settings.ini";
+constexpr char kLockSuffix[] = ".lock";
+
+long CodeOfErrno(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return kSettingsAccessDenied;
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case ENOSPC:
+    case EDQUOT:
+      return kDiskFull;
+    default:
+      return kIoDevice;
+  }
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+bool HasLineEnd(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
+
+// The contents of the settings file, in file order.
+struct Entry {
+  std::string name;
+  std::string text;
+  bool raw = false;  // a line that is no "name=text", kept as it was
+};
+
+struct Section {
+  std::string path;
+  std::vector<Entry> entries;
+};
+
+struct Contents {
+  std::string preamble;  // lines before the first section, kept as they were
+  std::vector<Section> sections;
+
+  Section* Find(const std::string& path) {
+    for (Section& section : sections) {
+      if (SameName(section.path, path)) return &section;
+    }
+    return nullptr;
+  }
+
+  Section* FindOrAdd(const std::string& path, bool* added) {
+    Section* section = Find(path);
+    *added = section == nullptr;
+    if (section != nullptr) return section;
+    sections.push_back(Section{path, {}});
+    return &sections.back();
+  }
+};
+
+Contents Parse(const std::string& data) {
+  Contents contents;
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      contents.sections.push_back(Section{line.substr(1, line.size() - 2), {}});
+    } else if (contents.sections.empty()) {
+      contents.preamble += line;
+      contents.preamble += '\n';
+    } else if (!line.empty()) {
+      Entry entry;
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos) {
+        entry.text = line;
+        entry.raw = true;
+      } else {
+        entry.name = line.substr(0, equals);
+        entry.text = line.substr(equals + 1);
+      }
+      contents.sections.back().entries.push_back(entry);
+    }
+  }
+  return contents;
+}
+
+std::string Format(const Contents& contents) {
+  std::string data = contents.preamble;
+  for (size_t i = 0; i < contents.sections.size(); ++i) {
+    const Section& section = contents.sections[i];
+    // A blank line before each key that has values keeps the file readable.
+    if (!section.entries.empty() && !data.empty()) data += '\n';
+    data += '[' + section.path + "]\n";
+    for (const Entry& entry : section.entries) {
+      data += entry.raw ? entry.text : entry.name + '=' + entry.text;
+      data += '\n';
+    }
+  }
+  return data;
+}
+
+// Reads the whole file; a missing file reads as empty.
+long ReadFile(const std::string& path, std::string* data) {
+  data->clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? 0 : CodeOfErrno(errno);
+  char chunk[4096];
+  long code = 0;
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof(chunk));
+    if (n > 0) {
+      data->append(chunk, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      code = CodeOfErrno(errno);
+      break;
+    }
+  }
+  close(fd);
+  return code;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Replaces the file by data: a temporary file beside it, synced, renamed over it, and the
+// directory synced so that the rename itself survives a crash.
+long ReplaceFile(const std::string& path, const std::string& data) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+  if (fd < 0) return CodeOfErrno(errno);
+  if (fchmod(fd, 0600) != 0 || !WriteAll(fd, data) || fsync(fd) != 0) {
+    const int error = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    return CodeOfErrno(error);
+  }
+  if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    return CodeOfErrno(error);
+  }
+  const int dir = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return 0;
+}
+
+// Holds the exclusive lock of the settings file for one read-modify-write. The lock belongs to
+// the open file description, so it also keeps apart two threads of one process.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& settings_path) {
+    const std::string path = settings_path + kLockSuffix;
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      code_ = CodeOfErrno(errno);
+      return;
+    }
+    while (flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        code_ = CodeOfErrno(errno);
+        return;
+      }
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) close(fd_);  // closing the last descriptor releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  long code() const { return code_; }
+
+ private:
+  int fd_ = -1;
+  long code_ = 0;
+};
+
+// A change of the contents, applied under the lock; returns an error code, and sets *changed
+// when the file must be written.
+template <typename Change>
+long Modify(const std::string& path, Change change) {
+  FileLock lock(path);
+  if (lock.code() != 0) return lock.code();
+  std::string data;
+  if (const long code = ReadFile(path, &data)) return code;
+  Contents contents = Parse(data);
+  bool changed = false;
+  if (const long code = change(&contents, &changed)) return code;
+  return changed ? ReplaceFile(path, Format(contents)) : 0;
+}
+
+// An open key: the settings file it was opened in (the state directory is read from the
+// environment when "Software" is opened) and its path below "Software".
+struct OpenKey {
+  bool used = false;
+  std::string file;
+  std::string path;
+};
+
+struct MessageEntry {
+  long code;
+  const char* text;
+};
+
+constexpr MessageEntry kMessages[] = {
+    {kSettingsNotFound, "The system cannot find the file specified.\r\n"},
+    {kPathNotFound, "The system cannot find the path specified.\r\n"},
+    {kSettingsAccessDenied, "Access is denied.\r\n"},
+    {kInvalidHandle, "The handle is invalid.\r\n"},
+    {kInvalidParameter, "The parameter is incorrect.\r\n"},
+    {kDiskFull, "There is not enough space on the disk.\r\n"},
+    {kSettingsMoreData, "More data is available.\r\n"},
+    {kIoDevice, "The request could not be performed because of an I/O device error.\r\n"},
+};
+
+class PosixSettings : public SettingsStore {
+ public:
+  long OpenSoftware(SettingsKey* key) override {
+    if (key == nullptr) return kInvalidParameter;
+    *key = 0;
+    char path[1024];
+    if (!files_.StatePath(kFileName, path, sizeof(path))) return kSettingsAccessDenied;
+    // What the registry checks when "Software" is opened for writing: here, that the directory
+    // takes new files and an existing settings file can be read and replaced.
+    if (access(DirectoryOf(path).c_str(), R_OK | W_OK | X_OK) != 0) return kSettingsAccessDenied;
+    if (access(path, F_OK) == 0 && access(path, R_OK) != 0) return kSettingsAccessDenied;
+    *key = AddKey(path, "");
+    return 0;
+  }
+
+  long CreateKey(SettingsKey parent, const char* name, SettingsKey* key, bool* created) override {
+    if (key == nullptr) return kInvalidParameter;
+    *key = 0;
+    if (created != nullptr) *created = false;
+    OpenKey parent_key;
+    if (!Lookup(parent, &parent_key)) return kInvalidHandle;
+    if (name == nullptr || std::strchr(name, '\\') != nullptr || HasLineEnd(name)) {
+      return kInvalidParameter;
+    }
+    // An empty name opens the parent key once more, as the registry does.
+    std::string path = parent_key.path;
+    if (name[0] != '\0') path = path.empty() ? std::string(name) : path + '\\' + name;
+    bool added = false;
+    const long code = Modify(parent_key.file, [&](Contents* contents, bool* changed) -> long {
+      if (path.empty()) return 0;
+      // The parent sections too, should the file have lost them since the parent was opened.
+      for (size_t slash = path.find('\\'); slash != std::string::npos;
+           slash = path.find('\\', slash + 1)) {
+        bool ancestor_added;
+        contents->FindOrAdd(path.substr(0, slash), &ancestor_added);
+        *changed = *changed || ancestor_added;
+      }
+      const Section* section = contents->FindOrAdd(path, &added);
+      path = section->path;  // the stored spelling of an existing key
+      *changed = *changed || added;
+      return 0;
+    });
+    if (code != 0) return code;
+    *key = AddKey(parent_key.file, path);
+    if (created != nullptr) *created = added;
+    return 0;
+  }
+
+  long QueryValue(SettingsKey key, const char* name, char* buffer, uint32_t* size) override {
+    OpenKey open_key;
+    if (!Lookup(key, &open_key)) return kInvalidHandle;
+    if (size == nullptr) return kInvalidParameter;
+    std::string data;
+    if (const long code = ReadFile(open_key.file, &data)) return code;
+    Contents contents = Parse(data);
+    const Section* section = contents.Find(open_key.path);
+    if (section == nullptr) return kSettingsNotFound;
+    const std::string wanted = name != nullptr ? name : "";
+    for (const Entry& entry : section->entries) {
+      if (entry.raw || !SameName(entry.name, wanted)) continue;
+      const size_t needed = entry.text.size() + 1;
+      // As the registry: with no buffer, or one too small (then left as it was), *size tells the
+      // size needed.
+      const bool fits = buffer != nullptr && needed <= *size;
+      if (fits) std::memcpy(buffer, entry.text.c_str(), needed);
+      *size = static_cast<uint32_t>(needed);
+      return (fits || buffer == nullptr) ? 0 : kSettingsMoreData;
+    }
+    return kSettingsNotFound;
+  }
+
+  long SetValue(SettingsKey key, const char* name, const char* text) override {
+    OpenKey open_key;
+    if (!Lookup(key, &open_key)) return kInvalidHandle;
+    const std::string value_name = name != nullptr ? name : "";
+    // A name with '=' or beginning with '[' would read back as another name or as a section.
+    if (text == nullptr || HasLineEnd(text) || HasLineEnd(value_name.c_str()) ||
+        value_name.find('=') != std::string::npos || value_name.compare(0, 1, "[") == 0) {
+      return kInvalidParameter;
+    }
+    return Modify(open_key.file, [&](Contents* contents, bool* changed) -> long {
+      bool added;
+      Section* section = contents->FindOrAdd(open_key.path, &added);
+      *changed = true;
+      for (Entry& entry : section->entries) {
+        if (!entry.raw && SameName(entry.name, value_name)) {
+          entry.text = text;
+          return 0;
+        }
+      }
+      section->entries.push_back(Entry{value_name, text, false});
+      return 0;
+    });
+  }
+
+  long CloseKey(SettingsKey key) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (key <= 0 || static_cast<size_t>(key) > keys_.size() || !keys_[key - 1].used) {
+      return kInvalidHandle;
+    }
+    keys_[key - 1] = OpenKey{};
+    return 0;
+  }
+
+  // The root is no open key of this store: there is nothing to close.
+  long CloseRoot() override { return 0; }
+
+  bool MessageText(long code, char* out, size_t size) override {
+    if (out == nullptr || size == 0) return false;
+    for (const MessageEntry& message : kMessages) {
+      if (message.code != code) continue;
+      const size_t length = std::min(std::strlen(message.text), size - 1);
+      std::memcpy(out, message.text, length);
+      out[length] = '\0';
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  // Keys are numbered from 1 in the order of a table of open keys; closed entries are reused.
+  SettingsKey AddKey(const std::string& file, const std::string& path) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    size_t slot = 0;
+    while (slot < keys_.size() && keys_[slot].used) ++slot;
+    if (slot == keys_.size()) keys_.emplace_back();
+    keys_[slot] = OpenKey{true, file, path};
+    return static_cast<SettingsKey>(slot + 1);
+  }
+
+  bool Lookup(SettingsKey key, OpenKey* open_key) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (key <= 0 || static_cast<size_t>(key) > keys_.size() || !keys_[key - 1].used) return false;
+    *open_key = keys_[key - 1];
+    return true;
+  }
+
+  PosixFileSystem files_;
+  std::mutex mutex_;
+  std::vector<OpenKey> keys_;
+};
+
+}  // namespace
+
+// Never destroyed, like the other platform objects: the driver may still close its keys during
+// static destruction.
+SettingsStore* PosixSettingsStore() {
+  static PosixSettings* store = new PosixSettings;
+  return store;
+}
+
 }  // namespace tamrisk

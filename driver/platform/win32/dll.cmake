@@ -24,3 +24,8 @@ if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/program
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/program
                    ${CMAKE_BINARY_DIR}/tests/wine/program)
 endif()
+# The program of the Wine check of the registry store.
+if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/settings/CMakeLists.txt)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/settings
+                   ${CMAKE_BINARY_DIR}/tests/wine/settings)
+endif()

@@ -1,0 +1,396 @@
+// The settings store of the POSIX platform: keys and values in settings.ini of the state directory.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/posix/posix_platform.h"
+
+namespace tamrisk {
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = ::testing::TempDir() + "tamrisk-settings-XXXXXX";
+    if (mkdtemp(&pattern[0]) != nullptr) path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+// Each test has its own state directory, named by TAMRISK_HOME, which the store reads whenever
+// "Software" is opened.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(home_.path().empty());
+    const char* old = std::getenv("TAMRISK_HOME");
+    had_home_ = old != nullptr;
+    if (had_home_) old_home_ = old;
+    UseHome(home_.path());
+  }
+  void TearDown() override {
+    if (had_home_) {
+      setenv("TAMRISK_HOME", old_home_.c_str(), 1);
+    } else {
+      unsetenv("TAMRISK_HOME");
+    }
+  }
+
+  static void UseHome(const std::string& path) { setenv("TAMRISK_HOME", path.c_str(), 1); }
+  std::string SettingsFile() const { return home_.path() + "/settings.ini"; }
+
+  // Opens Software and the keys of path below it; fills keys with Software first.
+  void OpenPath(const std::vector<std::string>& path, std::vector<SettingsKey>* keys,
+                std::vector<bool>* created) {
+    SettingsKey key = 0;
+    ASSERT_EQ(0, store_->OpenSoftware(&key));
+    ASSERT_NE(0, key);
+    keys->push_back(key);
+    for (const std::string& name : path) {
+      SettingsKey child = 0;
+      bool was_created = false;
+      ASSERT_EQ(0, store_->CreateKey(keys->back(), name.c_str(), &child, &was_created)) << name;
+      ASSERT_NE(0, child);
+      keys->push_back(child);
+      created->push_back(was_created);
+    }
+  }
+
+  void CloseAll(const std::vector<SettingsKey>& keys) {
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) EXPECT_EQ(0, store_->CloseKey(*it));
+    EXPECT_EQ(0, store_->CloseRoot());
+  }
+
+  SettingsStore* store_ = PosixSettingsStore();
+  TempDir home_;
+
+ private:
+  bool had_home_ = false;
+  std::string old_home_;
+};
+
+const std::vector<std::string> kDriverPath = {"Corvantis", "Ferrolux 32 bits", "V4.00"};
+
+TEST_F(SettingsTest, FirstRunCreatesTheKeysAndLaterRunsFindKeysAndValue) {
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath(kDriverPath, &keys, &created);
+  EXPECT_EQ(std::vector<bool>({true, true, true}), created);
+  // The keys exist from their creation on, before any value is stored.
+  EXPECT_EQ("[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n",
+            Contents(SettingsFile()));
+
+  char buffer[10];
+  uint32_t size = sizeof(buffer);
+  EXPECT_EQ(kSettingsNotFound, store_->QueryValue(keys.back(), "Gerar Log", buffer, &size));
+  EXPECT_EQ(0, store_->SetValue(keys.back(), "Gerar Log", "0"));
+  CloseAll(keys);
+
+  struct stat info;
+  ASSERT_EQ(0, stat(SettingsFile().c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 07777);
+  EXPECT_EQ(
+      "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+      "Gerar Log=0\n",
+      Contents(SettingsFile()));
+  // Only the settings file and its lock file: no temporary file left behind.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(std::set<std::string>({"settings.ini", "settings.ini.lock"}), names);
+
+  keys.clear();
+  created.clear();
+  OpenPath(kDriverPath, &keys, &created);
+  EXPECT_EQ(std::vector<bool>({false, false, false}), created);
+  size = sizeof(buffer);
+  ASSERT_EQ(0, store_->QueryValue(keys.back(), "Gerar Log", buffer, &size));
+  EXPECT_STREQ("0", buffer);
+  EXPECT_EQ(2u, size);
+  CloseAll(keys);
+}
+
+TEST_F(SettingsTest, ReadsTheValueOnlyWhenTextAndZeroFitTheBuffer) {
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath(kDriverPath, &keys, &created);
+  const SettingsKey key = keys.back();
+  ASSERT_EQ(0, store_->SetValue(key, "Gerar Log", "0123456789"));
+  ASSERT_EQ(0, store_->SetValue(key, "Empty", ""));
+
+  struct Case {
+    const char* name;
+    uint32_t size;
+    long code;
+    uint32_t size_after;
+    const char* stored;  // null: the buffer is left as it was
+  };
+  const Case cases[] = {
+      {"Gerar Log", 10, kSettingsMoreData, 11, nullptr},
+      {"Gerar Log", 0, kSettingsMoreData, 11, nullptr},
+      {"Gerar Log", 11, 0, 11, "0123456789"},
+      {"Gerar Log", 64, 0, 11, "0123456789"},
+      {"Empty", 1, 0, 1, ""},
+      {"Empty", 0, kSettingsMoreData, 1, nullptr},
+      {"Missing", 64, kSettingsNotFound, 64, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " into " + std::to_string(c.size) + " bytes");
+    char buffer[64];
+    std::memset(buffer, '#', sizeof(buffer));
+    uint32_t size = c.size;
+    EXPECT_EQ(c.code, store_->QueryValue(key, c.name, buffer, &size));
+    EXPECT_EQ(c.size_after, size);
+    if (c.stored != nullptr) {
+      EXPECT_EQ(std::string(c.stored, std::strlen(c.stored) + 1), std::string(buffer, size));
+    } else {
+      EXPECT_EQ(std::string(sizeof(buffer), '#'), std::string(buffer, sizeof(buffer)));
+    }
+  }
+
+  // Without a buffer the size needed comes back, as from the registry.
+  uint32_t size = 0;
+  EXPECT_EQ(0, store_->QueryValue(key, "Gerar Log", nullptr, &size));
+  EXPECT_EQ(11u, size);
+  CloseAll(keys);
+}
+
+TEST_F(SettingsTest, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling) {
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath(kDriverPath, &keys, &created);
+  ASSERT_EQ(0, store_->SetValue(keys.back(), "Gerar Log", "1"));
+  CloseAll(keys);
+
+  keys.clear();
+  created.clear();
+  OpenPath({"CORVANTIS", "ferrolux 32 BITS", "v4.00"}, &keys, &created);
+  EXPECT_EQ(std::vector<bool>({false, false, false}), created);
+  ASSERT_EQ(0, store_->SetValue(keys.back(), "gerar log", "0"));
+  CloseAll(keys);
+  EXPECT_EQ(
+      "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+      "Gerar Log=0\n",
+      Contents(SettingsFile()));
+}
+
+TEST_F(SettingsTest, KeepsAnyNameAndTextTheFileCanHoldAndRefusesTheOthers) {
+  // Characters that mean something in the file's syntax but not where they stand here.
+  const std::vector<std::string> odd_keys = {"[x]", "a]b", "k=v", " padded ", "#;"};
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath(odd_keys, &keys, &created);
+  EXPECT_EQ(std::vector<bool>(odd_keys.size(), true), created);
+  const SettingsKey key = keys.back();
+  struct Value {
+    const char* name;
+    const char* text;
+  };
+  const Value values[] = {{"", "default value"}, {"a]", "x=y"}, {" sp ", " [z] "}, {"n", "\\"}};
+  for (const Value& v : values) EXPECT_EQ(0, store_->SetValue(key, v.name, v.text)) << v.name;
+  CloseAll(keys);
+
+  keys.clear();
+  created.clear();
+  OpenPath(odd_keys, &keys, &created);
+  EXPECT_EQ(std::vector<bool>(odd_keys.size(), false), created);
+  for (const Value& v : values) {
+    char buffer[32];
+    uint32_t size = sizeof(buffer);
+    ASSERT_EQ(0, store_->QueryValue(keys.back(), v.name, buffer, &size)) << v.name;
+    EXPECT_STREQ(v.text, buffer);
+  }
+
+  const std::string before = Contents(SettingsFile());
+  for (const char* name : {"a\\b", "line\nend", "line\rend"}) {
+    SettingsKey child = 0;
+    bool was_created = true;
+    EXPECT_EQ(87, store_->CreateKey(keys.back(), name, &child, &was_created)) << name;
+    EXPECT_EQ(0, child);
+    EXPECT_FALSE(was_created);
+  }
+  const Value refused[] = {
+      {"a=b", "x"}, {"[name", "x"}, {"line\nend", "x"}, {"n", "two\nlines"}, {"n", "cr\r"}};
+  for (const Value& v : refused) EXPECT_EQ(87, store_->SetValue(keys.back(), v.name, v.text));
+  EXPECT_EQ(before, Contents(SettingsFile()));
+  CloseAll(keys);
+}
+
+TEST_F(SettingsTest, KeepsLinesItDoesNotWriteItself) {
+  WriteFile(SettingsFile(),
+            "; written by hand\r\n[Corvantis]\r\nnot a value\r\nOther=kept\r\n");
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath({"Corvantis"}, &keys, &created);
+  EXPECT_EQ(std::vector<bool>({false}), created);
+  char buffer[16];
+  uint32_t size = sizeof(buffer);
+  ASSERT_EQ(0, store_->QueryValue(keys.back(), "Other", buffer, &size));
+  EXPECT_STREQ("kept", buffer);
+  ASSERT_EQ(0, store_->SetValue(keys.back(), "New", "1"));
+  CloseAll(keys);
+  EXPECT_EQ("; written by hand\n\n[Corvantis]\nnot a value\nOther=kept\nNew=1\n",
+            Contents(SettingsFile()));
+}
+
+TEST_F(SettingsTest, RefusesKeysThatAreNotOpen) {
+  SettingsKey root = 0;
+  ASSERT_EQ(0, store_->OpenSoftware(&root));
+  SettingsKey key = 0;
+  bool created = false;
+  ASSERT_EQ(0, store_->CreateKey(root, "Corvantis", &key, &created));
+  ASSERT_EQ(0, store_->CloseKey(key));
+
+  char buffer[8];
+  uint32_t size = sizeof(buffer);
+  for (SettingsKey bad : {key, SettingsKey{0}, SettingsKey{-1}, SettingsKey{100000}}) {
+    SCOPED_TRACE(bad);
+    SettingsKey child = 0;
+    EXPECT_EQ(6, store_->CreateKey(bad, "X", &child, &created));
+    EXPECT_EQ(6, store_->QueryValue(bad, "X", buffer, &size));
+    EXPECT_EQ(6, store_->SetValue(bad, "X", "1"));
+    EXPECT_EQ(6, store_->CloseKey(bad));
+  }
+  EXPECT_EQ(0, store_->CloseKey(root));
+}
+
+// The store reports a state directory it cannot use with an error code, whoever runs the test
+// (root passes permission checks, so the directories are made unusable by a file in the way).
+TEST_F(SettingsTest, ReportsAnUnusableStateDirectory) {
+  const std::string blocker = home_.path() + "/blocker";
+  WriteFile(blocker, "a file, not a directory");
+  UseHome(blocker + "/state");
+  SettingsKey key = 1234;
+  EXPECT_EQ(kSettingsAccessDenied, store_->OpenSoftware(&key));
+  EXPECT_EQ(0, key);
+
+  // A directory that goes away under open keys: the calls fail and nothing is written.
+  const std::string state = home_.path() + "/state";
+  UseHome(state);
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath({"Corvantis"}, &keys, &created);
+  std::filesystem::remove_all(state);
+  WriteFile(state, "now a file");
+  SettingsKey child = 0;
+  EXPECT_EQ(3, store_->CreateKey(keys.back(), "Ferrolux", &child, nullptr));
+  EXPECT_EQ(3, store_->SetValue(keys.back(), "Gerar Log", "0"));
+  char buffer[8];
+  uint32_t size = sizeof(buffer);
+  EXPECT_EQ(3, store_->QueryValue(keys.back(), "Gerar Log", buffer, &size));
+  EXPECT_EQ("now a file", Contents(state));
+  CloseAll(keys);
+}
+
+// Processes that store values at the same time each keep every value they stored.
+TEST_F(SettingsTest, ConcurrentWritersKeepEachOthersValues) {
+  constexpr int kWriters = 4;
+  constexpr int kValues = 25;
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      SettingsStore* store = PosixSettingsStore();
+      for (int i = 0; i < kValues; ++i) {
+        // Every writer opens the keys afresh, as each driver open and close does.
+        SettingsKey root = 0, key = 0;
+        bool created = false;
+        const std::string name = "w" + std::to_string(writer) + "v" + std::to_string(i);
+        failures += store->OpenSoftware(&root) != 0;
+        failures += store->CreateKey(root, "Concurrent", &key, &created) != 0;
+        failures += store->SetValue(key, name.c_str(), name.c_str()) != 0;
+        store->CloseKey(key);
+        store->CloseKey(root);
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath({"Concurrent"}, &keys, &created);
+  int found = 0;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    for (int i = 0; i < kValues; ++i) {
+      const std::string name = "w" + std::to_string(writer) + "v" + std::to_string(i);
+      char buffer[16];
+      uint32_t size = sizeof(buffer);
+      if (store_->QueryValue(keys.back(), name.c_str(), buffer, &size) == 0 && name == buffer) {
+        ++found;
+      }
+    }
+  }
+  EXPECT_EQ(kWriters * kValues, found);
+  // One section, however many writers created the key.
+  const std::string file = Contents(SettingsFile());
+  EXPECT_EQ(file.find("[Concurrent]"), file.rfind("[Concurrent]"));
+  CloseAll(keys);
+}
+
+TEST_F(SettingsTest, MessageTextsEndInTheWindowsLineEnd) {
+  struct Case {
+    long code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2, "The system cannot find the file specified.\r\n"},
+      {3, "The system cannot find the path specified.\r\n"},
+      {5, "Access is denied.\r\n"},
+      {6, "The handle is invalid.\r\n"},
+      {87, "The parameter is incorrect.\r\n"},
+      {234, "More data is available.\r\n"},
+  };
+  for (const Case& c : cases) {
+    char out[128];
+    ASSERT_TRUE(store_->MessageText(c.code, out, sizeof(out))) << c.code;
+    EXPECT_STREQ(c.text, out);
+  }
+  char out[5];
+  ASSERT_TRUE(store_->MessageText(2, out, sizeof(out)));
+  EXPECT_STREQ("The ", out);
+  for (long code : {0L, 1L, 9999L, -1L}) {
+    char unused[64];
+    EXPECT_FALSE(store_->MessageText(code, unused, sizeof(unused))) << code;
+  }
+}
+
+}  // namespace
+}  // namespace tamrisk

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Runs the registry store's check under wine64 in a fresh Wine prefix: tamrisk_wine_settings.exe
+# (built by the win64 preset) creates keys below HKEY_LOCAL_MACHINE\Software and stores a value,
+# a second run finds them and stores another, and Wine's own reg.exe must then see that value.
+#
+# Usage: run_settings.sh --win64 DIR --work DIR
+# Exit 0: passed; 1: failed; 77: cannot run here (ctest shows a skip).
+# TAMRISK_WINE_KEEP=1 keeps the run folder for a look afterwards.
+set -u
+
+win64= work=
+while (($#)); do
+  case $1 in
+    --win64) win64=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+if [[ -z $win64 || -z $work ]]; then
+  sed -n '6p' "$0" >&2
+  exit 2
+fi
+
+WINE=${TAMRISK_WINE64:-/usr/lib/wine/wine64}
+WINESERVER=${TAMRISK_WINESERVER:-/usr/lib/wine/wineserver}
+program=tamrisk_wine_settings.exe
+
+skip() { echo "SKIP: $*"; exit 77; }
+[[ -x $WINE && -x $WINESERVER ]] || skip "wine64 is not installed (apt-get install wine64)"
+[[ -f $win64/$program ]] ||
+  skip "$win64/$program is missing: cmake --preset win64 && cmake --build --preset win64"
+
+mkdir -p "$work" || exit 1
+run=$(mktemp -d "$work/run.XXXXXX") || exit 1
+export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+failed=1
+cleanup() {
+  "$WINESERVER" -k >/dev/null 2>&1
+  if [[ ${TAMRISK_WINE_KEEP:-0} == 1 ]]; then
+    echo "run folder kept: $run"
+  elif ((failed)); then
+    rm -rf "$WINEPREFIX"
+    echo "run folder kept: $run"
+  else
+    rm -rf "$run"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+echo "Wine prefix: $WINEPREFIX"
+"$WINESERVER" -p >"$run/wineserver.log" 2>&1
+# As in run_scenarios.sh: the first start creates the prefix, and may need a second try.
+booted=0
+for attempt in 1 2 3; do
+  if timeout 120 "$WINE" wineboot -i >"$run/wineboot.$attempt.log" 2>&1; then
+    booted=1
+    break
+  fi
+done
+if ((!booted)); then
+  cat "$run"/wineboot.*.log
+  echo "FAIL: the Wine prefix could not be created"
+  exit 1
+fi
+
+cp "$win64/$program" "$run/" || exit 1
+ok=1
+for step in create reopen; do
+  echo "--- $step"
+  (cd "$run" && timeout 60 "$WINE" "./$program" "$step" >"$step.out" 2>"$step.err")
+  rc=$?
+  sed 's/^/    /' "$run/$step.out"
+  if ((rc != 0)); then
+    ok=0
+    echo "    exit code $rc"
+    [[ -s $run/$step.err ]] && sed 's/^/    stderr: /' "$run/$step.err" | head -20
+  fi
+done
+
+# The value as another program sees it, in the machine's own Software key.
+echo "--- reg query"
+(cd "$run" && timeout 60 "$WINE" reg query 'HKLM\Software\Tamrisk Test\Group B\V1' \
+  /v 'Gerar Log' >reg.out 2>reg.err)
+tr -d '\r' <"$run/reg.out" | sed '/^$/d; s/^/    /'
+want='^[[:space:]]+Gerar Log[[:space:]]+REG_SZ[[:space:]]+1$'
+if ! tr -d '\r' <"$run/reg.out" | grep -qE "$want"; then
+  ok=0
+  echo "    reg.exe does not show Gerar Log = \"1\" as REG_SZ"
+fi
+
+if ((ok)); then
+  failed=0
+  echo "PASS"
+  exit 0
+fi
+echo "FAIL (files in $run)"
+exit 1
