@@ -24,6 +24,11 @@ if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/program
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/program
                    ${CMAKE_BINARY_DIR}/tests/wine/program)
 endif()
+# The profile reader's check under Wine: the Win32 reader against the shared table of cases.
+if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/profile/CMakeLists.txt)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/profile
+                   ${CMAKE_BINARY_DIR}/tests/wine/profile)
+endif()
 # The program of the Wine check of the registry store.
 if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/settings/CMakeLists.txt)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/settings
