@@ -15,6 +15,7 @@
 
 #include "../wine/profile/profile_cases.h"
 #include "platform/posix/posix_platform.h"
+#include "test_support.h"
 
 namespace tamrisk {
 namespace profile_cases {
@@ -28,22 +29,6 @@ using profile_cases::kCases;
 using profile_cases::kFill;
 using profile_cases::kGuard;
 using profile_cases::ProfileCase;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = ::testing::TempDir() + "tamrisk-profile-XXXXXX";
-    if (mkdtemp(&pattern[0]) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 bool WriteFile(const std::string& path, const std::string& content) {
   std::FILE* f = std::fopen(path.c_str(), "wb");

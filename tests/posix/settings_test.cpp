@@ -15,25 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/posix_platform.h"
+#include "test_support.h"
 
 namespace tamrisk {
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = ::testing::TempDir() + "tamrisk-settings-XXXXXX";
-    if (mkdtemp(&pattern[0]) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
