@@ -47,32 +47,22 @@ if ((${#only[@]} == 0)) && [[ -n ${TAMRISK_WINE_SCENARIOS:-} ]]; then
   read -r -a only <<<"$TAMRISK_WINE_SCENARIOS"
 fi
 
-WINE=${TAMRISK_WINE64:-/usr/lib/wine/wine64}
-WINESERVER=${TAMRISK_WINESERVER:-/usr/lib/wine/wineserver}
+source "$(dirname "$0")/wine_prefix.sh"
 PORT=COM7
 
-skip() { echo "SKIP: $*"; exit 77; }
-[[ -x $WINE && -x $WINESERVER ]] || skip "wine64 is not installed (apt-get install wine64)"
-for f in Tamrisk.dll tamrisk_wine_e2e.exe; do
-  [[ -f $win64/$f ]] ||
-    skip "$win64/$f is missing: cmake --preset win64 && cmake --build --preset win64"
-done
+wine_require "$win64/Tamrisk.dll" "$win64/tamrisk_wine_e2e.exe"
 [[ -x $ecfsim ]] || skip "$ecfsim is missing: cmake --build --preset linux"
 norrivel=$win64/sim/norrivel/Norrivel.DLL
 
 mkdir -p "$work" || exit 1
 run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-
 # "Held by another program" is a Linux program holding the pty exclusively (TIOCEXCL): Wine does
 # not apply Windows sharing rules to serial devices, so a second Wine process could still open it.
 # Root ignores TIOCEXCL through CAP_SYS_ADMIN, so as root Wine runs without that capability.
-wrap=()
 can_hold=1
 if [[ $(id -u) == 0 ]]; then
   if setpriv --bounding-set -sys_admin true 2>/dev/null; then
-    wrap=(setpriv --bounding-set -sys_admin)
+    wine_wrap=(setpriv --bounding-set -sys_admin)
   else
     can_hold=0
   fi
@@ -87,7 +77,7 @@ stop_helpers() {
 failed=0
 cleanup() {
   stop_helpers
-  "${wrap[@]}" "$WINESERVER" -k >/dev/null 2>&1
+  wine_stop
   if [[ ${TAMRISK_WINE_KEEP:-0} == 1 ]]; then
     echo "run folder kept: $run"
   elif ((failed)); then
@@ -100,20 +90,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-echo "Wine prefix: $WINEPREFIX"
-"${wrap[@]}" "$WINESERVER" -p >"$run/wineserver.log" 2>&1
-# The first start creates the prefix; now and then the program asked for is looked up before the
-# prefix is complete ("Application could not be started"), and a second start finds it.
-booted=0
-for attempt in 1 2 3; do
-  if timeout 120 "${wrap[@]}" "$WINE" wineboot -i >"$run/wineboot.$attempt.log" 2>&1; then
-    booted=1
-    break
-  fi
-done
-if ((!booted)); then
-  cat "$run"/wineboot.*.log
-  echo "FAIL: the Wine prefix could not be created"
+if ! wine_start "$run"; then
   failed=1
   exit 1
 fi
@@ -298,7 +275,7 @@ run_scenario() {
 
   local day_before day_after rc
   day_before=$(LC_ALL=C date +%a)
-  (cd "$dir" && env "${envs[@]}" timeout 120 "${wrap[@]}" "$WINE" ./tamrisk_wine_e2e.exe \
+  (cd "$dir" && env "${envs[@]}" timeout 120 "${wine_wrap[@]}" "$WINE" ./tamrisk_wine_e2e.exe \
     script.scn "$PORT" >program.out 2>program.err)
   rc=$?
   day_after=$(LC_ALL=C date +%a)

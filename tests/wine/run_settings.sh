@@ -21,23 +21,15 @@ if [[ -z $win64 || -z $work ]]; then
   exit 2
 fi
 
-WINE=${TAMRISK_WINE64:-/usr/lib/wine/wine64}
-WINESERVER=${TAMRISK_WINESERVER:-/usr/lib/wine/wineserver}
+source "$(dirname "$0")/wine_prefix.sh"
 program=tamrisk_wine_settings.exe
-
-skip() { echo "SKIP: $*"; exit 77; }
-[[ -x $WINE && -x $WINESERVER ]] || skip "wine64 is not installed (apt-get install wine64)"
-[[ -f $win64/$program ]] ||
-  skip "$win64/$program is missing: cmake --preset win64 && cmake --build --preset win64"
+wine_require "$win64/$program"
 
 mkdir -p "$work" || exit 1
 run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-
 failed=1
 cleanup() {
-  "$WINESERVER" -k >/dev/null 2>&1
+  wine_stop
   if [[ ${TAMRISK_WINE_KEEP:-0} == 1 ]]; then
     echo "run folder kept: $run"
   elif ((failed)); then
@@ -50,21 +42,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-echo "Wine prefix: $WINEPREFIX"
-"$WINESERVER" -p >"$run/wineserver.log" 2>&1
-# As in run_scenarios.sh: the first start creates the prefix, and may need a second try.
-booted=0
-for attempt in 1 2 3; do
-  if timeout 120 "$WINE" wineboot -i >"$run/wineboot.$attempt.log" 2>&1; then
-    booted=1
-    break
-  fi
-done
-if ((!booted)); then
-  cat "$run"/wineboot.*.log
-  echo "FAIL: the Wine prefix could not be created"
-  exit 1
-fi
+wine_start "$run" || exit 1
 
 cp "$win64/$program" "$run/" || exit 1
 ok=1

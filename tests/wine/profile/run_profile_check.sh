@@ -18,27 +18,17 @@ while (($#)); do
 done
 [[ -n $win64 && -n $work ]] || { sed -n '5,7p' "$0" >&2; exit 2; }
 
-WINE=${TAMRISK_WINE64:-/usr/lib/wine/wine64}
-WINESERVER=${TAMRISK_WINESERVER:-/usr/lib/wine/wineserver}
+source "$(dirname "$0")/../wine_prefix.sh"
 program=$win64/tamrisk_profile_check.exe
-skip() { echo "SKIP: $*"; exit 77; }
-[[ -x $WINE && -x $WINESERVER ]] || skip "wine64 is not installed (apt-get install wine64)"
-[[ -f $program ]] || skip "$program is missing: cmake --preset win64 && cmake --build --preset win64"
+wine_require "$program"
 
 mkdir -p "$work" || exit 1
 run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-cleanup() { "$WINESERVER" -k >/dev/null 2>&1; rm -rf "$run"; }
+cleanup() { wine_stop; rm -rf "$run"; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# As in run_scenarios.sh: the first start creates the prefix, and now and then needs a second go.
-"$WINESERVER" -p >/dev/null 2>&1
-for attempt in 1 2 3; do
-  timeout 120 "$WINE" wineboot -i >"$run/wineboot.log" 2>&1 && break
-  ((attempt < 3)) || { cat "$run/wineboot.log"; echo "FAIL: the Wine prefix could not be created"; exit 1; }
-done
+wine_start "$run" || exit 1
 
 mkdir "$run/cases" && cp "$program" "$run/cases/" || exit 1
 (cd "$run/cases" && timeout 120 "$WINE" ./tamrisk_profile_check.exe "${args[@]}") | tr -d '\r'
