@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/fiscal_library.h"
+#include "core/registry_settings.h"
 #include "core/serial.h"
 #include "core/trace_log.h"
 #include "core/transact.h"
@@ -63,8 +64,9 @@ extern "C" {
 int TAMRISK_CALL ecf_InicializaDLL(const char* device) {
   DriverState& s = State();
   if (s.initialised) return ECF_ALREADY_OPEN;
-  // The stored trace switch is read here once the stored settings are in place; until then the
-  // switch stays as ecf_LogSerial left it.
+  // The stored switch decides the trace of this run, whatever ecf_LogSerial said before the open;
+  // a switch that cannot be read means no trace.
+  s.trace_on = ReadStoredTraceSwitch();
   if (device == nullptr || std::strlen(device) >= sizeof(s.device)) {
     return MapChannelError(kChanOpenFailed);  // a name that does not fit names no port we can open
   }
@@ -114,7 +116,8 @@ int TAMRISK_CALL ecf_FinalizaDLL(void) {
     }
     TraceClose(file);
   }
-  // The trace switch is stored here once the stored settings are in place.
+  // Kept for the next run; a failure has gone to the trace log and does not change the result.
+  StoreTraceSwitch(s.trace_on);
   s.library = nullptr;
   s.initialised = false;
   return ECF_OK;

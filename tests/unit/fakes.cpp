@@ -99,6 +99,7 @@ bool FakeFileSystem::LastWriteDayOfMonth(FileHandle file, int* day) {
 bool FakeFileSystem::Append(FileHandle file, const void* data, size_t count) {
   auto it = open_.find(file);
   if (it == open_.end()) return false;
+  ++appends;
   File& f = files[it->second];
   f.data.append(static_cast<const char*>(data), count);
   f.last_write_day = today;
@@ -117,6 +118,98 @@ std::string FakeFileSystem::Read(const std::string& name) const {
   return it == files.end() ? std::string() : it->second.data;
 }
 
+namespace {
+const char kSwitchKey[] = "Corvantis\\Ferrolux 32 bits\\V4.00";
+const char kSwitchName[] = "Gerar Log";
+
+std::string LastName(const std::string& path) {
+  const size_t slash = path.rfind('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+long FakeSettingsStore::Fails(const std::string& call) {
+  calls.push_back(call);
+  auto it = fail.find(call);
+  return it == fail.end() ? 0 : it->second;
+}
+
+long FakeSettingsStore::OpenSoftware(SettingsKey* key) {
+  *key = 0;
+  if (long code = Fails("OpenSoftware")) return code;
+  open_[next_] = "";
+  *key = next_++;
+  return 0;
+}
+
+long FakeSettingsStore::CreateKey(SettingsKey parent, const char* name, SettingsKey* key,
+                                  bool* created) {
+  *key = 0;
+  *created = false;
+  if (long code = Fails(std::string("CreateKey ") + name)) return code;
+  auto it = open_.find(parent);
+  if (it == open_.end()) return 6;  // the handle is invalid
+  const std::string path = it->second.empty() ? std::string(name) : it->second + "\\" + name;
+  *created = keys.count(path) == 0;
+  keys[path];
+  open_[next_] = path;
+  *key = next_++;
+  return 0;
+}
+
+long FakeSettingsStore::QueryValue(SettingsKey key, const char* name, char* buffer,
+                                   uint32_t* size) {
+  if (long code = Fails("QueryValue")) return code;
+  auto it = open_.find(key);
+  if (it == open_.end()) return 6;
+  const auto& values = keys[it->second];
+  auto value = values.find(name);
+  if (value == values.end()) return kSettingsNotFound;
+  const std::string& bytes = value->second;
+  const bool fits = bytes.size() <= *size;
+  if (fits) std::memcpy(buffer, bytes.data(), bytes.size());
+  *size = static_cast<uint32_t>(bytes.size());
+  return fits ? 0 : kSettingsMoreData;
+}
+
+long FakeSettingsStore::SetValue(SettingsKey key, const char* name, const char* text) {
+  if (long code = Fails("SetValue")) return code;
+  auto it = open_.find(key);
+  if (it == open_.end()) return 6;
+  keys[it->second][name] = std::string(text) + '\0';
+  return 0;
+}
+
+long FakeSettingsStore::CloseKey(SettingsKey key) {
+  auto it = open_.find(key);
+  const std::string name = it == open_.end() ? "?" : it->second.empty() ? "Software" : LastName(it->second);
+  // A close that fails still lets the key go, as the registry does with a handle it refuses.
+  if (it != open_.end()) open_.erase(it);
+  if (long code = Fails("CloseKey " + name)) return code;
+  return it == open_.end() ? 6 : 0;
+}
+
+long FakeSettingsStore::CloseRoot() { return Fails("CloseRoot"); }
+
+bool FakeSettingsStore::MessageText(long code, char* out, size_t size) {
+  if (no_text.count(code) != 0 || size == 0) return false;
+  std::snprintf(out, size, "Text of error %ld.\r\n", code);
+  return true;
+}
+
+std::string FakeSettingsStore::Switch() const {
+  auto key = keys.find(kSwitchKey);
+  if (key == keys.end()) return "(none)";
+  auto value = key->second.find(kSwitchName);
+  return value == key->second.end() ? "(none)" : value->second;
+}
+
+void FakeSettingsStore::SetSwitchBytes(const std::string& bytes) {
+  keys["Corvantis"];
+  keys["Corvantis\\Ferrolux 32 bits"];
+  keys[kSwitchKey][kSwitchName] = bytes;
+}
+
 FakePlatform::FakePlatform() {
   Fiscal() = FakeFiscal{};
   if (DriverSerial().is_open()) DriverSerial().Close();
@@ -130,6 +223,7 @@ FakePlatform::FakePlatform() {
   p.modules = &modules;
   p.files = &files;
   p.clock = &clock;
+  p.settings = &settings;
   p.fiscal_library = "fiscal-library";
   InstallPlatform(p);
 }

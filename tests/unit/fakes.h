@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,7 @@ class FakeFileSystem : public FileSystem {
   bool writable = true;  // false: nothing can be opened or created (a read-only drive)
   bool delete_ok = true;
   int today = 1;  // day of the month given to files written now
+  int appends = 0;  // write calls, to see that an event is written in one
 
   bool StatePath(const char* name, char* out, size_t size) override;
   FileHandle OpenExistingForAppend(const char* path) override;
@@ -182,14 +184,55 @@ class FakeClock : public Clock {
   }
 };
 
+// Stored settings in memory, with the registry's rules for sizes and codes, and a failure code for
+// any call under test control.
+class FakeSettingsStore : public SettingsStore {
+ public:
+  // Keys by their path below "Software" ("Corvantis\Ferrolux 32 bits"), each with its values as
+  // the bytes stored: a text and its zero, or any bytes a test puts there.
+  std::map<std::string, std::map<std::string, std::string>> keys;
+  // Codes that calls return instead of working, by call and key name: "OpenSoftware",
+  // "CreateKey Corvantis", "QueryValue", "SetValue", "CloseKey V4.00", "CloseKey Software",
+  // "CloseRoot".
+  std::map<std::string, long> fail;
+  std::set<long> no_text;  // codes for which the system has no message text
+
+  std::vector<std::string> calls;  // the calls in order, named as in `fail`
+
+  long OpenSoftware(SettingsKey* key) override;
+  long CreateKey(SettingsKey parent, const char* name, SettingsKey* key, bool* created) override;
+  long QueryValue(SettingsKey key, const char* name, char* buffer, uint32_t* size) override;
+  long SetValue(SettingsKey key, const char* name, const char* text) override;
+  long CloseKey(SettingsKey key) override;
+  long CloseRoot() override;
+  // "Text of error N." and a CR LF line end.
+  bool MessageText(long code, char* out, size_t size) override;
+
+  // Keys opened and not yet closed.
+  size_t OpenCount() const { return open_.size(); }
+  // The trace switch's value ("Gerar Log" of Corvantis\Ferrolux 32 bits\V4.00): its bytes, or
+  // "(none)" when it is missing.
+  std::string Switch() const;
+  // Stores the trace switch's value as bytes (a text without its zero, if a test wants that).
+  void SetSwitchBytes(const std::string& bytes);
+
+ private:
+  long Fails(const std::string& call);
+  std::map<SettingsKey, std::string> open_;  // handle -> key path ("" for Software)
+  SettingsKey next_ = 1;
+};
+
 // All fakes, installed as the active platform, with the driver put back to its loaded state.
 struct FakePlatform {
   FakeSerialPort serial;
   FakeModuleLoader modules;
   FakeFileSystem files;
   FakeClock clock;
+  FakeSettingsStore settings;
 
   FakePlatform();
+  // The stored trace switch that the next open reads: the text and its zero.
+  void StoreSwitch(const char* text) { settings.SetSwitchBytes(std::string(text) + '\0'); }
   ~FakePlatform();
   // Today for the trace log: 2026-12-14 (a Monday) at 10:20:30.045.
   void SetDate(int year, int month, int day, int wday, int hour = 10, int min = 20, int sec = 30);

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Lifecycle, RefusedDeviceGives8AndStaysClosedWithLibraryLoaded) {
   Fiscal().present = true;
   Fiscal().connect_answer = 0;
-  ecf_LogSerial("1");
+  os.StoreSwitch("1");
   EXPECT_EQ(ecf_InicializaDLL("COM5"), ECF_CTS_TIMEOUT);
   EXPECT_FALSE(State().initialised);
   EXPECT_NE(State().library, nullptr);
@@ -110,7 +110,7 @@ TEST_F(Lifecycle, OverlongDeviceNameIsRefusedBeforeAnythingHappens) {
 TEST_F(Lifecycle, LibraryLackingAFunctionIsTreatedAsAbsent) {
   Fiscal().present = true;
   Fiscal().missing = {"FechaPorta"};
-  ecf_LogSerial("1");
+  os.StoreSwitch("1");
   ASSERT_EQ(ecf_InicializaDLL("COM10"), ECF_OK);
   EXPECT_EQ(State().link, LinkMode::kSerial);
   EXPECT_EQ(State().library, nullptr);
@@ -125,7 +125,7 @@ TEST_F(Lifecycle, CloseCallsFechaPortaAndFreesTheLibraryOnEitherLink) {
     Fiscal().present = true;
     Fiscal().connect_answer = answer;
     Fiscal().close_answer = 5;
-    ecf_LogSerial("1");
+    fresh.StoreSwitch("1");
     ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
     EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK);
     EXPECT_EQ(Fiscal().closes, 1) << answer;
@@ -147,7 +147,7 @@ TEST_F(Lifecycle, CloseWhileClosedGives2AndWritesNothing) {
 TEST_F(Lifecycle, OpenAndCloseAreTracedWithTheDeviceUsed) {
   Fiscal().present = true;
   Fiscal().connect_answer = 2;
-  ecf_LogSerial("1");
+  os.StoreSwitch("1");
   ASSERT_EQ(ecf_InicializaDLL("COM3,x"), ECF_OK);
   ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
   EXPECT_NE(Trace().find("\r\nFiscalConnection: Retorno = 2\r\necf_InicializaDLL [10:20:30 045ms] "

@@ -79,7 +79,7 @@ TEST_F(TraceLogTest, LengthZeroWritesUpToTheFirstZero) {
 
 TEST_F(TraceLogTest, UnwritableStateLosesEventsSilently) {
   os.files.writable = false;
-  ecf_LogSerial("1");
+  os.StoreSwitch("1");
   Fiscal().present = true;
   EXPECT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
@@ -89,14 +89,21 @@ TEST_F(TraceLogTest, UnwritableStateLosesEventsSilently) {
   TraceClose(0);
 }
 
+// With tracing off only the registry events of open and close reach the file.
 TEST_F(TraceLogTest, TracingOffTouchesNoFile) {
   Fiscal().present = true;
+  os.StoreSwitch("0");
   ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
+  const int appends = os.files.appends;
   ecf_EstadoImpressora();
   Fiscal().process_answer = -100;
   ecf_EstadoImpressora();
+  EXPECT_EQ(os.files.appends, appends);
   ecf_FinalizaDLL();
-  EXPECT_TRUE(os.files.files.empty());
+  EXPECT_EQ(os.files.Read("Mon.log"),
+            "Inicio LOG: Mon Dec 14 10:20:30 2026\r\n\r\n\r\n"
+            "\r\nLeitura Entrada Registry: [Gerar Log=0]"
+            "\r\nAtualizada Entrada Registry: [Gerar Log=0]");
 }
 
 TEST_F(TraceLogTest, StampHasTimeOfDayAndMilliseconds) {

@@ -84,7 +84,7 @@ TEST_F(TransactTest, ShortRegisterReadOverTheLibraryIsIncomplete) {
 }
 
 TEST_F(TransactTest, LibraryFailuresAreTracedWithoutRxEntry) {
-  ecf_LogSerial("1");
+  os.StoreSwitch("1");
   OpenLibraryLink();
   Fiscal().process_answer = -101;
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_REPLY_INCOMPLETE);
@@ -109,7 +109,7 @@ TEST_F(TransactTest, StatusBytesPassThroughUnchanged) {
 }
 
 TEST_F(TransactTest, SerialExchangeOpensPurgesWritesReadsAndCloses) {
-  ecf_LogSerial("1");
+  os.StoreSwitch("1");
   OpenSerialLink();
   os.serial.calls.clear();
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
@@ -124,7 +124,7 @@ TEST_F(TransactTest, SerialExchangeOpensPurgesWritesReadsAndCloses) {
 }
 
 TEST_F(TransactTest, SilentPrinterOnSerialGives10ClosesThePortAndTracesNoRx) {
-  ecf_LogSerial("1");
+  os.StoreSwitch("1");
   OpenSerialLink();
   os.serial.respond = [](const std::string&) { return std::string(); };
   EXPECT_EQ(ecf_AbreGaveta(), ECF_REPLY_INCOMPLETE);
@@ -168,7 +168,7 @@ TEST_F(TransactTest, MapChannelErrorCoversEveryCode) {
 }
 
 TEST_F(TransactTest, TraceStoresRawBytesWithLfAsCrLf) {
-  ecf_LogSerial("1");
+  os.StoreSwitch("1");
   OpenLibraryLink();
   ecf_LinhasLivres("5", "A\nB");
   std::string t = Trace();
