@@ -53,6 +53,19 @@ std::string DriverOnPty::Trace() const {
   return s.str();
 }
 
+void DriverOnPty::StoreTraceSwitch(const std::string& text) const {
+  std::ofstream(home + "/settings.ini", std::ios::binary)
+      << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+      << "Gerar Log=" << text << "\n";
+}
+
+std::string DriverOnPty::Settings() const {
+  std::ifstream in(home + "/settings.ini", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 std::string Left(const std::string& text, size_t width) {
   std::string s = text.substr(0, width);
   return s + std::string(width - s.size(), ' ');

@@ -19,6 +19,10 @@ class DriverOnPty : public ::testing::Test {
   void UseFiscalLibrary(bool present);
   // The day's trace file, as stored.
   std::string Trace() const;
+  // The trace switch that the next open reads, written to settings.ini as a person would.
+  void StoreTraceSwitch(const std::string& text) const;
+  // The settings file, as stored.
+  std::string Settings() const;
 
   ecfsim::SimPrinter printer;
   std::string device;

@@ -17,7 +17,7 @@ namespace {
 using Link = DriverOnPty;
 
 TEST_F(Link, StatusOverTheSerialLink) {
-  ecf_LogSerial("1");
+  StoreTraceSwitch("1");
   ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
   EXPECT_EQ(State().link, LinkMode::kSerial);
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
@@ -33,7 +33,7 @@ TEST_F(Link, StatusOverTheSerialLink) {
 
 TEST_F(Link, StatusOverTheLibraryLink) {
   UseFiscalLibrary(true);
-  ecf_LogSerial("1");
+  StoreTraceSwitch("1");
   ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
   EXPECT_EQ(State().link, LinkMode::kLibrary);
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
@@ -81,7 +81,7 @@ TEST_F(Link, LibraryFailuresMapToResults) {
 }
 
 TEST_F(Link, SilentPrinterGives10AfterTheTimeoutAndLeavesNoPortOpen) {
-  ecf_LogSerial("1");
+  StoreTraceSwitch("1");
   ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
   printer.SetSilent("01", 1);
   ecf_ProximoTimeout("1");
