@@ -25,6 +25,9 @@
 #   file-has NAME "TEXT"    the file NAME, relative to the program's folder (a capture file the
 #                           script named), exists and contains TEXT (escapes as for trace-has)
 #   include FILE            the lines of another scenario file of the same folder
+#   setting "TEXT"          before the run, the stored trace switch (Wine's registry) is TEXT;
+#                           without this line every scenario starts with no keys at all
+#   setting-is "TEXT"       after the run, reg.exe reads the stored trace switch as TEXT
 set -u
 
 win64= ecfsim= scenarios= work=
@@ -165,6 +168,37 @@ first_line() {
   return 1
 }
 
+# The key of the stored trace switch in Wine's registry, and its value name.
+SWITCH_KEY='HKLM\Software\Corvantis\Ferrolux 32 bits\V4.00'
+SWITCH_VALUE='Gerar Log'
+
+# reg.exe of the prefix; output and errors into the files given.
+wine_reg() {
+  local out=$1 err=$2
+  shift 2
+  timeout 60 "${wine_wrap[@]}" "$WINE" reg "$@" >"$out" 2>"$err"
+}
+
+# The keys of a machine that has never run the driver, or with the switch stored as $1.
+seed_switch() {
+  local dir=$1 set=$2 text=$3
+  wine_reg "$dir/reg-delete.out" "$dir/reg-delete.err" delete 'HKLM\Software\Corvantis' /f
+  ((set)) || return 0
+  wine_reg "$dir/reg-add.out" "$dir/reg-add.err" add "$SWITCH_KEY" /v "$SWITCH_VALUE" /t REG_SZ \
+    /d "$text" /f
+}
+
+# The stored switch as reg.exe shows it: the text after the type; fails when there is no value.
+stored_switch() {
+  local dir=$1 line
+  wine_reg "$dir/reg-query.out" "$dir/reg-query.err" query "$SWITCH_KEY" /v "$SWITCH_VALUE" ||
+    return 1
+  line=$(tr -d '\r' <"$dir/reg-query.out" | grep -E "^[[:space:]]+$SWITCH_VALUE[[:space:]]+REG_SZ") ||
+    return 1
+  line=${line#*REG_SZ}
+  printf '%s' "${line#"${line%%[![:space:]]*}"}"
+}
+
 # The scenario's lines with its includes put in place.
 expand_scenario() {
   local file=$1 depth=${2:-0} line target
@@ -187,6 +221,7 @@ run_scenario() {
   mkdir -p "$dir"
   local -a sim_args=() envs=() want=() has=() lacks=() problems=() file_names=() file_texts=()
   local library=0 hold=0 keyword rest number=0 line arg hex seed_days= seed_text=
+  local setting_set=0 setting_text= check_setting=0 setting_want=
   if ! expand_scenario "$file" >"$dir/script.scn"; then
     echo "FAIL $name: bad include"
     return 1
@@ -223,6 +258,10 @@ run_scenario() {
         fi ;;
       trace-lacks)
         if arg=$(quoted_text "$rest"); then lacks+=("$arg"); else problems+=("line $number: bad text"); fi ;;
+      setting)
+        if setting_text=$(quoted_text "$rest"); then setting_set=1; else problems+=("line $number: bad text"); fi ;;
+      setting-is)
+        if setting_want=$(quoted_text "$rest"); then check_setting=1; else problems+=("line $number: bad text"); fi ;;
       *) problems+=("line $number: unknown directive $keyword") ;;
     esac
   done <"$dir/script.scn"
@@ -247,6 +286,11 @@ run_scenario() {
     seeded=$WINEPREFIX/drive_c/$(LC_ALL=C date +%a).log
     printf '%s' "$seed_text" >"$seeded"
     touch -d "$seed_days days ago" "$seeded"
+  fi
+
+  if ! seed_switch "$dir" "$setting_set" "$setting_text"; then
+    echo "FAIL $name: reg.exe could not store the trace switch"
+    return 1
   fi
 
   "$ecfsim" --record "$dir/frames.hex" "${sim_args[@]}" >"$dir/sim.out" 2>"$dir/sim.err" &
@@ -320,6 +364,17 @@ run_scenario() {
   for text in "${lacks[@]}"; do
     [[ -n $trace ]] && grep -qaF -- "$text" "$trace" && { ok=0; echo "    trace holds \"$text\""; }
   done
+
+  if ((check_setting)); then
+    local stored
+    if ! stored=$(stored_switch "$dir"); then
+      ok=0
+      echo "    reg.exe finds no stored trace switch"
+    elif [[ $stored != "$setting_want" ]]; then
+      ok=0
+      echo "    stored trace switch is \"$stored\", expected \"$setting_want\""
+    fi
+  fi
 
   for i in "${!file_names[@]}"; do
     if [[ ! -f $dir/${file_names[i]} ]]; then
