@@ -27,9 +27,11 @@ int main(int argc, char** argv) {
   ecf_VersaoDLL(version);
   std::printf("Driver: %s\n", version);
 
-  ecf_LogSerial("1");
   std::printf("\nOpening on %s\n", device);
   CALL(ecf_InicializaDLL(device));
+  // The open takes the trace switch stored by the last close (off on a first run); switched on
+  // here, the trace shows the session and the close stores "on" for the next run.
+  ecf_LogSerial("1");
   CALL(ecf_EstadoImpressora());
 
   std::printf("\nA fiscal receipt\n");

@@ -32,7 +32,10 @@ echo
 echo "== Paper roll"
 sed 's/^/  /' "$work/roll.txt"
 echo
-echo "== Trace log ($(ls "$TAMRISK_HOME"))"
+echo "== Trace log ($(cd "$TAMRISK_HOME" && ls -- *.log))"
 cat -v "$TAMRISK_HOME"/*.log | sed 's/\^M$//; s/^/  /'
+echo
+echo "== Stored settings (settings.ini: the trace switch for the next run)"
+sed 's/^/  /' "$TAMRISK_HOME/settings.ini"
 echo
 exit "$status"
