@@ -100,7 +100,10 @@ bool AccessRegistrySetting(const char* group, const char* application, const cha
                            const char* value_name, char* buffer, const char* default_text,
                            int size, int mode) {
   SettingsStore* store = ActivePlatform().settings;
-  if (store == nullptr || buffer == nullptr) return false;
+  if (store == nullptr || buffer == nullptr || group == nullptr || application == nullptr ||
+      version == nullptr || value_name == nullptr) {
+    return false;
+  }
   if (mode == kSettingRead && size <= 0) return false;
   const char* names[kLevels] = {group, application, version};
   OpenKeys keys;

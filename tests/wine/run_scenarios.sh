@@ -172,11 +172,17 @@ first_line() {
 SWITCH_KEY='HKLM\Software\Corvantis\Ferrolux 32 bits\V4.00'
 SWITCH_VALUE='Gerar Log'
 
-# reg.exe of the prefix; output and errors into the files given.
+# reg.exe of the prefix; output and errors into the files given. Now and then Wine's launcher
+# fails to start a program ("Application could not be started"); such a start is tried again.
 wine_reg() {
-  local out=$1 err=$2
+  local out=$1 err=$2 attempt rc
   shift 2
-  timeout 60 "${wine_wrap[@]}" "$WINE" reg "$@" >"$out" 2>"$err"
+  for attempt in 1 2 3; do
+    timeout 60 "${wine_wrap[@]}" "$WINE" reg "$@" >"$out" 2>"$err"
+    rc=$?
+    grep -qs "could not be started" "$out" "$err" || return "$rc"
+  done
+  return "$rc"
 }
 
 # The keys of a machine that has never run the driver, or with the switch stored as $1.
