@@ -26,7 +26,8 @@
 #                           script named), exists and contains TEXT (escapes as for trace-has)
 #   include FILE            the lines of another scenario file of the same folder
 #   setting "TEXT"          before the run, the stored trace switch (Wine's registry) is TEXT;
-#                           without this line every scenario starts with no keys at all
+#                           setting none: the driver's keys do not exist (a first run). Without
+#                           this line the switch is as the scenario before left it
 #   setting-is "TEXT"       after the run, reg.exe reads the stored trace switch as TEXT
 set -u
 
@@ -185,11 +186,16 @@ wine_reg() {
   return "$rc"
 }
 
-# The keys of a machine that has never run the driver, or with the switch stored as $1.
+# The switch stored as $3, or ($2 = none) the keys of a machine that has never run the driver;
+# nothing for $2 = keep. One reg.exe at most, since every Wine start costs seconds.
 seed_switch() {
-  local dir=$1 set=$2 text=$3
-  wine_reg "$dir/reg-delete.out" "$dir/reg-delete.err" delete 'HKLM\Software\Corvantis' /f
-  ((set)) || return 0
+  local dir=$1 how=$2 text=$3
+  case $how in
+    keep) return 0 ;;
+    none)
+      wine_reg "$dir/reg-delete.out" "$dir/reg-delete.err" delete 'HKLM\Software\Corvantis' /f
+      return 0 ;;  # fails also when there is nothing to delete
+  esac
   wine_reg "$dir/reg-add.out" "$dir/reg-add.err" add "$SWITCH_KEY" /v "$SWITCH_VALUE" /t REG_SZ \
     /d "$text" /f
 }
@@ -227,7 +233,7 @@ run_scenario() {
   mkdir -p "$dir"
   local -a sim_args=() envs=() want=() has=() lacks=() problems=() file_names=() file_texts=()
   local library=0 hold=0 keyword rest number=0 line arg hex seed_days= seed_text=
-  local setting_set=0 setting_text= check_setting=0 setting_want=
+  local setting_how=keep setting_text= check_setting=0 setting_want=
   if ! expand_scenario "$file" >"$dir/script.scn"; then
     echo "FAIL $name: bad include"
     return 1
@@ -265,7 +271,13 @@ run_scenario() {
       trace-lacks)
         if arg=$(quoted_text "$rest"); then lacks+=("$arg"); else problems+=("line $number: bad text"); fi ;;
       setting)
-        if setting_text=$(quoted_text "$rest"); then setting_set=1; else problems+=("line $number: bad text"); fi ;;
+        if [[ $rest =~ ^[[:space:]]+none[[:space:]]*$ ]]; then
+          setting_how=none
+        elif setting_text=$(quoted_text "$rest"); then
+          setting_how=store
+        else
+          problems+=("line $number: expected setting \"TEXT\" or setting none")
+        fi ;;
       setting-is)
         if setting_want=$(quoted_text "$rest"); then check_setting=1; else problems+=("line $number: bad text"); fi ;;
       *) problems+=("line $number: unknown directive $keyword") ;;
@@ -294,7 +306,7 @@ run_scenario() {
     touch -d "$seed_days days ago" "$seeded"
   fi
 
-  if ! seed_switch "$dir" "$setting_set" "$setting_text"; then
+  if ! seed_switch "$dir" "$setting_how" "$setting_text"; then
     echo "FAIL $name: reg.exe could not store the trace switch"
     return 1
   fi
