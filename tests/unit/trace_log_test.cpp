@@ -90,7 +90,7 @@ TEST_F(TraceLogTest, UnwritableStateLosesEventsSilently) {
 }
 
 // With tracing off only the registry events of open and close reach the file.
-TEST_F(TraceLogTest, TracingOffTouchesNoFile) {
+TEST_F(TraceLogTest, TracingOffWritesOnlyTheRegistryEvents) {
   Fiscal().present = true;
   os.StoreSwitch("0");
   ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
