@@ -141,4 +141,6 @@ std::string RollLines(const std::string& frame) {
   return Wrap(Fill(row->text, *layout, frame));
 }
 
+std::string WrapRoll(const std::string& text) { return Wrap(text); }
+
 }  // namespace ecfsim

@@ -11,4 +11,7 @@ constexpr size_t kRollWidth = 48;  // columns of the roll; longer lines wrap
 // nothing (status, sensor and register reads, readings, CMC-7 reads).
 std::string RollLines(const std::string& frame);
 
+// Text as roll lines: split at '\n', blanks squeezed, long lines wrapped between words.
+std::string WrapRoll(const std::string& text);
+
 }  // namespace ecfsim

@@ -83,6 +83,12 @@ void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
   if (plan.pacing && !Pause(static_cast<int>(frame.size() * kByteMicros / 1000))) return;
   if (!plan.answer) return;
   if (plan.delay_ms > 0 && !Pause(plan.delay_ms)) return;
+  std::string fiscal_reply, fiscal_roll;
+  if (fiscal_ && fiscal_->Take(frame, plan.replies, &fiscal_reply, &fiscal_roll)) {
+    AppendRoll(fiscal_roll);
+    WriteReply(fiscal_reply, plan.pacing);
+    return;
+  }
   const std::string reply = BuildReply(frame, plan.replies);
   // The roll is written before the answer goes out, so it is complete when the driver returns.
   const std::string code = frame.substr(2, 2);
@@ -203,6 +209,14 @@ void SimPrinter::SetFreeText(const std::string& text) {
 void SimPrinter::SetRegisterData(const std::string& data) {
   std::lock_guard<std::mutex> lock(mutex_);
   replies_.register_data = data;
+}
+
+bool SimPrinter::EnableFiscal(const std::string& state_file, std::string* error,
+                              FiscalPrinter::Clock clock) {
+  auto fiscal = std::make_unique<FiscalPrinter>(clock);
+  if (!state_file.empty() && !fiscal->UseStateFile(state_file, error)) return false;
+  fiscal_ = std::move(fiscal);
+  return true;
 }
 
 void SimPrinter::ResetBehaviours() {

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fiscal_printer.h"
 #include "pty_port.h"
 #include "replies.h"
 
@@ -75,6 +77,13 @@ class SimPrinter {
   // Back to the defaults: every setting above except the record and roll files.
   void ResetBehaviours();
 
+  // The fiscal mode: from now on the fiscal codes are answered by the rules of a fiscal memory,
+  // kept in state_file when it is not empty. Call before Start(). False with a reason.
+  bool EnableFiscal(const std::string& state_file, std::string* error,
+                    FiscalPrinter::Clock clock = FiscalPrinter::Clock());
+  // The fiscal memory, or null in the plain mode.
+  FiscalPrinter* fiscal() { return fiscal_.get(); }
+
  private:
   struct Plan {
     bool answer = true;
@@ -109,6 +118,7 @@ class SimPrinter {
   int delay_ms_ = 0;
   bool pacing_ = false;
   int hang_up_after_ = 0;
+  std::unique_ptr<FiscalPrinter> fiscal_;  // set before the worker starts, then only read
 };
 
 }  // namespace ecfsim

@@ -1,0 +1,29 @@
+// The printed side of the fiscal mode: a receipt as a customer reads it, the X and Z reports and
+// the linked documents, as lines of the paper roll (kRollWidth columns, each ended by '\n').
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "fiscal_memory.h"
+
+namespace ecfsim {
+
+// A label on the left and a value on the right of one roll line.
+std::string RollLine(const std::string& left, const std::string& right);
+std::string RollRule();    // a line of '-'
+std::string RollDouble();  // a line of '=', around whole documents
+
+// The top of a receipt: the cliché lines, the time and the receipt number.
+std::string ReceiptTop(const FiscalMemory& memory, const std::string& when);
+// One sold item: number, code and description; quantity x unit price, tax and total.
+std::string ItemLines(const Item& item);
+// The end of a closed receipt: change, the tax summary per rate, the message and its number.
+std::string ReceiptBottom(const FiscalMemory& memory, const std::string& message,
+                          const std::string& when);
+// An X or Z report of the day's totals and the counters.
+std::string ReportLines(const FiscalMemory& memory, bool z, const std::string& when);
+// The tax owed on base cents at a rate in hundredths of a percent, truncated to the cent.
+int64_t TaxOn(int64_t base, int64_t rate_hundredths);
+
+}  // namespace ecfsim
