@@ -22,6 +22,9 @@ const char kUsage[] =
     "  --record FILE          append every frame to FILE as a line of lowercase hex\n"
     "  --roll FILE            append the paper roll to FILE\n"
     "  --stdin-lifetime       exit when stdin reaches end of file\n"
+    "  --fiscal               follow the fiscal rules: refuse what a fiscal printer refuses,\n"
+    "                         print real receipts, answer register reads with counters\n"
+    "  --state FILE           keep the fiscal memory in FILE between runs (implies --fiscal)\n"
     "TEXT may hold \\n, \\r, \\t, \\\\ and \\xHH.\n";
 
 namespace {
@@ -107,13 +110,19 @@ bool ApplyValue(const std::string& name, const std::string& value, SimPrinter* p
     options->roll_file = value;
     return !value.empty();
   }
+  if (name == "--state") {
+    options->state_file = value;
+    options->fiscal = true;
+    return !value.empty();
+  }
   return ApplyNumber(name, value, printer) || ApplyText(name, value, printer);
 }
 
 bool TakesValue(const std::string& name) {
   static const char* const kNames[] = {"--status", "--silent", "--delay", "--partial",
                                        "--hang-up-after", "--reading-text", "--cmc7",
-                                       "--free-text", "--register-data", "--record", "--roll"};
+                                       "--free-text", "--register-data", "--record", "--roll",
+                                       "--state"};
   for (const char* known : kNames) {
     if (name == known) return true;
   }
@@ -158,6 +167,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, SimPrinter* printer,
     const std::string& name = args[i];
     if (name == "--pace") {
       printer->SetPacing(true);
+    } else if (name == "--fiscal") {
+      options->fiscal = true;
     } else if (name == "--stdin-lifetime") {
       options->stdin_lifetime = true;
     } else if (name == "--help" || name == "-h") {

@@ -13,6 +13,8 @@ struct CliOptions {
   bool help = false;
   std::string record_file;
   std::string roll_file;
+  bool fiscal = false;     // --fiscal, or implied by --state
+  std::string state_file;  // --state: the fiscal memory between runs
 };
 
 // Applies the behaviour options to the printer and returns the rest in *options.

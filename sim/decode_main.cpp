@@ -1,11 +1,47 @@
 // ecfdecode: reads frames recorded by ecfsim (one hex line per frame) from standard input and
 // prints each as the export that sends it and its fields.
+// ecfdecode --status [BYTE...]: what the fiscal mode's status bytes mean (all of them, or those
+// given, in decimal).
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "fiscal_status.h"
 #include "frame_describe.h"
 
-int main() {
+namespace {
+
+void ShowStatus(int status) {
+  std::cout << status;
+  if (status > ' ' && status < 127) std::cout << " '" << static_cast<char>(status) << "'";
+  std::cout << ": " << ecfsim::FiscalStatusMeaning(static_cast<uint8_t>(status)) << "\n";
+}
+
+int ShowStatuses(int argc, char** argv) {
+  if (argc == 2) {
+    for (const uint8_t* s = ecfsim::kFiscalStatuses; *s != 0; ++s) ShowStatus(*s);
+    return 0;
+  }
+  for (int i = 2; i < argc; ++i) {
+    char* end = nullptr;
+    long value = std::strtol(argv[i], &end, 10);
+    if (*argv[i] == '\0' || *end != '\0' || value < 0 || value > 255) {
+      std::cerr << "ecfdecode: not a status byte: " << argv[i] << "\n";
+      return 2;
+    }
+    ShowStatus(static_cast<int>(value));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--status") return ShowStatuses(argc, argv);
+  if (argc >= 2) {
+    std::cerr << "usage: ecfdecode < frames.hex\n       ecfdecode --status [BYTE...]\n";
+    return 2;
+  }
   std::string line;
   std::string frame;
   while (std::getline(std::cin, line)) {

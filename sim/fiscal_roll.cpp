@@ -88,7 +88,7 @@ std::string ReportLines(const FiscalMemory& memory, bool z, const std::string& w
   const DayTotals& d = memory.day;
   const Counters& c = memory.counters;
   std::string out = RollDouble();
-  out += Centered(z ? "Z REPORT" : "X REPORT") + RollLine(when, "") ;
+  out += Centered(z ? "Z REPORT" : "X REPORT") + when + "\n";
   out += RollLine("GRAND TOTAL", FormatAmount(c.grand_total));
   out += RollLine("GROSS SALES", FormatAmount(d.gross));
   out += RollLine("CANCELLATIONS", FormatAmount(d.cancellations));

@@ -362,11 +362,11 @@ int DaysInMonth(int y, int m) {
   return m == 2 && leap ? 29 : kDays[m - 1];
 }
 
-// The digits of a field with its separators ('/' or ':') taken out.
+// The digits of a field with its separators ('/' or ':') and filling blanks taken out.
 std::string Digits(const std::string& text, char separator) {
   std::string out;
   for (char c : text) {
-    if (c != separator) out.push_back(c);
+    if (c != separator && c != ' ') out.push_back(c);
   }
   return out;
 }
@@ -443,7 +443,7 @@ uint8_t Linked(Job& j, int amount_field, int text_field, int sequence_field) {
 uint8_t EndLinked(Job& j) {
   if (!j.m.linked_open) return kNothingToActOn;
   j.m.linked_open = false;
-  j.roll += RollLine("END OF LINKED DOCUMENT", "") + RollDouble();
+  j.roll += "END OF LINKED DOCUMENT\n" + RollDouble();
   return kFiscalAccepted;
 }
 

@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ecfsim: cannot open %s\n", options.roll_file.c_str());
     return 1;
   }
+  if (options.fiscal && !printer.EnableFiscal(options.state_file, &error)) {
+    std::fprintf(stderr, "ecfsim: %s\n", error.c_str());
+    return 1;
+  }
   if (!printer.Start(&error)) {
     std::fprintf(stderr, "ecfsim: %s\n", error.c_str());
     return 1;

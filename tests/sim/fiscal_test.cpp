@@ -1,0 +1,367 @@
+// The fiscal mode: a fiscal memory driven by whole frames, with a clock the test sets.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "fiscal_memory.h"
+#include "fiscal_printer.h"
+#include "fiscal_status.h"
+#include "sim_printer.h"
+#include "test_line.h"
+
+namespace {
+
+using ecfsim::FiscalPrinter;
+using simtest::BuildFrame;
+
+constexpr int64_t kMonday = 1797242400;  // 14/12/2026 10:00:00 on the host's local clock
+constexpr int64_t kDay = 86400;
+
+using Frames = std::vector<std::string>;
+
+std::string Sale(const char* qty, const char* price, const char* tax = "T1",
+                 const char* desc = "ARROZ TIPO 1 5KG") {
+  return BuildFrame("05", {"7891000100103", desc, qty, price, tax, "UN", "0"});
+}
+
+const Frames kTables = {
+    BuildFrame("23", {"1", "DINHEIRO"}),  BuildFrame("23", {"2", "CARTAO"}),
+    BuildFrame("15", {"1", "1800"}),      BuildFrame("25", {"2", "0700", "T"}),
+    BuildFrame("24", {"1", "SANGRIA"}),
+};
+
+Frames Join(Frames a, const Frames& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class FiscalTest : public ::testing::Test {
+ protected:
+  FiscalTest() : fiscal_([this] { return now_; }) {}
+
+  void ApplyAll(const Frames& frames) {
+    for (const std::string& frame : frames) {
+      ASSERT_EQ(fiscal_.Apply(frame, &roll_), ecfsim::kFiscalAccepted) << frame.substr(2, 2);
+    }
+  }
+  // The value of a register, from its 30-byte answer.
+  int64_t Reg(const char* number) {
+    const std::string answer = fiscal_.Register(number);
+    EXPECT_EQ(answer.size(), 30u);
+    EXPECT_EQ(answer[3], '=') << answer;
+    return std::stoll(answer.substr(4));
+  }
+  bool RollHas(const std::string& line) const {
+    return roll_.find(line + "\n") != std::string::npos;
+  }
+
+  int64_t now_ = kMonday;
+  FiscalPrinter fiscal_;
+  std::string roll_;
+};
+
+TEST_F(FiscalTest, WholeReceiptGivesItsTotalsChangeTaxesAndCounters) {
+  ApplyAll(kTables);
+  ApplyAll({
+      BuildFrame("13", {"1", "MERCADO EXEMPLO", "RUA DAS FLORES 10", "", "", ""}),
+      Sale("1,000", "23,90", "T1", "ARROZ"),                  // 23,90
+      Sale("2,000", "8,49", "T1", "FEIJAO"),                  // 16,98, cancelled below
+      Sale("1,000", "15,75", "T2", "CAFE"),                   // 15,75
+      Sale("0,453", "39,90", "02", "QUEIJO"),                 // 18,0747 truncated to 18,07
+      BuildFrame("17", {"2"}),
+      BuildFrame("20", {"0", "DESC ITEM", "1,00"}),           // on QUEIJO: 17,07
+      BuildFrame("18", {"", "ACRESCIMO", "0,50"}),
+      BuildFrame("19", {"", "DESCONTO", "2,00"}),             // total 56,72 + 0,50 - 2,00
+      BuildFrame("10", {"1", "", "30,00"}),
+      BuildFrame("10", {"2", "", "30,00"}),
+      BuildFrame("09", {"OBRIGADO"}),
+  });
+  const ecfsim::FiscalMemory m = fiscal_.Memory();
+  EXPECT_EQ(m.receipt.phase, ecfsim::Phase::kClosed);
+  EXPECT_EQ(m.receipt.Total(), 5522);
+  EXPECT_EQ(m.receipt.Paid() - m.receipt.Total(), 478);  // change
+  // The subtotal's -1,50 is shared out by the rates' bases (2390 and 3282 of 5672).
+  EXPECT_EQ(m.receipt.by_tax, (std::map<int, int64_t>{{1, 2327}, {2, 3195}}));
+
+  const std::pair<const char*, int64_t> registers[] = {
+      {"001", 7470},  // grand total: every item sold
+      {"002", 1},     // receipts
+      {"003", 0},     // receipts cancelled
+      {"004", 1},     // items cancelled
+      {"010", 7470},  // day gross
+      {"011", 1698},  // day cancellations
+      {"012", 300},   // day discounts
+      {"013", 50},    // day surcharges
+      {"014", 5522},  // day net
+      {"020", 5522},  // the receipt's total
+      {"021", 6000},  // paid
+      {"022", 4},     // items
+      {"031", 2327},  // day total of rate 01
+      {"032", 3195},  // day total of rate 02
+      {"050", 14122026},
+      {"051", 100000},
+  };
+  for (const auto& r : registers) EXPECT_EQ(Reg(r.first), r.second) << r.first;
+  EXPECT_EQ(fiscal_.Register("  1"), "001=00000000000000000000007470");
+  EXPECT_EQ(fiscal_.Register("999"), "999?UNKNOWN REGISTER          ");
+
+  // The roll reads as a receipt.
+  const char* const lines[] = {
+      "                MERCADO EXEMPLO",
+      "14/12/2026 10:00:00               RECEIPT 000001",
+      "001 7891000100103 ARROZ",
+      "    1,000 UN x 23,90 T01                   23,90",
+      "    0,453 UN x 39,90 T02                   18,07",
+      "ITEM 002 CANCELLED                        -16,98",
+      "ITEM 004 DESC ITEM                         -1,00",
+      "SUBTOTAL                                   56,72",
+      "ACRESCIMO                                   0,50",
+      "DESCONTO                                   -2,00",
+      "TOTAL R$                                   55,22",
+      "DINHEIRO                                   30,00",
+      "CARTAO                                     30,00",
+      "CHANGE                                      4,78",
+      "T01       18,00%           23,27            4,18",
+      "T02        7,00%           31,95            2,23",
+      "OBRIGADO",
+      "RECEIPT 000001 CLOSED        14/12/2026 10:00:00",
+  };
+  for (const char* line : lines) EXPECT_TRUE(RollHas(line)) << line << "\n" << roll_;
+}
+
+struct BreakCase {
+  const char* name;
+  Frames before;      // accepted first
+  std::string frame;  // refused
+  uint8_t status;
+};
+
+std::vector<BreakCase> BreakCases() {
+  const Frames one_item = Join(kTables, {Sale("1,000", "10,00")});
+  const Frames paid = Join(one_item, {BuildFrame("10", {"1", "", "10,00"})});
+  const Frames closed = Join(paid, {BuildFrame("09", {""})});
+  const Frames after_z = Join(closed, {BuildFrame("08", {"1"})});
+  const Frames linked = Join(closed, {BuildFrame("50", {"1", "", "10,00", "", "1", "TEXT", "1", "1"})});
+  Frames full = kTables;
+  for (int i = 0; i < ecfsim::kMaxItems; ++i) full.push_back(Sale("1", "1"));
+  return {
+      {"sale with a tax rate not loaded", kTables, Sale("1,000", "10,00", "T5"), ecfsim::kTaxRateNotLoaded},
+      {"sale with an unknown tax", kTables, Sale("1,000", "10,00", "X1"), ecfsim::kBadField},
+      {"sale with a tax rate out of range", kTables, Sale("1,000", "10,00", "17"), ecfsim::kBadField},
+      {"quantity with four decimals", kTables, Sale("1,0000", "10,00"), ecfsim::kBadField},
+      {"price that does not parse", kTables, Sale("1,000", "abc"), ecfsim::kBadField},
+      {"zero quantity", kTables, Sale("0", "10,00"), ecfsim::kBadField},
+      {"sale without description", kTables, Sale("1", "10,00", "T1", ""), ecfsim::kBadField},
+      {"sale after the Z report", after_z, Sale("1,000", "10,00"), ecfsim::kDayClosed},
+      {"second Z report on the day", after_z, BuildFrame("08", {"1"}), ecfsim::kDayClosed},
+      {"header after the Z report", after_z, BuildFrame("11", {}), ecfsim::kDayClosed},
+      {"payment without a receipt", kTables, BuildFrame("10", {"1", "", "10,00"}), ecfsim::kNoReceipt},
+      {"item discount without a receipt", closed, BuildFrame("20", {"0", "", "1,00"}), ecfsim::kNoReceipt},
+      {"close without a receipt", kTables, BuildFrame("09", {""}), ecfsim::kNoReceipt},
+      {"payment form not loaded", one_item, BuildFrame("10", {"9", "", "10,00"}), ecfsim::kPaymentFormNotLoaded},
+      {"payment of zero", one_item, BuildFrame("10", {"1", "", "0,00"}), ecfsim::kBadField},
+      {"payment before any item", Join(kTables, {BuildFrame("11", {})}), BuildFrame("10", {"1", "", "1,00"}), ecfsim::kNoSuchItem},
+      {"cancel an item that does not exist", one_item, BuildFrame("17", {"5"}), ecfsim::kNoSuchItem},
+      {"cancel an item twice", Join(one_item, {BuildFrame("17", {"1"})}), BuildFrame("17", {"1"}), ecfsim::kNoSuchItem},
+      {"cancel item number that does not parse", one_item, BuildFrame("17", {"x"}), ecfsim::kBadField},
+      {"discount on a cancelled item", Join(one_item, {BuildFrame("06", {""})}), BuildFrame("20", {"0", "", "1,00"}), ecfsim::kNoSuchItem},
+      {"close with payments short", Join(one_item, {BuildFrame("10", {"1", "", "9,99"})}), BuildFrame("09", {""}), ecfsim::kPaymentsShort},
+      {"close without payment", one_item, BuildFrame("09", {""}), ecfsim::kPaymentsShort},
+      {"item discount as large as the item", one_item, BuildFrame("20", {"0", "", "10,00"}), ecfsim::kDiscountTooLarge},
+      {"item discount of 100 percent", one_item, BuildFrame("20", {"1", "", "100,00"}), ecfsim::kDiscountTooLarge},
+      {"item discount with an unknown option", one_item, BuildFrame("20", {"7", "", "1,00"}), ecfsim::kBadField},
+      {"subtotal discount above the total", one_item, BuildFrame("19", {"", "", "10,01"}), ecfsim::kDiscountTooLarge},
+      {"sale after a payment", paid, Sale("1,000", "10,00"), ecfsim::kPastThatStep},
+      {"payment after the total is paid", paid, BuildFrame("10", {"1", "", "1,00"}), ecfsim::kPastThatStep},
+      {"sale after a subtotal discount", Join(one_item, {BuildFrame("19", {"", "", "1,00"})}), Sale("1", "1"), ecfsim::kPastThatStep},
+      {"tax rate loaded with a receipt open", one_item, BuildFrame("15", {"3", "1200"}), ecfsim::kReceiptOpen},
+      {"X report with a receipt open", one_item, BuildFrame("08", {"0"}), ecfsim::kReceiptOpen},
+      {"clock set with a receipt open", one_item, BuildFrame("22", {"0", "15122026", "100000"}), ecfsim::kReceiptOpen},
+      {"report of an unknown mode", kTables, BuildFrame("08", {"7"}), ecfsim::kBadField},
+      {"tax rate number zero", {}, BuildFrame("15", {"0", "1800"}), ecfsim::kBadField},
+      {"payment form without description", {}, BuildFrame("23", {"3", ""}), ecfsim::kBadField},
+      {"clock with an impossible date", {}, BuildFrame("22", {"0", "31022027", "100000"}), ecfsim::kBadField},
+      {"end of a linked document never begun", closed, BuildFrame("45", {}), ecfsim::kNothingToActOn},
+      {"linked document without a receipt", kTables, BuildFrame("50", {"1", "", "10,00", "", "1", "T", "1", "1"}), ecfsim::kNothingToActOn},
+      {"linked document by a wrong number", closed, BuildFrame("44", {"7", "1", "T"}), ecfsim::kNothingToActOn},
+      {"cancel a receipt when there is none", kTables, BuildFrame("07", {""}), ecfsim::kNothingToActOn},
+      {"sale while a linked document is open", linked, Sale("1", "1"), ecfsim::kLinkedDocumentOpen},
+      {"clock before the day of the last Z", after_z, BuildFrame("22", {"0", "13122026", "100000"}), ecfsim::kClockBeforeLastZ},
+      {"non-linked document not loaded", kTables, BuildFrame("42", {"5", "", "10,00"}), ecfsim::kDocumentNotLoaded},
+      {"the thousandth item", full, Sale("1", "1"), ecfsim::kReceiptFull},
+  };
+}
+
+TEST_F(FiscalTest, EachRuleBreakHasItsStatusAndChangesNothing) {
+  for (const BreakCase& c : BreakCases()) {
+    FiscalPrinter fiscal([] { return kMonday; });
+    for (const std::string& frame : c.before) {
+      ASSERT_EQ(fiscal.Apply(frame), ecfsim::kFiscalAccepted) << c.name << ": " << frame.substr(2, 2);
+    }
+    const std::string before = ecfsim::SaveMemory(fiscal.Memory());
+    std::string roll;
+    EXPECT_EQ(fiscal.Apply(c.frame, &roll), c.status) << c.name;
+    EXPECT_EQ(ecfsim::SaveMemory(fiscal.Memory()), before) << c.name;
+    EXPECT_EQ(roll, "") << c.name;
+  }
+}
+
+TEST_F(FiscalTest, ZReportClosesTheDayUntilThePrintersDateMovesOn) {
+  ApplyAll(Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
+                          BuildFrame("09", {""}), BuildFrame("08", {"1"})}));
+  EXPECT_TRUE(RollHas("                    Z REPORT")) << roll_;
+  EXPECT_TRUE(RollHas("GROSS SALES                                10,00")) << roll_;
+  EXPECT_EQ(Reg("006"), 1);
+  EXPECT_EQ(Reg("052"), 1);  // day closed
+  EXPECT_EQ(Reg("010"), 0);  // the day's totals start again
+  EXPECT_EQ(Reg("001"), 1000);
+  EXPECT_EQ(fiscal_.Apply(Sale("1", "5,00")), ecfsim::kDayClosed);
+  EXPECT_EQ(fiscal_.Apply(BuildFrame("08", {"0"})), ecfsim::kFiscalAccepted);  // an X still prints
+
+  now_ += kDay;  // the next morning
+  EXPECT_EQ(Reg("052"), 0);
+  EXPECT_EQ(fiscal_.Apply(Sale("1", "5,00")), ecfsim::kFiscalAccepted);
+  EXPECT_EQ(Reg("002"), 2);
+  EXPECT_EQ(Reg("001"), 1500);
+}
+
+TEST_F(FiscalTest, SettingTheClockForwardOpensTheNextDay) {
+  ApplyAll(Join(kTables, {BuildFrame("08", {"1"}), BuildFrame("22", {"0", "15/12/26", "0800"})}));
+  EXPECT_EQ(Reg("050"), 15122026);
+  EXPECT_EQ(Reg("051"), 80000);
+  EXPECT_EQ(fiscal_.Apply(Sale("1", "5,00")), ecfsim::kFiscalAccepted);
+}
+
+TEST_F(FiscalTest, CancellingTheLastReceiptTakesItOutOfTheDaysTaxTotals) {
+  ApplyAll(Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
+                          BuildFrame("09", {""})}));
+  EXPECT_EQ(Reg("031"), 1000);
+  ApplyAll({BuildFrame("07", {""})});
+  EXPECT_EQ(Reg("031"), 0);
+  EXPECT_EQ(Reg("003"), 1);
+  EXPECT_EQ(Reg("014"), 0);    // net
+  EXPECT_EQ(Reg("001"), 1000); // the grand total never goes back
+  EXPECT_EQ(fiscal_.Apply(BuildFrame("07", {""})), ecfsim::kNothingToActOn);
+}
+
+TEST_F(FiscalTest, LinkedDocumentPrintsUnderItsReceiptUntilEnded) {
+  ApplyAll(Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"2", "", "10,00"}),
+                          BuildFrame("09", {""}),
+                          BuildFrame("50", {"1", "123", "10,00", "CARTAO", "1", "COMPROVANTE", "1", "1"}),
+                          BuildFrame("44", {"1", "1", "SEGUNDA VIA"}), BuildFrame("45", {})}));
+  EXPECT_TRUE(RollHas("LINKED TO RECEIPT 000001     14/12/2026 10:00:00")) << roll_;
+  EXPECT_TRUE(RollHas("COMPROVANTE")) << roll_;
+  EXPECT_TRUE(RollHas("SEGUNDA VIA")) << roll_;
+  EXPECT_EQ(Reg("007"), 2);
+  EXPECT_EQ(fiscal_.Apply(BuildFrame("45", {})), ecfsim::kNothingToActOn);
+}
+
+class StateFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ecfsim-state-XXXXXX").string();
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    dir_ = pattern;
+    path_ = dir_ + "/fiscal.state";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_, path_;
+};
+
+TEST_F(StateFileTest, ARestartContinuesTheCountersAndTheReceiptInProgress) {
+  std::string error;
+  {
+    FiscalPrinter fiscal([] { return kMonday; });
+    ASSERT_TRUE(fiscal.UseStateFile(path_, &error)) << error;
+    for (const std::string& f : Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
+                                               BuildFrame("09", {""}), Sale("2", "3,00")})) {
+      ASSERT_EQ(fiscal.Apply(f), ecfsim::kFiscalAccepted);
+    }
+  }
+  FiscalPrinter again([] { return kMonday; });
+  ASSERT_TRUE(again.UseStateFile(path_, &error)) << error;
+  EXPECT_EQ(again.Apply(Sale("1", "4,00")), ecfsim::kFiscalAccepted);  // the same receipt
+  EXPECT_EQ(again.Apply(BuildFrame("10", {"1", "", "10,00"})), ecfsim::kFiscalAccepted);
+  EXPECT_EQ(again.Apply(BuildFrame("09", {""})), ecfsim::kFiscalAccepted);
+  EXPECT_EQ(again.Register("002"), "002=00000000000000000000000002");
+  EXPECT_EQ(again.Register("001"), "001=00000000000000000000002000");
+  EXPECT_EQ(again.Memory().receipt.items.size(), 2u);
+}
+
+TEST_F(StateFileTest, AFileThatDoesNotReadIsRefusedAndLeftAsItIs) {
+  const std::string damaged[] = {"", "something else\n", "ecfsim-fiscal-memory 1\nclock 0\n",
+                                 "ecfsim-fiscal-memory 1\nclock x\nend\n",
+                                 "ecfsim-fiscal-memory 1\nbogus 1\nend\n"};
+  for (const std::string& text : damaged) {
+    std::string error;
+    ASSERT_TRUE(ecfsim::WriteFileAtomically(path_, text, &error)) << error;
+    FiscalPrinter fiscal;
+    EXPECT_FALSE(fiscal.UseStateFile(path_, &error)) << text;
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(simtest::ReadFile(path_), text);
+  }
+}
+
+TEST_F(StateFileTest, TextsWithBlanksAndControlBytesSurviveTheRoundTrip) {
+  ecfsim::FiscalMemory m;
+  m.cliche[0] = "A B%C\t\xe7";
+  m.payment_forms[3] = "";
+  m.receipt.items.push_back({1, "", "DESC 1", "UN", 1, 1000, 2000, 200, 10, true});
+  ecfsim::FiscalMemory back;
+  std::string error;
+  ASSERT_TRUE(ecfsim::LoadMemory(ecfsim::SaveMemory(m), &back, &error)) << error;
+  EXPECT_EQ(ecfsim::SaveMemory(back), ecfsim::SaveMemory(m));
+  EXPECT_EQ(back.cliche[0], m.cliche[0]);
+}
+
+TEST_F(StateFileTest, AMemoryThatCannotBeStoredRefusesTheFrameAndKeepsItsState) {
+  std::string error;
+  FiscalPrinter fiscal([] { return kMonday; });
+  ASSERT_TRUE(fiscal.UseStateFile(path_, &error)) << error;
+  ASSERT_EQ(fiscal.Apply(kTables[0]), ecfsim::kFiscalAccepted);
+  const std::string before = ecfsim::SaveMemory(fiscal.Memory());
+  std::filesystem::remove_all(dir_);  // nowhere to write now
+  EXPECT_EQ(fiscal.Apply(kTables[1]), ecfsim::kMemoryNotStored);
+  EXPECT_EQ(ecfsim::SaveMemory(fiscal.Memory()), before);
+}
+
+// Over the line: the behaviours of the plain mode keep working in the fiscal one.
+class FiscalOnLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(printer_.EnableFiscal("", &error, [] { return kMonday; })) << error;
+    ASSERT_TRUE(printer_.Start(&error)) << error;
+  }
+  std::string Exchange(const std::string& frame, size_t max = 64, int first_ms = 3000) {
+    simtest::TestLine line(printer_.device_path());
+    EXPECT_TRUE(line.ok());
+    EXPECT_TRUE(line.Send(frame));
+    return line.Read(max, first_ms);
+  }
+  ecfsim::SimPrinter printer_;
+};
+
+TEST_F(FiscalOnLineTest, ScriptedStatusSilenceAndPartialRepliesApplyAndChangeNothing) {
+  for (const std::string& f : kTables) ASSERT_EQ(Exchange(f), "!");
+  EXPECT_EQ(Exchange(Sale("1", "1", "T9")), "F");  // the rules answer
+  printer_.SetStatus("05", 0x2A);
+  EXPECT_EQ(Exchange(Sale("1", "1")), "\x2A");
+  printer_.SetSilent("05", 1);
+  EXPECT_EQ(Exchange(Sale("1", "1"), 64, 300), "");
+  EXPECT_EQ(printer_.fiscal()->Memory().counters.receipts, 0);
+  printer_.SetStatus("05", 33);
+  EXPECT_EQ(Exchange(Sale("1", "1")), "!");
+  printer_.SetPartialReply(5);
+  EXPECT_EQ(Exchange(BuildFrame("04", {"2"})), "002=0");
+  printer_.SetPartialReply(-1);
+  EXPECT_EQ(Exchange(BuildFrame("04", {"2"})), "002=00000000000000000000000001");
+  EXPECT_EQ(Exchange("\x1b" "f00"), "!");  // codes outside the rules answer as before
+  EXPECT_NE(printer_.PaperRoll().find("RECEIPT 000001"), std::string::npos);
+}
+
+}  // namespace
