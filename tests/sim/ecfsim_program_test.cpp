@@ -120,6 +120,7 @@ TEST(EcfsimProgramTest, RejectsUnknownOptionsAndBadValues) {
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"}, {"--status", "00"}, {"--status", "0x=1"}, {"--status", "00=256"},
       {"--silent", "5"}, {"--delay", "-1"}, {"--partial", "31"}, {"--record"},
+      {"--state"}, {"--state", ""},
   };
   for (const auto& args : bad) {
     ecfsim::SimPrinter printer;
@@ -128,6 +129,41 @@ TEST(EcfsimProgramTest, RejectsUnknownOptionsAndBadValues) {
     EXPECT_FALSE(ecfsim::ParseCommandLine(args, &printer, &options, &error)) << args[0];
     EXPECT_FALSE(error.empty());
   }
+}
+
+// A point-of-sale program tested across runs: the second run continues the first one's counters.
+TEST(EcfsimProgramTest, StateFileKeepsTheFiscalMemoryAcrossRuns) {
+  const std::string state = simtest::TempFile("state");
+  unlink(state.c_str());  // the first run creates it
+  const std::vector<std::string> receipt = {
+      simtest::BuildFrame("23", {"1", "DINHEIRO"}), simtest::BuildFrame("15", {"1", "1800"}),
+      simtest::BuildFrame("05", {"1", "PAO", "1,000", "2,50", "T1", "UN", "0"}),
+      simtest::BuildFrame("10", {"1", "", "5,00"}), simtest::BuildFrame("09", {""})};
+  for (const char* expected : {"002=00000000000000000000000001", "002=00000000000000000000000002"}) {
+    Program program({"--stdin-lifetime", "--state", state});
+    const std::string device = program.FirstLine();
+    ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+    for (const std::string& frame : receipt) {
+      simtest::TestLine line(device);
+      ASSERT_TRUE(line.Send(frame));
+      EXPECT_EQ(line.Read(1), "!") << frame.substr(2, 2);
+    }
+    simtest::TestLine line(device);
+    ASSERT_TRUE(line.Send(simtest::BuildFrame("04", {"002"})));
+    EXPECT_EQ(line.Read(30), expected);
+    program.CloseStdin();
+    EXPECT_EQ(program.Wait(10000), 0);
+  }
+  unlink(state.c_str());
+}
+
+TEST(EcfsimProgramTest, DamagedStateFileStopsTheProgramBeforeItAnswers) {
+  const std::string state = simtest::TempFile("state");  // empty: not a fiscal memory
+  Program program({"--stdin-lifetime", "--fiscal", "--state", state});
+  EXPECT_EQ(program.FirstLine(), "");
+  EXPECT_EQ(program.Wait(10000), 1);
+  EXPECT_EQ(simtest::ReadFile(state), "");
+  unlink(state.c_str());
 }
 
 TEST(EcfsimProgramTest, TextOptionsTakeEscapes) {
