@@ -1,19 +1,33 @@
 // Drives the printer named on the command line through the driver's exports: version, status,
-// a whole fiscal receipt, an X report and a linked document, printing every call and its result.
+// a whole fiscal receipt with the refusals a fiscal printer gives, a linked document, register
+// reads, the X and Z reports, printing every call and its result.
 #include <cstdio>
 
+#include "fiscal_status.h"
 #include "tamrisk.h"
 
 namespace {
 
 int failures = 0;
 
-void Show(const char* call, int result) {
-  std::printf("  %-58s -> %3d%s\n", call, result, result == ECF_OK ? "  (accepted)" : "");
-  if (result != ECF_OK) ++failures;
+// A result as the demo expected it or not: accepted (33), or refused with a status byte.
+void Show(const char* call, int result, bool refusal_expected) {
+  const char* note = result == ECF_OK ? "  (accepted)" : "";
+  std::printf("  %-58s -> %3d%s", call, result, note);
+  if (result != ECF_OK) std::printf("  (refused: %s)", ecfsim::FiscalStatusMeaning(static_cast<uint8_t>(result)));
+  std::printf("\n");
+  if ((result == ECF_OK) == refusal_expected) ++failures;
 }
 
-#define CALL(expr) Show(#expr, expr)
+#define CALL(expr) Show(#expr, expr, false)
+#define REFUSED(expr) Show(#expr, expr, true)
+
+void ShowRegister(const char* number, const char* what) {
+  char reg[31];
+  const int result = ecf_LeRegistrador(number, reg);
+  if (result != ECF_OK) ++failures;
+  std::printf("  register %s %-28s \"%s\"\n", number, what, result == ECF_OK ? reg : "(not read)");
+}
 
 }  // namespace
 
@@ -34,34 +48,51 @@ int main(int argc, char** argv) {
   ecf_LogSerial("1");
   CALL(ecf_EstadoImpressora());
 
-  std::printf("\nA fiscal receipt\n");
-  CALL(ecf_AbreGaveta());
-  CALL(ecf_ImprimeCabecalho());
+  std::printf("\nThe printer's tables\n");
+  CALL(ecf_CargaCliche("1", "MERCADO EXEMPLO", "RUA DAS FLORES 10", "SAO PAULO SP", "", ""));
   CALL(ecf_FormaPagamento("1", "DINHEIRO"));
   CALL(ecf_FormaPagamento("2", "CARTAO"));
   CALL(ecf_CargaAliquota("1", "1800"));
+
+  std::printf("\nA fiscal receipt\n");
+  CALL(ecf_AbreGaveta());
+  CALL(ecf_ImprimeCabecalho());
   CALL(ecf_VendaItem("7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90", "T1", "UN", "0"));
   CALL(ecf_VendaItem("7891000200200", "FEIJAO PRETO 1KG", "2,000", "8,49", "T1", "UN", "0"));
+  REFUSED(ecf_VendaItem("7891000300307", "CAFE TORRADO 500G", "1,000", "15,75", "T2", "UN", "0"));
   CALL(ecf_VendaItem("7891000300307", "CAFE TORRADO 500G", "1,000", "15,75", "T1", "UN", "0"));
   CALL(ecf_CancelaItem("2"));
+  REFUSED(ecf_CancelaItem("2"));
   CALL(ecf_DescontoItem("0", "DESC ITEM", "1,00"));
   CALL(ecf_AcrescimoSubtotal("ACRESCIMO", "0,50"));
   CALL(ecf_DescontoSubtotal("DESCONTO", "2,00"));
+  REFUSED(ecf_Pagamento("9", "VALE", "5,00"));
   CALL(ecf_Pagamento("1", "DINHEIRO", "20,00"));
-  CALL(ecf_Pagamento("2", "CARTAO", "17,15"));
+  REFUSED(ecf_FechaCupom("OBRIGADO"));
+  CALL(ecf_Pagamento("2", "CARTAO", "20,00"));
   CALL(ecf_FechaCupom("OBRIGADO"));
 
-  std::printf("\nAn X report and a linked document\n");
-  CALL(ecf_Relatorio_XZ("1"));
-  CALL(ecf_Vinculado("02", "000123", "17,15", "CARTAO", "1", "COMPROVANTE DE PAGAMENTO", "01", "01"));
+  std::printf("\nA linked document under the receipt\n");
+  CALL(ecf_Vinculado("02", "000123", "20,00", "CARTAO", "1", "COMPROVANTE DE PAGAMENTO", "01", "01"));
   CALL(ecf_FinalizaRelatorio());
 
-  char reg[31];
-  CALL(ecf_LeRegistrador("001", reg));
-  std::printf("  register 001: \"%s\"\n", reg);
+  std::printf("\nRegisters\n");
+  ShowRegister("001", "(grand total, cents)");
+  ShowRegister("002", "(receipts)");
+  ShowRegister("020", "(receipt total, cents)");
+  ShowRegister("021", "(paid, cents)");
+  ShowRegister("011", "(day cancellations, cents)");
+  ShowRegister("014", "(day net sales, cents)");
+  ShowRegister("031", "(day total at T01, cents)");
+
+  std::printf("\nThe X and Z reports\n");
+  CALL(ecf_Relatorio_XZ("0"));
+  CALL(ecf_Relatorio_XZ("1"));
+  REFUSED(ecf_VendaItem("7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90", "T1", "UN", "0"));
+  ShowRegister("006", "(Z reports)");
 
   std::printf("\nClosing\n");
   CALL(ecf_FinalizaDLL());
-  std::printf("\n%d call(s) not accepted\n", failures);
+  std::printf("\n%d call(s) answered otherwise than expected\n", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main job: starts the simulated printer, opens the driver on it, sends a status command, a
-# whole sale, an X report and a linked document, then shows what the printer received, its paper
-# roll and the driver's trace log.
+# The main job: starts the simulated printer in its fiscal mode, opens the driver on it, sends a
+# status command, a whole sale with the refusals a fiscal printer gives, a linked document,
+# register reads and the X and Z reports, then shows what the printer received, its paper roll
+# and the driver's trace log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,7 +15,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-build/linux/sim/ecfsim --record "$work/frames.hex" --roll "$work/roll.txt" >"$work/sim.out" &
+build/linux/sim/ecfsim --fiscal --state "$work/fiscal.state" --record "$work/frames.hex" \
+  --roll "$work/roll.txt" >"$work/sim.out" &
 sim_pid=$!
 for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
 device=$(head -n 1 "$work/sim.out")
