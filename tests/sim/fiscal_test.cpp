@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "fiscal_memory.h"
 #include "fiscal_printer.h"
@@ -131,6 +132,21 @@ TEST_F(FiscalTest, WholeReceiptGivesItsTotalsChangeTaxesAndCounters) {
       "RECEIPT 000001 CLOSED        14/12/2026 10:00:00",
   };
   for (const char* line : lines) EXPECT_TRUE(RollHas(line)) << line << "\n" << roll_;
+}
+
+// One byte per kind of refusal, each with its own meaning, and none that the driver could
+// mistake for one of its result codes (1..29) or for a printer still busy (10).
+TEST(FiscalStatusTest, EveryRefusalHasItsOwnByteAndMeaning) {
+  std::set<uint8_t> bytes;
+  std::set<std::string> meanings;
+  for (const uint8_t* s = ecfsim::kFiscalStatuses; *s != 0; ++s) {
+    EXPECT_TRUE(bytes.insert(*s).second) << int(*s);
+    EXPECT_TRUE(meanings.insert(ecfsim::FiscalStatusMeaning(*s)).second) << int(*s);
+    EXPECT_STRNE(ecfsim::FiscalStatusMeaning(*s), "unknown status") << int(*s);
+    EXPECT_TRUE(*s > 29) << int(*s);
+  }
+  EXPECT_EQ(bytes.size(), 17u);
+  EXPECT_STREQ(ecfsim::FiscalStatusMeaning(10), "unknown status");
 }
 
 struct BreakCase {
