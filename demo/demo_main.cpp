@@ -14,7 +14,8 @@ int failures = 0;
 void Show(const char* call, int result, bool refusal_expected) {
   const char* note = result == ECF_OK ? "  (accepted)" : "";
   std::printf("  %-58s -> %3d%s", call, result, note);
-  if (result != ECF_OK) std::printf("  (refused: %s)", ecfsim::FiscalStatusMeaning(static_cast<uint8_t>(result)));
+  if (result != ECF_OK)
+    std::printf("  (refused: %s)", ecfsim::FiscalStatusMeaning(static_cast<uint8_t>(result)));
   std::printf("\n");
   if ((result == ECF_OK) == refusal_expected) ++failures;
 }
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
   CALL(ecf_FechaCupom("OBRIGADO"));
 
   std::printf("\nA linked document under the receipt\n");
-  CALL(ecf_Vinculado("02", "000123", "20,00", "CARTAO", "1", "COMPROVANTE DE PAGAMENTO", "01", "01"));
+  CALL(ecf_Vinculado("02", "000123", "20,00", "CARTAO", "1", "COMPROVANTE DE PAGAMENTO", "01",
+                     "01"));
   CALL(ecf_FinalizaRelatorio());
 
   std::printf("\nRegisters\n");

@@ -34,7 +34,8 @@ bool ParseAmount(const std::string& field, int decimals, int64_t* value) {
   const std::string whole = text.substr(0, comma);
   const std::string fraction = comma == std::string::npos ? std::string() : text.substr(comma + 1);
   if (whole.empty()) return false;
-  if (comma != std::string::npos && (fraction.empty() || static_cast<int>(fraction.size()) > decimals)) {
+  if (comma != std::string::npos &&
+      (fraction.empty() || static_cast<int>(fraction.size()) > decimals)) {
     return false;
   }
   int64_t v = 0;

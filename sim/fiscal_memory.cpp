@@ -60,34 +60,78 @@ bool RegisterValue(const FiscalMemory& m, int n, int64_t printer_time, int64_t* 
     return true;
   }
   switch (n) {
-    case 1: *v = c.grand_total; return true;
-    case 2: *v = c.receipts; return true;
-    case 3: *v = c.receipts_cancelled; return true;
-    case 4: *v = c.items_cancelled; return true;
-    case 5: *v = c.x_reports; return true;
-    case 6: *v = c.z_reports; return true;
-    case 7: *v = c.linked_documents; return true;
-    case 8: *v = c.non_linked_documents; return true;
-    case 10: *v = d.gross; return true;
-    case 11: *v = d.cancellations; return true;
-    case 12: *v = d.discounts; return true;
-    case 13: *v = d.surcharges; return true;
-    case 14: *v = d.Net(); return true;
-    case 15: *v = d.non_linked; return true;
-    case 20: *v = r.Total(); return true;
-    case 21: *v = r.Paid(); return true;
-    case 22: *v = static_cast<int64_t>(r.items.size()); return true;
-    case 50: *v = DayMonthYear(printer_time / 1000000); return true;
-    case 51: *v = printer_time % 1000000; return true;
-    case 52: *v = DayClosed(m, printer_time); return true;
-    case 53: *v = DayMonthYear(m.last_z_date); return true;
-    default: return false;
+    case 1:
+      *v = c.grand_total;
+      return true;
+    case 2:
+      *v = c.receipts;
+      return true;
+    case 3:
+      *v = c.receipts_cancelled;
+      return true;
+    case 4:
+      *v = c.items_cancelled;
+      return true;
+    case 5:
+      *v = c.x_reports;
+      return true;
+    case 6:
+      *v = c.z_reports;
+      return true;
+    case 7:
+      *v = c.linked_documents;
+      return true;
+    case 8:
+      *v = c.non_linked_documents;
+      return true;
+    case 10:
+      *v = d.gross;
+      return true;
+    case 11:
+      *v = d.cancellations;
+      return true;
+    case 12:
+      *v = d.discounts;
+      return true;
+    case 13:
+      *v = d.surcharges;
+      return true;
+    case 14:
+      *v = d.Net();
+      return true;
+    case 15:
+      *v = d.non_linked;
+      return true;
+    case 20:
+      *v = r.Total();
+      return true;
+    case 21:
+      *v = r.Paid();
+      return true;
+    case 22:
+      *v = static_cast<int64_t>(r.items.size());
+      return true;
+    case 50:
+      *v = DayMonthYear(printer_time / 1000000);
+      return true;
+    case 51:
+      *v = printer_time % 1000000;
+      return true;
+    case 52:
+      *v = DayClosed(m, printer_time);
+      return true;
+    case 53:
+      *v = DayMonthYear(m.last_z_date);
+      return true;
+    default:
+      return false;
   }
 }
 
 }  // namespace
 
-std::string ReadRegister(const FiscalMemory& memory, const std::string& field, int64_t printer_time) {
+std::string ReadRegister(const FiscalMemory& memory, const std::string& field,
+                         int64_t printer_time) {
   char text[64];
   int n = 0;
   int64_t value = 0;
@@ -147,10 +191,13 @@ std::string SaveMemory(const FiscalMemory& m) {
   out << "last_z " << m.last_z_date << "\n";
   for (int i = 0; i < 3; ++i) out << "cliche " << i << " " << Token(m.cliche[i]) << "\n";
   for (const auto& t : m.tax_rates) {
-    out << "tax_rate " << t.first << " " << t.second.hundredths << " " << Token(std::string(1, t.second.kind)) << "\n";
+    out << "tax_rate " << t.first << " " << t.second.hundredths << " "
+        << Token(std::string(1, t.second.kind)) << "\n";
   }
-  for (const auto& f : m.payment_forms) out << "payment_form " << f.first << " " << Token(f.second) << "\n";
-  for (const auto& f : m.non_linked_forms) out << "non_linked_form " << f.first << " " << Token(f.second) << "\n";
+  for (const auto& f : m.payment_forms)
+    out << "payment_form " << f.first << " " << Token(f.second) << "\n";
+  for (const auto& f : m.non_linked_forms)
+    out << "non_linked_form " << f.first << " " << Token(f.second) << "\n";
   const Receipt& r = m.receipt;
   out << "receipt " << static_cast<int>(r.phase) << " " << r.number << " " << r.discount << " "
       << r.surcharge << "\n";

@@ -27,11 +27,11 @@ struct TaxRate {
 struct Item {
   int number = 0;
   std::string code, description, unit;
-  int tax = 0;              // a tax-rate number or one of kTax*
-  int64_t quantity = 0;     // thousandths
-  int64_t unit_price = 0;   // thousandths of the currency
-  int64_t total = 0;        // cents: quantity x unit price, truncated
-  int64_t discount = 0;     // cents
+  int tax = 0;             // a tax-rate number or one of kTax*
+  int64_t quantity = 0;    // thousandths
+  int64_t unit_price = 0;  // thousandths of the currency
+  int64_t total = 0;       // cents: quantity x unit price, truncated
+  int64_t discount = 0;    // cents
   bool cancelled = false;
   int64_t Net() const { return total - discount; }
 };
@@ -62,14 +62,14 @@ struct Receipt {
 };
 
 struct Counters {
-  int64_t receipts = 0;            // number of the last receipt opened
+  int64_t receipts = 0;  // number of the last receipt opened
   int64_t receipts_cancelled = 0;
   int64_t items_cancelled = 0;
   int64_t x_reports = 0;
   int64_t z_reports = 0;
   int64_t linked_documents = 0;
   int64_t non_linked_documents = 0;
-  int64_t grand_total = 0;         // cents: every item ever sold, never decreases
+  int64_t grand_total = 0;  // cents: every item ever sold, never decreases
 };
 
 // What the day has done so far; cleared by the Z report.
@@ -78,7 +78,7 @@ struct DayTotals {
   int64_t cancellations = 0;  // cancelled items and receipts
   int64_t discounts = 0;
   int64_t surcharges = 0;
-  int64_t non_linked = 0;     // amounts of non-linked documents (not sales)
+  int64_t non_linked = 0;         // amounts of non-linked documents (not sales)
   std::map<int, int64_t> by_tax;  // closed receipts per tax, subtotal adjustments shared out
   int64_t Net() const { return gross - cancellations - discounts + surcharges; }
 };
@@ -90,8 +90,8 @@ struct FiscalMemory {
   std::map<int, TaxRate> tax_rates;
   std::map<int, std::string> payment_forms;
   std::map<int, std::string> non_linked_forms;
-  Receipt receipt;             // in progress, or the last one closed
-  bool linked_open = false;    // a linked document is printing until "45"
+  Receipt receipt;           // in progress, or the last one closed
+  bool linked_open = false;  // a linked document is printing until "45"
   Counters counters;
   DayTotals day;
 };
@@ -104,7 +104,8 @@ bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* erro
 // The 30 bytes that answer a register read ("04") for the register field: "NNN=" and the value in
 // 26 digits, or "NNN?UNKNOWN REGISTER" and blanks. `printer_time` is the printer's clock as
 // YYYYMMDDHHMMSS.
-std::string ReadRegister(const FiscalMemory& memory, const std::string& field, int64_t printer_time);
+std::string ReadRegister(const FiscalMemory& memory, const std::string& field,
+                         int64_t printer_time);
 
 // The name of a tax for the roll: "T01".."T16", "F", "I", "N".
 std::string TaxName(int tax);

@@ -67,7 +67,8 @@ bool FiscalPrinter::Take(const std::string& frame, const ReplySettings& settings
   if (code == "04") {
     if (!settings.register_data.empty()) return false;
     *reply = Register(frame.substr(4));
-    if (settings.partial_register >= 0 && settings.partial_register < static_cast<int>(reply->size())) {
+    if (settings.partial_register >= 0 &&
+        settings.partial_register < static_cast<int>(reply->size())) {
       reply->resize(static_cast<size_t>(settings.partial_register));
     }
     return true;

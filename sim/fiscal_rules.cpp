@@ -7,8 +7,8 @@
 #include "amounts.h"
 #include "commands/layouts.h"
 #include "fiscal_roll.h"
-#include "paper_roll.h"
 #include "fiscal_status.h"
+#include "paper_roll.h"
 
 namespace ecfsim {
 
@@ -44,10 +44,10 @@ struct Job {
   std::string When() const {
     const int64_t t = PrinterTime(m, host_local_s);
     char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", static_cast<int>(t / 1000000 % 100),
-                  static_cast<int>(t / 100000000 % 100), static_cast<int>(t / 10000000000),
-                  static_cast<int>(t / 10000 % 100), static_cast<int>(t / 100 % 100),
-                  static_cast<int>(t % 100));
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d",
+                  static_cast<int>(t / 1000000 % 100), static_cast<int>(t / 100000000 % 100),
+                  static_cast<int>(t / 10000000000), static_cast<int>(t / 10000 % 100),
+                  static_cast<int>(t / 100 % 100), static_cast<int>(t % 100));
     return text;
   }
 };
@@ -309,7 +309,8 @@ uint8_t LoadTaxRate(Job& j, bool with_option) {
   if (with_option) rate.kind = j.Char(2);
   if (rate.kind <= ' ' || rate.kind > '~') return kBadField;
   j.m.tax_rates[n] = rate;
-  j.roll += "[TAX RATE " + TaxName(n) + " " + FormatAmount(rate.hundredths) + "% " + rate.kind + "]\n";
+  j.roll +=
+      "[TAX RATE " + TaxName(n) + " " + FormatAmount(rate.hundredths) + "% " + rate.kind + "]\n";
   return kFiscalAccepted;
 }
 
@@ -330,7 +331,8 @@ uint8_t NonLinked(Job& j) {
   if (DayClosed(j)) return kDayClosed;
   int n = 0;
   int64_t amount = 0;
-  if (!TableNumber(j.Raw(0), kMaxTableEntries, &n) || !Positive(j.Raw(2), kMoneyDecimals, &amount)) {
+  if (!TableNumber(j.Raw(0), kMaxTableEntries, &n) ||
+      !Positive(j.Raw(2), kMoneyDecimals, &amount)) {
     return kBadField;
   }
   auto name = j.m.non_linked_forms.find(n);
@@ -449,36 +451,60 @@ uint8_t EndLinked(Job& j) {
 
 uint8_t Dispatch(Job& j, int code) {
   switch (code) {
-    case 5: return Sell(j);
-    case 6: return CancelLastItem(j);
-    case 7: return CancelReceipt(j);
-    case 8: return Report(j);
-    case 9: return Close(j);
-    case 10: return Pay(j);
-    case 11: return PrintHeader(j);
-    case 13: return LoadCliche(j);
-    case 15: return LoadTaxRate(j, false);
-    case 17: return CancelNumberedItem(j);
-    case 18: return AdjustSubtotal(j, true);
-    case 19: return AdjustSubtotal(j, false);
-    case 20: return DiscountItem(j);
-    case 22: return SetClock(j);
-    case 23: return LoadForm(j, &j.m.payment_forms, "PAYMENT FORM");
-    case 24: return LoadForm(j, &j.m.non_linked_forms, "NON-FISCAL FORM");
-    case 25: return LoadTaxRate(j, true);
-    case 27: return Linked(j, 2, 3, -1);
-    case 36: return Linked(j, 3, 4, -1);
-    case 42: return NonLinked(j);
-    case 44: return Linked(j, -1, 2, 0);
-    case 45: return EndLinked(j);
-    case 50: return Linked(j, 2, 5, -1);
-    default: return kBadField;
+    case 5:
+      return Sell(j);
+    case 6:
+      return CancelLastItem(j);
+    case 7:
+      return CancelReceipt(j);
+    case 8:
+      return Report(j);
+    case 9:
+      return Close(j);
+    case 10:
+      return Pay(j);
+    case 11:
+      return PrintHeader(j);
+    case 13:
+      return LoadCliche(j);
+    case 15:
+      return LoadTaxRate(j, false);
+    case 17:
+      return CancelNumberedItem(j);
+    case 18:
+      return AdjustSubtotal(j, true);
+    case 19:
+      return AdjustSubtotal(j, false);
+    case 20:
+      return DiscountItem(j);
+    case 22:
+      return SetClock(j);
+    case 23:
+      return LoadForm(j, &j.m.payment_forms, "PAYMENT FORM");
+    case 24:
+      return LoadForm(j, &j.m.non_linked_forms, "NON-FISCAL FORM");
+    case 25:
+      return LoadTaxRate(j, true);
+    case 27:
+      return Linked(j, 2, 3, -1);
+    case 36:
+      return Linked(j, 3, 4, -1);
+    case 42:
+      return NonLinked(j);
+    case 44:
+      return Linked(j, -1, 2, 0);
+    case 45:
+      return EndLinked(j);
+    case 50:
+      return Linked(j, 2, 5, -1);
+    default:
+      return kBadField;
   }
 }
 
-const char* const kFiscalCodes[] = {"04", "05", "06", "07", "08", "09", "10", "11", "13",
-                                    "15", "17", "18", "19", "20", "22", "23", "24", "25",
-                                    "27", "36", "42", "44", "45", "50"};
+const char* const kFiscalCodes[] = {"04", "05", "06", "07", "08", "09", "10", "11",
+                                    "13", "15", "17", "18", "19", "20", "22", "23",
+                                    "24", "25", "27", "36", "42", "44", "45", "50"};
 
 }  // namespace
 

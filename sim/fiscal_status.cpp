@@ -3,33 +3,55 @@
 namespace ecfsim {
 
 const uint8_t kFiscalStatuses[] = {
-    kFiscalAccepted,   kBadField,         kDayClosed,           kNoReceipt,
-    kReceiptOpen,      kPastThatStep,     kTaxRateNotLoaded,    kPaymentFormNotLoaded,
-    kNoSuchItem,       kPaymentsShort,    kDiscountTooLarge,    kReceiptFull,
-    kNothingToActOn,   kLinkedDocumentOpen, kClockBeforeLastZ,  kDocumentNotLoaded,
+    kFiscalAccepted,   kBadField,
+    kDayClosed,        kNoReceipt,
+    kReceiptOpen,      kPastThatStep,
+    kTaxRateNotLoaded, kPaymentFormNotLoaded,
+    kNoSuchItem,       kPaymentsShort,
+    kDiscountTooLarge, kReceiptFull,
+    kNothingToActOn,   kLinkedDocumentOpen,
+    kClockBeforeLastZ, kDocumentNotLoaded,
     kMemoryNotStored,  0,
 };
 
 const char* FiscalStatusMeaning(uint8_t status) {
   switch (status) {
-    case kFiscalAccepted: return "accepted";
-    case kBadField: return "a field does not parse or is out of range";
-    case kDayClosed: return "the day is closed by the Z report";
-    case kNoReceipt: return "no receipt is open";
-    case kReceiptOpen: return "a receipt is open";
-    case kPastThatStep: return "the receipt is past that step";
-    case kTaxRateNotLoaded: return "tax rate not loaded";
-    case kPaymentFormNotLoaded: return "payment form not loaded";
-    case kNoSuchItem: return "no such item, or it was cancelled";
-    case kPaymentsShort: return "payments short of the total";
-    case kDiscountTooLarge: return "discount not smaller than the amount it reduces";
-    case kReceiptFull: return "the receipt is full";
-    case kNothingToActOn: return "no document to end, link to or cancel";
-    case kLinkedDocumentOpen: return "a linked document is open";
-    case kClockBeforeLastZ: return "clock before the day of the last Z report";
-    case kDocumentNotLoaded: return "non-linked document not loaded";
-    case kMemoryNotStored: return "the fiscal memory could not be stored";
-    default: return "unknown status";
+    case kFiscalAccepted:
+      return "accepted";
+    case kBadField:
+      return "a field does not parse or is out of range";
+    case kDayClosed:
+      return "the day is closed by the Z report";
+    case kNoReceipt:
+      return "no receipt is open";
+    case kReceiptOpen:
+      return "a receipt is open";
+    case kPastThatStep:
+      return "the receipt is past that step";
+    case kTaxRateNotLoaded:
+      return "tax rate not loaded";
+    case kPaymentFormNotLoaded:
+      return "payment form not loaded";
+    case kNoSuchItem:
+      return "no such item, or it was cancelled";
+    case kPaymentsShort:
+      return "payments short of the total";
+    case kDiscountTooLarge:
+      return "discount not smaller than the amount it reduces";
+    case kReceiptFull:
+      return "the receipt is full";
+    case kNothingToActOn:
+      return "no document to end, link to or cancel";
+    case kLinkedDocumentOpen:
+      return "a linked document is open";
+    case kClockBeforeLastZ:
+      return "clock before the day of the last Z report";
+    case kDocumentNotLoaded:
+      return "non-linked document not loaded";
+    case kMemoryNotStored:
+      return "the fiscal memory could not be stored";
+    default:
+      return "unknown status";
   }
 }
 

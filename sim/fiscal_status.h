@@ -9,23 +9,23 @@
 namespace ecfsim {
 
 enum FiscalStatus : uint8_t {
-  kFiscalAccepted = 33,        // '!'
-  kBadField = 'A',             // a field does not parse, or is out of its range
-  kDayClosed = 'B',            // the Z report closed the day; wait for the printer's next date
-  kNoReceipt = 'C',            // no receipt is open
-  kReceiptOpen = 'D',          // a receipt is open; close or cancel it first
-  kPastThatStep = 'E',         // the receipt is past that step (subtotal adjusted, payment taken)
-  kTaxRateNotLoaded = 'F',     // the item's tax rate was not loaded
-  kPaymentFormNotLoaded = 'G', // the payment form was not loaded
-  kNoSuchItem = 'H',           // the item does not exist or was cancelled; or no item is left
-  kPaymentsShort = 'I',        // the payments do not cover the total
-  kDiscountTooLarge = 'J',     // the discount is not smaller than the item or the subtotal
-  kReceiptFull = 'K',          // the receipt already holds 999 items
-  kNothingToActOn = 'L',       // no linked document to end, no receipt to link to or cancel
-  kLinkedDocumentOpen = 'M',   // a linked document is open; end it first ("45")
-  kClockBeforeLastZ = 'N',     // the clock may not go back before the day of the last Z report
-  kDocumentNotLoaded = 'O',    // the non-linked document was not loaded
-  kMemoryNotStored = 'P',      // the fiscal memory could not be written to its state file
+  kFiscalAccepted = 33,         // '!'
+  kBadField = 'A',              // a field does not parse, or is out of its range
+  kDayClosed = 'B',             // the Z report closed the day; wait for the printer's next date
+  kNoReceipt = 'C',             // no receipt is open
+  kReceiptOpen = 'D',           // a receipt is open; close or cancel it first
+  kPastThatStep = 'E',          // the receipt is past that step (subtotal adjusted, payment taken)
+  kTaxRateNotLoaded = 'F',      // the item's tax rate was not loaded
+  kPaymentFormNotLoaded = 'G',  // the payment form was not loaded
+  kNoSuchItem = 'H',            // the item does not exist or was cancelled; or no item is left
+  kPaymentsShort = 'I',         // the payments do not cover the total
+  kDiscountTooLarge = 'J',      // the discount is not smaller than the item or the subtotal
+  kReceiptFull = 'K',           // the receipt already holds 999 items
+  kNothingToActOn = 'L',        // no linked document to end, no receipt to link to or cancel
+  kLinkedDocumentOpen = 'M',    // a linked document is open; end it first ("45")
+  kClockBeforeLastZ = 'N',      // the clock may not go back before the day of the last Z report
+  kDocumentNotLoaded = 'O',     // the non-linked document was not loaded
+  kMemoryNotStored = 'P',       // the fiscal memory could not be written to its state file
 };
 
 // What a status byte of the fiscal mode means, in a few words; "unknown status" for any other byte.

@@ -1,7 +1,7 @@
 // Amounts, quantities and rates as the fiscal mode reads them from frames and prints them.
-#include <gtest/gtest.h>
-
 #include "amounts.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,9 +15,9 @@ struct ParseCase {
 TEST(AmountsTest, ParseAmountTakesDecimalCommaBlanksAndZerosAndNothingElse) {
   const ParseCase cases[] = {
       {"     23,90", 2, true, 2390},
-      {"23,9", 2, true, 2390},       // fewer decimals are filled with zeros
-      {"0023,90", 2, true, 2390},    // leading zeros
-      {"23", 2, true, 2300},         // no comma: whole units
+      {"23,9", 2, true, 2390},     // fewer decimals are filled with zeros
+      {"0023,90", 2, true, 2390},  // leading zeros
+      {"23", 2, true, 2300},       // no comma: whole units
       {"  0,00", 2, true, 0},
       {"1,000", 3, true, 1000},
       {"  0,453", 3, true, 453},
@@ -25,22 +25,22 @@ TEST(AmountsTest, ParseAmountTakesDecimalCommaBlanksAndZerosAndNothingElse) {
       {"123456789012345", 0, true, 123456789012345},
       {"", 2, false, 0},
       {"         ", 2, false, 0},
-      {"23,901", 2, false, 0},       // more decimals than the unit has
+      {"23,901", 2, false, 0},  // more decimals than the unit has
       {"1,0000", 3, false, 0},
       {"1234567890123456", 0, false, 0},  // too many digits
       {"123456789012345,6", 2, false, 0},
-      {"-1,00", 2, false, 0},        // signs
+      {"-1,00", 2, false, 0},  // signs
       {"+1,00", 2, false, 0},
-      {"1.234,56", 2, false, 0},     // no thousands separator
-      {"23.90", 2, false, 0},        // a decimal point is not a decimal comma
-      {"2 3,90", 2, false, 0},       // blank inside
+      {"1.234,56", 2, false, 0},  // no thousands separator
+      {"23.90", 2, false, 0},     // a decimal point is not a decimal comma
+      {"2 3,90", 2, false, 0},    // blank inside
       {",50", 2, false, 0},
       {"5,", 2, false, 0},
       {"1,2,3", 2, false, 0},
-      {"12a", 2, false, 0},          // garbage
+      {"12a", 2, false, 0},  // garbage
       {"\t12", 2, false, 0},
       {std::string("12\0", 3), 2, false, 0},
-      {"1,5", 0, false, 0},          // a whole number has no decimals
+      {"1,5", 0, false, 0},  // a whole number has no decimals
   };
   for (const ParseCase& c : cases) {
     int64_t value = -1;

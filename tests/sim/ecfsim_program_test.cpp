@@ -139,7 +139,8 @@ TEST(EcfsimProgramTest, StateFileKeepsTheFiscalMemoryAcrossRuns) {
       simtest::BuildFrame("23", {"1", "DINHEIRO"}), simtest::BuildFrame("15", {"1", "1800"}),
       simtest::BuildFrame("05", {"1", "PAO", "1,000", "2,50", "T1", "UN", "0"}),
       simtest::BuildFrame("10", {"1", "", "5,00"}), simtest::BuildFrame("09", {""})};
-  for (const char* expected : {"002=00000000000000000000000001", "002=00000000000000000000000002"}) {
+  for (const char* expected :
+       {"002=00000000000000000000000001", "002=00000000000000000000000002"}) {
     Program program({"--stdin-lifetime", "--state", state});
     const std::string device = program.FirstLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;

@@ -1,6 +1,5 @@
 // The fiscal mode: a fiscal memory driven by whole frames, with a clock the test sets.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +29,8 @@ std::string Sale(const char* qty, const char* price, const char* tax = "T1",
 }
 
 const Frames kTables = {
-    BuildFrame("23", {"1", "DINHEIRO"}),  BuildFrame("23", {"2", "CARTAO"}),
-    BuildFrame("15", {"1", "1800"}),      BuildFrame("25", {"2", "0700", "T"}),
+    BuildFrame("23", {"1", "DINHEIRO"}), BuildFrame("23", {"2", "CARTAO"}),
+    BuildFrame("15", {"1", "1800"}),     BuildFrame("25", {"2", "0700", "T"}),
     BuildFrame("24", {"1", "SANGRIA"}),
 };
 
@@ -69,14 +68,14 @@ TEST_F(FiscalTest, WholeReceiptGivesItsTotalsChangeTaxesAndCounters) {
   ApplyAll(kTables);
   ApplyAll({
       BuildFrame("13", {"1", "MERCADO EXEMPLO", "RUA DAS FLORES 10", "", "", ""}),
-      Sale("1,000", "23,90", "T1", "ARROZ"),                  // 23,90
-      Sale("2,000", "8,49", "T1", "FEIJAO"),                  // 16,98, cancelled below
-      Sale("1,000", "15,75", "T2", "CAFE"),                   // 15,75
-      Sale("0,453", "39,90", "02", "QUEIJO"),                 // 18,0747 truncated to 18,07
+      Sale("1,000", "23,90", "T1", "ARROZ"),   // 23,90
+      Sale("2,000", "8,49", "T1", "FEIJAO"),   // 16,98, cancelled below
+      Sale("1,000", "15,75", "T2", "CAFE"),    // 15,75
+      Sale("0,453", "39,90", "02", "QUEIJO"),  // 18,0747 truncated to 18,07
       BuildFrame("17", {"2"}),
-      BuildFrame("20", {"0", "DESC ITEM", "1,00"}),           // on QUEIJO: 17,07
+      BuildFrame("20", {"0", "DESC ITEM", "1,00"}),  // on QUEIJO: 17,07
       BuildFrame("18", {"", "ACRESCIMO", "0,50"}),
-      BuildFrame("19", {"", "DESCONTO", "2,00"}),             // total 56,72 + 0,50 - 2,00
+      BuildFrame("19", {"", "DESCONTO", "2,00"}),  // total 56,72 + 0,50 - 2,00
       BuildFrame("10", {"1", "", "30,00"}),
       BuildFrame("10", {"2", "", "30,00"}),
       BuildFrame("09", {"OBRIGADO"}),
@@ -103,8 +102,7 @@ TEST_F(FiscalTest, WholeReceiptGivesItsTotalsChangeTaxesAndCounters) {
       {"022", 4},     // items
       {"031", 2327},  // day total of rate 01
       {"032", 3195},  // day total of rate 02
-      {"050", 14122026},
-      {"051", 100000},
+      {"050", 14122026}, {"051", 100000},
   };
   for (const auto& r : registers) EXPECT_EQ(Reg(r.first), r.second) << r.first;
   EXPECT_EQ(fiscal_.Register("  1"), "001=00000000000000000000007470");
@@ -161,13 +159,16 @@ std::vector<BreakCase> BreakCases() {
   const Frames paid = Join(one_item, {BuildFrame("10", {"1", "", "10,00"})});
   const Frames closed = Join(paid, {BuildFrame("09", {""})});
   const Frames after_z = Join(closed, {BuildFrame("08", {"1"})});
-  const Frames linked = Join(closed, {BuildFrame("50", {"1", "", "10,00", "", "1", "TEXT", "1", "1"})});
+  const Frames linked =
+      Join(closed, {BuildFrame("50", {"1", "", "10,00", "", "1", "TEXT", "1", "1"})});
   Frames full = kTables;
   for (int i = 0; i < ecfsim::kMaxItems; ++i) full.push_back(Sale("1", "1"));
   return {
-      {"sale with a tax rate not loaded", kTables, Sale("1,000", "10,00", "T5"), ecfsim::kTaxRateNotLoaded},
+      {"sale with a tax rate not loaded", kTables, Sale("1,000", "10,00", "T5"),
+       ecfsim::kTaxRateNotLoaded},
       {"sale with an unknown tax", kTables, Sale("1,000", "10,00", "X1"), ecfsim::kBadField},
-      {"sale with a tax rate out of range", kTables, Sale("1,000", "10,00", "17"), ecfsim::kBadField},
+      {"sale with a tax rate out of range", kTables, Sale("1,000", "10,00", "17"),
+       ecfsim::kBadField},
       {"quantity with four decimals", kTables, Sale("1,0000", "10,00"), ecfsim::kBadField},
       {"price that does not parse", kTables, Sale("1,000", "abc"), ecfsim::kBadField},
       {"zero quantity", kTables, Sale("0", "10,00"), ecfsim::kBadField},
@@ -175,39 +176,65 @@ std::vector<BreakCase> BreakCases() {
       {"sale after the Z report", after_z, Sale("1,000", "10,00"), ecfsim::kDayClosed},
       {"second Z report on the day", after_z, BuildFrame("08", {"1"}), ecfsim::kDayClosed},
       {"header after the Z report", after_z, BuildFrame("11", {}), ecfsim::kDayClosed},
-      {"payment without a receipt", kTables, BuildFrame("10", {"1", "", "10,00"}), ecfsim::kNoReceipt},
-      {"item discount without a receipt", closed, BuildFrame("20", {"0", "", "1,00"}), ecfsim::kNoReceipt},
+      {"payment without a receipt", kTables, BuildFrame("10", {"1", "", "10,00"}),
+       ecfsim::kNoReceipt},
+      {"item discount without a receipt", closed, BuildFrame("20", {"0", "", "1,00"}),
+       ecfsim::kNoReceipt},
       {"close without a receipt", kTables, BuildFrame("09", {""}), ecfsim::kNoReceipt},
-      {"payment form not loaded", one_item, BuildFrame("10", {"9", "", "10,00"}), ecfsim::kPaymentFormNotLoaded},
+      {"payment form not loaded", one_item, BuildFrame("10", {"9", "", "10,00"}),
+       ecfsim::kPaymentFormNotLoaded},
       {"payment of zero", one_item, BuildFrame("10", {"1", "", "0,00"}), ecfsim::kBadField},
-      {"payment before any item", Join(kTables, {BuildFrame("11", {})}), BuildFrame("10", {"1", "", "1,00"}), ecfsim::kNoSuchItem},
-      {"cancel an item that does not exist", one_item, BuildFrame("17", {"5"}), ecfsim::kNoSuchItem},
-      {"cancel an item twice", Join(one_item, {BuildFrame("17", {"1"})}), BuildFrame("17", {"1"}), ecfsim::kNoSuchItem},
-      {"cancel item number that does not parse", one_item, BuildFrame("17", {"x"}), ecfsim::kBadField},
-      {"discount on a cancelled item", Join(one_item, {BuildFrame("06", {""})}), BuildFrame("20", {"0", "", "1,00"}), ecfsim::kNoSuchItem},
-      {"close with payments short", Join(one_item, {BuildFrame("10", {"1", "", "9,99"})}), BuildFrame("09", {""}), ecfsim::kPaymentsShort},
+      {"payment before any item", Join(kTables, {BuildFrame("11", {})}),
+       BuildFrame("10", {"1", "", "1,00"}), ecfsim::kNoSuchItem},
+      {"cancel an item that does not exist", one_item, BuildFrame("17", {"5"}),
+       ecfsim::kNoSuchItem},
+      {"cancel an item twice", Join(one_item, {BuildFrame("17", {"1"})}), BuildFrame("17", {"1"}),
+       ecfsim::kNoSuchItem},
+      {"cancel item number that does not parse", one_item, BuildFrame("17", {"x"}),
+       ecfsim::kBadField},
+      {"discount on a cancelled item", Join(one_item, {BuildFrame("06", {""})}),
+       BuildFrame("20", {"0", "", "1,00"}), ecfsim::kNoSuchItem},
+      {"close with payments short", Join(one_item, {BuildFrame("10", {"1", "", "9,99"})}),
+       BuildFrame("09", {""}), ecfsim::kPaymentsShort},
       {"close without payment", one_item, BuildFrame("09", {""}), ecfsim::kPaymentsShort},
-      {"item discount as large as the item", one_item, BuildFrame("20", {"0", "", "10,00"}), ecfsim::kDiscountTooLarge},
-      {"item discount of 100 percent", one_item, BuildFrame("20", {"1", "", "100,00"}), ecfsim::kDiscountTooLarge},
-      {"item discount with an unknown option", one_item, BuildFrame("20", {"7", "", "1,00"}), ecfsim::kBadField},
-      {"subtotal discount above the total", one_item, BuildFrame("19", {"", "", "10,01"}), ecfsim::kDiscountTooLarge},
+      {"item discount as large as the item", one_item, BuildFrame("20", {"0", "", "10,00"}),
+       ecfsim::kDiscountTooLarge},
+      {"item discount of 100 percent", one_item, BuildFrame("20", {"1", "", "100,00"}),
+       ecfsim::kDiscountTooLarge},
+      {"item discount with an unknown option", one_item, BuildFrame("20", {"7", "", "1,00"}),
+       ecfsim::kBadField},
+      {"subtotal discount above the total", one_item, BuildFrame("19", {"", "", "10,01"}),
+       ecfsim::kDiscountTooLarge},
       {"sale after a payment", paid, Sale("1,000", "10,00"), ecfsim::kPastThatStep},
-      {"payment after the total is paid", paid, BuildFrame("10", {"1", "", "1,00"}), ecfsim::kPastThatStep},
-      {"sale after a subtotal discount", Join(one_item, {BuildFrame("19", {"", "", "1,00"})}), Sale("1", "1"), ecfsim::kPastThatStep},
-      {"tax rate loaded with a receipt open", one_item, BuildFrame("15", {"3", "1200"}), ecfsim::kReceiptOpen},
+      {"payment after the total is paid", paid, BuildFrame("10", {"1", "", "1,00"}),
+       ecfsim::kPastThatStep},
+      {"sale after a subtotal discount", Join(one_item, {BuildFrame("19", {"", "", "1,00"})}),
+       Sale("1", "1"), ecfsim::kPastThatStep},
+      {"tax rate loaded with a receipt open", one_item, BuildFrame("15", {"3", "1200"}),
+       ecfsim::kReceiptOpen},
       {"X report with a receipt open", one_item, BuildFrame("08", {"0"}), ecfsim::kReceiptOpen},
-      {"clock set with a receipt open", one_item, BuildFrame("22", {"0", "15122026", "100000"}), ecfsim::kReceiptOpen},
+      {"clock set with a receipt open", one_item, BuildFrame("22", {"0", "15122026", "100000"}),
+       ecfsim::kReceiptOpen},
       {"report of an unknown mode", kTables, BuildFrame("08", {"7"}), ecfsim::kBadField},
       {"tax rate number zero", {}, BuildFrame("15", {"0", "1800"}), ecfsim::kBadField},
       {"payment form without description", {}, BuildFrame("23", {"3", ""}), ecfsim::kBadField},
-      {"clock with an impossible date", {}, BuildFrame("22", {"0", "31022027", "100000"}), ecfsim::kBadField},
-      {"end of a linked document never begun", closed, BuildFrame("45", {}), ecfsim::kNothingToActOn},
-      {"linked document without a receipt", kTables, BuildFrame("50", {"1", "", "10,00", "", "1", "T", "1", "1"}), ecfsim::kNothingToActOn},
-      {"linked document by a wrong number", closed, BuildFrame("44", {"7", "1", "T"}), ecfsim::kNothingToActOn},
-      {"cancel a receipt when there is none", kTables, BuildFrame("07", {""}), ecfsim::kNothingToActOn},
+      {"clock with an impossible date",
+       {},
+       BuildFrame("22", {"0", "31022027", "100000"}),
+       ecfsim::kBadField},
+      {"end of a linked document never begun", closed, BuildFrame("45", {}),
+       ecfsim::kNothingToActOn},
+      {"linked document without a receipt", kTables,
+       BuildFrame("50", {"1", "", "10,00", "", "1", "T", "1", "1"}), ecfsim::kNothingToActOn},
+      {"linked document by a wrong number", closed, BuildFrame("44", {"7", "1", "T"}),
+       ecfsim::kNothingToActOn},
+      {"cancel a receipt when there is none", kTables, BuildFrame("07", {""}),
+       ecfsim::kNothingToActOn},
       {"sale while a linked document is open", linked, Sale("1", "1"), ecfsim::kLinkedDocumentOpen},
-      {"clock before the day of the last Z", after_z, BuildFrame("22", {"0", "13122026", "100000"}), ecfsim::kClockBeforeLastZ},
-      {"non-linked document not loaded", kTables, BuildFrame("42", {"5", "", "10,00"}), ecfsim::kDocumentNotLoaded},
+      {"clock before the day of the last Z", after_z, BuildFrame("22", {"0", "13122026", "100000"}),
+       ecfsim::kClockBeforeLastZ},
+      {"non-linked document not loaded", kTables, BuildFrame("42", {"5", "", "10,00"}),
+       ecfsim::kDocumentNotLoaded},
       {"the thousandth item", full, Sale("1", "1"), ecfsim::kReceiptFull},
   };
 }
@@ -216,7 +243,8 @@ TEST_F(FiscalTest, EachRuleBreakHasItsStatusAndChangesNothing) {
   for (const BreakCase& c : BreakCases()) {
     FiscalPrinter fiscal([] { return kMonday; });
     for (const std::string& frame : c.before) {
-      ASSERT_EQ(fiscal.Apply(frame), ecfsim::kFiscalAccepted) << c.name << ": " << frame.substr(2, 2);
+      ASSERT_EQ(fiscal.Apply(frame), ecfsim::kFiscalAccepted)
+          << c.name << ": " << frame.substr(2, 2);
     }
     const std::string before = ecfsim::SaveMemory(fiscal.Memory());
     std::string roll;
@@ -253,22 +281,22 @@ TEST_F(FiscalTest, SettingTheClockForwardOpensTheNextDay) {
 }
 
 TEST_F(FiscalTest, CancellingTheLastReceiptTakesItOutOfTheDaysTaxTotals) {
-  ApplyAll(Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
-                          BuildFrame("09", {""})}));
+  ApplyAll(Join(
+      kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}), BuildFrame("09", {""})}));
   EXPECT_EQ(Reg("031"), 1000);
   ApplyAll({BuildFrame("07", {""})});
   EXPECT_EQ(Reg("031"), 0);
   EXPECT_EQ(Reg("003"), 1);
-  EXPECT_EQ(Reg("014"), 0);    // net
-  EXPECT_EQ(Reg("001"), 1000); // the grand total never goes back
+  EXPECT_EQ(Reg("014"), 0);     // net
+  EXPECT_EQ(Reg("001"), 1000);  // the grand total never goes back
   EXPECT_EQ(fiscal_.Apply(BuildFrame("07", {""})), ecfsim::kNothingToActOn);
 }
 
 TEST_F(FiscalTest, LinkedDocumentPrintsUnderItsReceiptUntilEnded) {
-  ApplyAll(Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"2", "", "10,00"}),
-                          BuildFrame("09", {""}),
-                          BuildFrame("50", {"1", "123", "10,00", "CARTAO", "1", "COMPROVANTE", "1", "1"}),
-                          BuildFrame("44", {"1", "1", "SEGUNDA VIA"}), BuildFrame("45", {})}));
+  ApplyAll(Join(kTables,
+                {Sale("1", "10,00"), BuildFrame("10", {"2", "", "10,00"}), BuildFrame("09", {""}),
+                 BuildFrame("50", {"1", "123", "10,00", "CARTAO", "1", "COMPROVANTE", "1", "1"}),
+                 BuildFrame("44", {"1", "1", "SEGUNDA VIA"}), BuildFrame("45", {})}));
   EXPECT_TRUE(RollHas("LINKED TO RECEIPT 000001     14/12/2026 10:00:00")) << roll_;
   EXPECT_TRUE(RollHas("COMPROVANTE")) << roll_;
   EXPECT_TRUE(RollHas("SEGUNDA VIA")) << roll_;
@@ -293,8 +321,9 @@ TEST_F(StateFileTest, ARestartContinuesTheCountersAndTheReceiptInProgress) {
   {
     FiscalPrinter fiscal([] { return kMonday; });
     ASSERT_TRUE(fiscal.UseStateFile(path_, &error)) << error;
-    for (const std::string& f : Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
-                                               BuildFrame("09", {""}), Sale("2", "3,00")})) {
+    for (const std::string& f :
+         Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
+                        BuildFrame("09", {""}), Sale("2", "3,00")})) {
       ASSERT_EQ(fiscal.Apply(f), ecfsim::kFiscalAccepted);
     }
   }
@@ -376,7 +405,9 @@ TEST_F(FiscalOnLineTest, ScriptedStatusSilenceAndPartialRepliesApplyAndChangeNot
   EXPECT_EQ(Exchange(BuildFrame("04", {"2"})), "002=0");
   printer_.SetPartialReply(-1);
   EXPECT_EQ(Exchange(BuildFrame("04", {"2"})), "002=00000000000000000000000001");
-  EXPECT_EQ(Exchange("\x1b" "f00"), "!");  // codes outside the rules answer as before
+  EXPECT_EQ(Exchange("\x1b"
+                     "f00"),
+            "!");  // codes outside the rules answer as before
   EXPECT_NE(printer_.PaperRoll().find("RECEIPT 000001"), std::string::npos);
 }
 
