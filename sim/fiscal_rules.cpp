@@ -39,7 +39,6 @@ struct Job {
     return out.substr(first, out.find_last_not_of(' ') - first + 1);
   }
   char Char(int i) const { return Raw(i).empty() ? '\0' : Raw(i)[0]; }
-  int64_t Seconds() const { return host_local_s + m.clock_offset_s; }
   int Today() const { return static_cast<int>(PrinterTime(m, host_local_s) / 1000000); }
   std::string When() const {
     const int64_t t = PrinterTime(m, host_local_s);
@@ -120,6 +119,7 @@ uint8_t Sell(Job& j) {
   if (r.items.size() >= static_cast<size_t>(kMaxItems)) return kReceiptFull;
   // thousandths x thousandths is millionths; a cent is 10^4 of them. Truncated, not rounded.
   item.total = item.quantity * item.unit_price / 10000;
+  if (item.total == 0) return kBadField;  // under a cent: nothing to sell
   item.number = static_cast<int>(r.items.size()) + 1;
   item.code = j.Text(0);
   item.description = j.Text(1);
@@ -230,7 +230,10 @@ std::map<int, int64_t> TotalsByTax(const Receipt& r) {
   int64_t shared = 0;
   size_t left = by_tax.size();
   for (auto& t : by_tax) {
-    const int64_t share = --left == 0 ? adjust - shared : adjust * t.second / net;
+    // The product of two large amounts may pass 64 bits; the share itself is below adjust.
+    const int64_t share =
+        --left == 0 ? adjust - shared
+                    : static_cast<int64_t>(static_cast<__int128>(adjust) * t.second / net);
     shared += share;
     t.second += share;
   }

@@ -172,6 +172,7 @@ std::vector<BreakCase> BreakCases() {
       {"quantity with four decimals", kTables, Sale("1,0000", "10,00"), ecfsim::kBadField},
       {"price that does not parse", kTables, Sale("1,000", "abc"), ecfsim::kBadField},
       {"zero quantity", kTables, Sale("0", "10,00"), ecfsim::kBadField},
+      {"item worth less than a cent", kTables, Sale("0,001", "0,009"), ecfsim::kBadField},
       {"sale without description", kTables, Sale("1", "10,00", "T1", ""), ecfsim::kBadField},
       {"sale after the Z report", after_z, Sale("1,000", "10,00"), ecfsim::kDayClosed},
       {"second Z report on the day", after_z, BuildFrame("08", {"1"}), ecfsim::kDayClosed},
