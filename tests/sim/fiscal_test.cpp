@@ -412,4 +412,17 @@ TEST_F(FiscalOnLineTest, ScriptedStatusSilenceAndPartialRepliesApplyAndChangeNot
   EXPECT_NE(printer_.PaperRoll().find("RECEIPT 000001"), std::string::npos);
 }
 
+TEST_F(FiscalOnLineTest, DelayedAnswerCarriesTheFrameOutAndAHangUpDoesNot) {
+  ASSERT_EQ(Exchange(kTables[0]), "!");
+  printer_.SetDelay(50);
+  ASSERT_EQ(Exchange(kTables[2]), "!");
+  printer_.SetDelay(0);
+  printer_.SetHangUpAfter(1);
+  simtest::TestLine line(printer_.device_path());
+  ASSERT_TRUE(line.Send(Sale("1", "1")));
+  EXPECT_TRUE(line.HungUp(3000));
+  EXPECT_EQ(printer_.fiscal()->Memory().tax_rates.size(), 1u);
+  EXPECT_EQ(printer_.fiscal()->Memory().counters.receipts, 0);
+}
+
 }  // namespace
