@@ -43,8 +43,22 @@ const CommandLayout kCommandLayouts[] = {
      T, T},
     {"ecf_Autentica", "29", 1, {Left(20)}, 1, 60, T, T},
     {"ecf_CupomStub", "30", 1, {Num(8)}, 1, 15, T, T},
-    // Check, short form; the layout file may choose the extended form of 189 bytes instead.
-    {"ecf_ImprimeCheque", "34", 1, {Area(165)}, 1, 60, T, T},
+    // Check, short form: layout numbers of "Valor" (2), "Extenso" (4), "Favorecido", "Cidade",
+    // "Mensagem" (2 each) and "Data" (3), seven texts, the spacing text.
+    {"ecf_ImprimeCheque", "34", 23,
+     {Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Num(2), Num(2),
+      Num(2), Num(2), Num(2), Num(2), Right(14), Left(30), Left(20), Left(30), Right(6), Left(15),
+      Left(17), Right(3)},
+     1, 60, T, T},
+    // Check, extended form (chosen by a "Valor" of four numbers): a number of three digits, one of
+    // two and two setting characters per item ("Extenso": 3, 2, 3, 2 and two), "Data" in three
+    // numbers of three digits, the texts, the spacing text and a fixed "0".
+    {"ecf_ImprimeCheque", "34", 34,
+     {Num(3), Num(2), Chr(), Chr(), Num(3), Num(2), Num(3), Num(2), Chr(), Chr(), Num(3), Num(2),
+      Chr(), Chr(), Num(3), Num(2), Chr(), Chr(), Num(3), Num(2), Chr(), Chr(), Num(3), Num(3),
+      Num(3), Right(14), Left(30), Left(20), Left(30), Right(6), Left(15), Left(17), Right(3),
+      Fixed('0')},
+     1, 60, T, T},
     {"ecf_NovoEstabelecimento", "35", 3, {Left(18), Left(15), Left(15)}, 1, 15, T, T},
     {"ecf_VinculadoCartao", "36", 7,
      {Num(2), Right(16), Right(4), Right(9), Left(800), Num(2), Num(2)}, 1, 60, T, T},
@@ -64,7 +78,16 @@ const CommandLayout kCommandLayouts[] = {
     {"ecf_CruzarCheque", "54", 4, {Chr(), Left(15), Left(15), Left(15)}, 1, 30, T, T},
     {"ecf_CodigoBarras", "56", 2, {Chr(), Left(40)}, 1, 15, T, T},
     {"ecf_PropagandaEx", "57", 1, {Left(320)}, 1, 15, T, T},
-    {"ecf_ImprimeCheque2", "58", 1, {Area(357)}, 1, 60, T, T},
+    // Check with two more messages: the items of the extended "34" form, "Mensagem2" and
+    // "Mensagem3" like "Mensagem", "Data", nine texts, the spacing text, a fixed "0", five texts
+    // more with the bank column and the account column between the last two.
+    {"ecf_ImprimeCheque2", "58", 51,
+     {Num(3), Num(2), Chr(), Chr(), Num(3), Num(2), Num(3), Num(2), Chr(), Chr(), Num(3), Num(2),
+      Chr(), Chr(), Num(3), Num(2), Chr(), Chr(), Num(3), Num(2), Chr(), Chr(), Num(3), Num(2),
+      Chr(), Chr(), Num(3), Num(2), Chr(), Chr(), Num(3), Num(3), Num(3), Right(14), Left(30),
+      Left(20), Left(30), Left(40), Left(20), Right(6), Left(15), Left(17), Right(3), Fixed('0'),
+      Left(20), Left(50), Left(8), Left(4), Num(3), Left(10), Num(3)},
+     1, 60, T, T},
     {"ecf_ChancelarCheque", "59", 3, {Num(2), Num(3), Left(18)}, 1, 15, T, T},
     // Raw command: the length of the text at offset 4, then the text itself (open length).
     {"ecf_Velmora", "60", 2, {Num(4), Area(0)}, 1, 60, T, F},
@@ -80,15 +103,28 @@ const CommandLayout* FindLayout(const char* code) {
   return nullptr;
 }
 
+const CommandLayout* FindFrameLayout(const char* code, int length) {
+  const CommandLayout* first = FindLayout(code);
+  if (first == nullptr) return nullptr;
+  for (const CommandLayout* row = first; row < kCommandLayouts + kCommandLayoutCount; ++row) {
+    if (row->code[0] == first->code[0] && row->code[1] == first->code[1] &&
+        row->send_len() == length) {
+      return row;
+    }
+  }
+  return first;
+}
+
 int ExpectedFrameLengths(const char* code, int lengths[2]) {
   const CommandLayout* row = FindLayout(code);
   if (row == nullptr || std::strncmp(row->code, "60", 2) == 0) return 0;
-  lengths[0] = row->send_len();
-  if (std::strncmp(row->code, "34", 2) == 0) {
-    lengths[1] = 189;  // extended form
-    return 2;
+  // The rows of one code follow each other, shortest first.
+  int count = 0;
+  for (; row < kCommandLayouts + kCommandLayoutCount && count < 2; ++row) {
+    if (std::strncmp(row->code, code, 2) != 0) break;
+    lengths[count++] = row->send_len();
   }
-  return 1;
+  return count;
 }
 
 }  // namespace tamrisk

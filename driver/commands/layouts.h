@@ -29,7 +29,7 @@ constexpr FieldSpec Chr() { return {FieldKind::kChar, 1, 0}; }
 constexpr FieldSpec Fixed(char c) { return {FieldKind::kFixed, 1, c}; }
 constexpr FieldSpec Area(uint16_t w) { return {FieldKind::kArea, w, 0}; }
 
-constexpr int kMaxFields = 8;
+constexpr int kMaxFields = 52;  // the check command "58" has 51 fields
 constexpr int kHeaderLength = 4;
 
 // One command: its code, its fields in frame order, and the arguments of its one exchange.
@@ -62,12 +62,16 @@ struct CommandLayout {
 extern const CommandLayout kCommandLayouts[];
 extern const int kCommandLayoutCount;
 
-// The row of a command code ("00".."60"), or null.
+// The row of a command code ("00".."60"), or null. For "34" this is its short form.
 const CommandLayout* FindLayout(const char* code);
 
+// The row of a code whose frame has length bytes (the short or extended form of "34"); the code's
+// first row when no row has that length.
+const CommandLayout* FindFrameLayout(const char* code, int length);
+
 // Frame lengths the printer must expect for a code, for those who parse frames.
-// Returns the number of possible lengths stored in lengths (0 for an unknown code; 2 for the
-// check command "34", whose layout file chooses a short or an extended form). The raw command
+// Returns the number of possible lengths stored in lengths, shortest first (0 for an unknown code;
+// 2 for the check command "34", whose layout file chooses a short or an extended form). The raw command
 // "60" carries its length: its frame is 8 + the four digits at offset 4 (returns 0 here).
 int ExpectedFrameLengths(const char* code, int lengths[2]);
 

@@ -1,4 +1,4 @@
-// Exports whose commands are not carried yet: captured replies and check printing.
+// Exports whose commands are not carried yet: captured replies.
 // They answer like every command while the driver is closed (2); while it is open they report a
 // failure without a code of its own (29) and send nothing.
 #include "core/driver_state.h"
@@ -19,17 +19,5 @@ int TAMRISK_CALL ecf_LeECF(const char*, const char*, const char*, const char*, c
 int TAMRISK_CALL ecf_Velmora(const char*, const char*) { return NotCarriedYet(); }
 
 int TAMRISK_CALL ecf_LeCMC7(const char*) { return NotCarriedYet(); }
-
-int TAMRISK_CALL ecf_ImprimeCheque(const char*, const char*, const char*, const char*, const char*,
-                                   const char*, const char*, const char*, const char*) {
-  return NotCarriedYet();
-}
-
-int TAMRISK_CALL ecf_ImprimeCheque2(const char*, const char*, const char*, const char*,
-                                    const char*, const char*, const char*, const char*,
-                                    const char*, const char*, const char*, const char*,
-                                    const char*, const char*, const char*, const char*) {
-  return NotCarriedYet();
-}
 
 }  // extern "C"

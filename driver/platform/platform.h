@@ -85,7 +85,7 @@ class ModuleLoader {
 // Handle of an open file: positive when open, zero or negative when no file could be opened.
 using FileHandle = intptr_t;
 
-// The files of the driver's own state: the trace files and, later, working copies.
+// The files of the driver: the trace files, and the check layout files and their working copy.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -102,6 +102,17 @@ class FileSystem {
   virtual bool Append(FileHandle file, const void* data, size_t count) = 0;
   virtual void CloseFile(FileHandle file) = 0;
   virtual bool Delete(const char* path) = 0;
+
+  // Path of the one working copy of check layout files on this machine: "C:\quorst.ini" on
+  // Windows, quorst.ini in the state directory elsewhere. False when it does not fit in size bytes.
+  virtual bool LayoutCopyPath(char* out, size_t size) = 0;
+  // Opens an existing file for reading only.
+  virtual FileHandle OpenForReading(const char* path) = 0;
+  // Creates a file for writing, or empties an existing one. On POSIX a symbolic link in its place
+  // is not followed: the call fails instead.
+  virtual FileHandle CreateEmpty(const char* path) = 0;
+  // Reads up to size bytes at the current position; *got is 0 at the end of the file.
+  virtual bool Read(FileHandle file, void* data, size_t size, size_t* got) = 0;
 };
 
 // Local calendar time of one clock reading, with its milliseconds.

@@ -1,10 +1,12 @@
 #include "fakes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/driver_state.h"
 #include "core/frame.h"
 #include "core/serial.h"
+#include "platform/posix/posix_platform.h"
 #include "tamrisk.h"
 
 namespace tamrisk::testing {
@@ -106,11 +108,64 @@ bool FakeFileSystem::Append(FileHandle file, const void* data, size_t count) {
   return true;
 }
 
-void FakeFileSystem::CloseFile(FileHandle file) { open_.erase(file); }
+void FakeFileSystem::CloseFile(FileHandle file) {
+  open_.erase(file);
+  read_at_.erase(file);
+}
 
 bool FakeFileSystem::Delete(const char* path) {
   if (!delete_ok) return false;
   return files.erase(path) > 0;
+}
+
+bool FakeFileSystem::LayoutCopyPath(char* out, size_t size) {
+  return StatePath("quorst.ini", out, size);
+}
+
+FileHandle FakeFileSystem::OpenForReading(const char* path) {
+  if (files.count(path) == 0) return -1;
+  open_[next_] = path;
+  read_at_[next_] = 0;
+  return next_++;
+}
+
+FileHandle FakeFileSystem::CreateEmpty(const char* path) {
+  if (!writable) return -1;
+  File& f = files[path];
+  f.data.clear();
+  f.last_write_day = today;
+  open_[next_] = path;
+  return next_++;
+}
+
+bool FakeFileSystem::Read(FileHandle file, void* data, size_t size, size_t* got) {
+  *got = 0;
+  auto it = open_.find(file);
+  if (!read_ok || it == open_.end() || read_at_.count(file) == 0) return false;
+  const std::string& content = files[it->second].data;
+  size_t& at = read_at_[file];
+  size_t n = at < content.size() ? std::min(size, content.size() - at) : 0;
+  std::memcpy(data, content.data() + at, n);
+  at += n;
+  *got = n;
+  return true;
+}
+
+uint32_t FakeProfileReader::GetString(const char* section, const char* key,
+                                      const char* default_text, char* out, uint32_t size,
+                                      const char* path) {
+  keys_read.push_back(key != nullptr ? key : "");
+  auto it = files_->files.find(path);
+  std::string content = it != files_->files.end() ? it->second.data : std::string();
+  std::FILE* stream = nullptr;
+  if (it != files_->files.end()) {
+    // fmemopen refuses an empty buffer; an empty file reads like a file of one blank line.
+    if (content.empty()) content = "\n";
+    stream = fmemopen(&content[0], content.size(), "r");
+  }
+  uint32_t n = ReadProfileStream(stream, section, key, default_text, out, size);
+  if (stream != nullptr) std::fclose(stream);
+  return n;
 }
 
 std::string FakeFileSystem::Read(const std::string& name) const {
@@ -224,6 +279,7 @@ FakePlatform::FakePlatform() {
   p.files = &files;
   p.clock = &clock;
   p.settings = &settings;
+  p.profile = &profile;
   p.fiscal_library = "fiscal-library";
   InstallPlatform(p);
 }

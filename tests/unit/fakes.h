@@ -156,13 +156,34 @@ class FakeFileSystem : public FileSystem {
   bool Append(FileHandle file, const void* data, size_t count) override;
   void CloseFile(FileHandle file) override;
   bool Delete(const char* path) override;
+  bool LayoutCopyPath(char* out, size_t size) override;
+  FileHandle OpenForReading(const char* path) override;
+  FileHandle CreateEmpty(const char* path) override;
+  bool Read(FileHandle file, void* data, size_t size, size_t* got) override;
 
   // The content of a state file, e.g. "Mon.log".
   std::string Read(const std::string& name) const;
+  bool Exists(const std::string& path) const { return files.count(path) > 0; }
+
+  bool read_ok = true;    // false: every Read fails
+  int open_handles() const { return static_cast<int>(open_.size()); }
 
  private:
   std::map<FileHandle, std::string> open_;
+  std::map<FileHandle, size_t> read_at_;  // read position of handles opened for reading
   FileHandle next_ = 1;
+};
+
+// The POSIX reader's rules over the fake file system's files.
+class FakeProfileReader : public ProfileReader {
+ public:
+  explicit FakeProfileReader(FakeFileSystem* files) : files_(files) {}
+  uint32_t GetString(const char* section, const char* key, const char* default_text, char* out,
+                     uint32_t size, const char* path) override;
+  std::vector<std::string> keys_read;  // every key asked for; "" for a listing of the names
+
+ private:
+  FakeFileSystem* files_;
 };
 
 // A clock that only moves when told to, or when someone sleeps.
@@ -229,6 +250,7 @@ struct FakePlatform {
   FakeFileSystem files;
   FakeClock clock;
   FakeSettingsStore settings;
+  FakeProfileReader profile{&files};
 
   FakePlatform();
   // The stored trace switch that the next open reads: the text and its zero.

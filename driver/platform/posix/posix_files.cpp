@@ -108,4 +108,32 @@ void PosixFileSystem::CloseFile(FileHandle file) {
 
 bool PosixFileSystem::Delete(const char* path) { return path != nullptr && unlink(path) == 0; }
 
+bool PosixFileSystem::LayoutCopyPath(char* out, size_t size) {
+  return StatePath("quorst.ini", out, size);
+}
+
+FileHandle PosixFileSystem::OpenForReading(const char* path) {
+  return path != nullptr ? HandleOf(open(path, O_RDONLY | O_CLOEXEC)) : -1;
+}
+
+// O_NOFOLLOW: a symbolic link planted where the working copy goes would otherwise make the driver
+// empty and overwrite whatever file the link points to.
+FileHandle PosixFileSystem::CreateEmpty(const char* path) {
+  if (path == nullptr) return -1;
+  return HandleOf(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+}
+
+bool PosixFileSystem::Read(FileHandle file, void* data, size_t size, size_t* got) {
+  *got = 0;
+  if (file <= 0) return false;
+  for (;;) {
+    const ssize_t n = read(Descriptor(file), data, size);
+    if (n >= 0) {
+      *got = static_cast<size_t>(n);
+      return true;
+    }
+    if (errno != EINTR) return false;
+  }
+}
+
 }  // namespace tamrisk

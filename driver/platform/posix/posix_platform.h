@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 #include "platform/platform.h"
 
@@ -18,6 +19,10 @@ class PosixFileSystem : public FileSystem {
   bool Append(FileHandle file, const void* data, size_t count) override;
   void CloseFile(FileHandle file) override;
   bool Delete(const char* path) override;
+  bool LayoutCopyPath(char* out, size_t size) override;
+  FileHandle OpenForReading(const char* path) override;
+  FileHandle CreateEmpty(const char* path) override;
+  bool Read(FileHandle file, void* data, size_t size, size_t* got) override;
 };
 
 class PosixModuleLoader : public ModuleLoader {
@@ -38,5 +43,10 @@ class PosixClock : public Clock {
 // posix_profile.cpp): objects that live as long as the process.
 SettingsStore* PosixSettingsStore();
 ProfileReader* PosixProfileReader();
+
+// The reader's rules over an open stream (null: a missing file), for readers of files kept
+// elsewhere than on disk.
+uint32_t ReadProfileStream(std::FILE* file, const char* section, const char* key,
+                           const char* default_text, char* out, uint32_t size);
 
 }  // namespace tamrisk

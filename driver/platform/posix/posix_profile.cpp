@@ -199,37 +199,43 @@ class PosixProfile : public ProfileReader {
  public:
   uint32_t GetString(const char* section, const char* key, const char* default_text, char* out,
                      uint32_t size, const char* path) override {
-    if (out == nullptr || size == 0) return 0;
-    Search search(section, key, out, size);
     std::FILE* file = path != nullptr ? std::fopen(path, "r") : nullptr;
-    if (file != nullptr) {
-      // getline grows the line buffer as needed, so a line of any length is read whole.
-      char* line = nullptr;
-      size_t capacity = 0;
-      ssize_t length;
-      bool first = true, more = true;
-      while (more && (length = getline(&line, &capacity, file)) > 0) {
-        const char* p = line;
-        const char* end = line + length;
-        if (first && length >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0) p += 3;
-        first = false;
-        // A lone CR ends a line as well as LF does.
-        while (more && p < end) {
-          const char* stop = p;
-          while (stop < end && *stop != '\n' && *stop != '\r') stop++;
-          more = search.Line(p, stop);
-          if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n') stop++;
-          p = stop + 1;
-        }
-      }
-      std::free(line);
-      std::fclose(file);
-    }
-    return search.Finish(default_text);
+    uint32_t result = ReadProfileStream(file, section, key, default_text, out, size);
+    if (file != nullptr) std::fclose(file);
+    return result;
   }
 };
 
 }  // namespace
+
+uint32_t ReadProfileStream(std::FILE* file, const char* section, const char* key,
+                           const char* default_text, char* out, uint32_t size) {
+  if (out == nullptr || size == 0) return 0;
+  Search search(section, key, out, size);
+  if (file != nullptr) {
+    // getline grows the line buffer as needed, so a line of any length is read whole.
+    char* line = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    bool first = true, more = true;
+    while (more && (length = getline(&line, &capacity, file)) > 0) {
+      const char* p = line;
+      const char* end = line + length;
+      if (first && length >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0) p += 3;
+      first = false;
+      // A lone CR ends a line as well as LF does.
+      while (more && p < end) {
+        const char* stop = p;
+        while (stop < end && *stop != '\n' && *stop != '\r') stop++;
+        more = search.Line(p, stop);
+        if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n') stop++;
+        p = stop + 1;
+      }
+    }
+    std::free(line);
+  }
+  return search.Finish(default_text);
+}
 
 ProfileReader* PosixProfileReader() {
   static PosixProfile* reader = new PosixProfile;

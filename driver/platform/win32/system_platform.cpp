@@ -69,6 +69,29 @@ class Win32FileSystem : public FileSystem {
     if (file > 0) CloseHandle(AsHandle(file));
   }
   bool Delete(const char* path) override { return DeleteFileA(path) != 0; }
+  bool LayoutCopyPath(char* out, size_t size) override {
+    int n = std::snprintf(out, size, "%s", "C:\\quorst.ini");
+    return n >= 0 && static_cast<size_t>(n) < size;
+  }
+  FileHandle OpenForReading(const char* path) override {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<FileHandle>(h);
+  }
+  FileHandle CreateEmpty(const char* path) override {
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<FileHandle>(h);
+  }
+  bool Read(FileHandle file, void* data, size_t size, size_t* got) override {
+    *got = 0;
+    if (file <= 0) return false;
+    DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD done = 0;
+    if (!ReadFile(AsHandle(file), data, chunk, &done, nullptr)) return false;
+    *got = done;
+    return true;
+  }
 };
 
 int DayOfYear(const SYSTEMTIME& t) {
