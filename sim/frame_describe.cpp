@@ -41,7 +41,8 @@ std::string DescribeField(const tamrisk::FieldSpec& spec, const std::string& byt
 std::string DescribeFrame(const std::string& frame) {
   if (frame.size() < 4) return "short frame: " + Visible(frame);
   const std::string code = frame.substr(2, 2);
-  const tamrisk::CommandLayout* layout = tamrisk::FindLayout(code.c_str());
+  const tamrisk::CommandLayout* layout =
+      tamrisk::FindFrameLayout(code.c_str(), static_cast<int>(frame.size()));
   if (layout == nullptr) return "unknown code \"" + code + "\": " + Visible(frame);
   std::string out = std::string(layout->name) + " \"" + code + "\" (" +
                     std::to_string(frame.size()) + " bytes):";

@@ -10,10 +10,12 @@ namespace ecfsim {
 namespace {
 
 // What each command prints. {i} stands for field i of the command's layout, with its blanks
-// trimmed; '\n' starts a new line. Commands without a row print nothing.
+// trimmed; '\n' starts a new line. Commands without a row print nothing. A row with a length
+// serves only frames of that length (the two forms of the check "34").
 struct RollRow {
   const char* code;
   const char* text;
+  size_t length = 0;
 };
 
 const RollRow kRollRows[] = {
@@ -42,7 +44,9 @@ const RollRow kRollRows[] = {
     {"27", "TEF {0} {1} {2}\n{3}"},
     {"29", "AUTHENTICATION {0}"},
     {"30", "STUB {0}"},
-    {"34", "CHECK {0}"},
+    // Checks: their texts, one line each, after the amount.
+    {"34", "CHECK {15}\n{16}\n{17}\n{18}\n{19}\n{20}\n{21}", 169},
+    {"34", "CHECK {25}\n{26}\n{27}\n{28}\n{29}\n{30}\n{31}", 189},
     {"35", "[ESTABLISHMENT {0} {1} {2}]"},
     {"36", "CARD {0} {1} {2} {3}\n{4}"},
     {"39", "[MECHANISM {0}]"},
@@ -59,13 +63,15 @@ const RollRow kRollRows[] = {
     {"54", "CHECK CROSSED {1}\n{2}\n{3}"},
     {"56", "BARCODE {1}"},
     {"57", "ADVERTISING {0}"},
-    {"58", "CHECK {0}"},
+    {"58",
+     "CHECK {33}\n{34}\n{35}\n{36}\n{37}\n{38}\n{39}\n{40}\n{41}\n{44}\n{45}\n{46}\n{47}\n"
+     "{49}"},
     {"59", "CHECK ENDORSED {0} {1} {2}"},
 };
 
-const RollRow* FindRow(const std::string& code) {
+const RollRow* FindRow(const std::string& code, size_t length) {
   for (const RollRow& row : kRollRows) {
-    if (code == row.code) return &row;
+    if (code == row.code && (row.length == 0 || row.length == length)) return &row;
   }
   return nullptr;
 }
@@ -96,9 +102,12 @@ std::string Field(const tamrisk::CommandLayout& layout, const std::string& frame
 std::string Fill(const char* text, const tamrisk::CommandLayout& layout, const std::string& frame) {
   std::string out;
   for (const char* p = text; *p != '\0'; ++p) {
-    if (p[0] == '{' && std::isdigit(static_cast<unsigned char>(p[1])) && p[2] == '}') {
-      out += Field(layout, frame, p[1] - '0');
-      p += 2;
+    const char* digits = p + 1;
+    int index = 0;
+    while (std::isdigit(static_cast<unsigned char>(*digits))) index = index * 10 + (*digits++ - '0');
+    if (p[0] == '{' && digits > p + 1 && *digits == '}') {
+      out += Field(layout, frame, index);
+      p = digits;
     } else {
       out.push_back(*p);
     }
@@ -135,8 +144,9 @@ std::string RollLines(const std::string& frame) {
   if (frame.size() < 4) return std::string();
   const std::string code = frame.substr(2, 2);
   if (code == "60") return Wrap("VELMORA " + frame.substr(8));
-  const RollRow* row = FindRow(code);
-  const tamrisk::CommandLayout* layout = tamrisk::FindLayout(code.c_str());
+  const RollRow* row = FindRow(code, frame.size());
+  const tamrisk::CommandLayout* layout =
+      tamrisk::FindFrameLayout(code.c_str(), static_cast<int>(frame.size()));
   if (row == nullptr || layout == nullptr) return std::string();
   return Wrap(Fill(row->text, *layout, frame));
 }
