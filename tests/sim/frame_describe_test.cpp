@@ -21,6 +21,24 @@ TEST(FrameDescribeTest, ShowsTheExportAndEachFieldTrimmed) {
   for (const auto& c : cases) EXPECT_EQ(ecfsim::DescribeFrame(c.frame), c.text);
 }
 
+// Both forms of the check "34" are shown field by field: the length tells which.
+TEST(FrameDescribeTest, ShowsEitherFormOfTheCheck) {
+  const std::string texts = std::string(8, ' ') + "123,45" + "VALOR" + std::string(25, ' ') +
+                            std::string(20 + 30 + 6 + 15 + 17, ' ');
+  const std::string numbers15 = "050712600370045020300140455260";
+  const std::string short_form = "\x1b" "f34" + numbers15 + texts + " 12";
+  EXPECT_EQ(ecfsim::DescribeFrame(short_form),
+            "ecf_ImprimeCheque \"34\" (169 bytes): \"05\" \"07\" \"12\" \"60\" \"03\" \"70\" \"04\" "
+            "\"50\" \"20\" \"30\" \"01\" \"40\" \"45\" \"52\" \"60\" \"123,45\" \"VALOR\" \"\" \"\" "
+            "\"\" \"\" \"\" \"12\"");
+  const std::string extended = "\x1b" "f34" "005071:" + std::string(42, '0') + texts + "  5" + "0";
+  const std::string text = ecfsim::DescribeFrame(extended);
+  const std::string head = "ecf_ImprimeCheque \"34\" (189 bytes): \"005\" \"07\" '1' ':' \"000\"";
+  const std::string tail = "\"123,45\" \"VALOR\" \"\" \"\" \"\" \"\" \"\" \"5\" '0'";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
 TEST(FrameDescribeTest, ReadsRecordedHexLines) {
   std::string bytes;
   ASSERT_TRUE(ecfsim::FromHex("1b663030", &bytes));

@@ -42,6 +42,28 @@ TEST(PaperRollTest, EachCommandPrintsItsFieldsTrimmed) {
   }
 }
 
+// The check frames print their texts, each on a line; the extended form of "34" is told from the
+// short one by its length, and its fields lie elsewhere.
+TEST(PaperRollTest, ChecksPrintTheirTextsInEitherForm) {
+  const std::string texts = std::string(8, ' ') + "123,45" + "CENTO E VINTE" + std::string(17, ' ') +
+                            "FULANO" + std::string(14, ' ') + std::string(30, ' ') + "    SP" +
+                            "14/12/2026" + std::string(5, ' ') + "OBS" + std::string(14, ' ');
+  const std::string short_form = "\x1b" "f34" + std::string(30, '0') + texts + " 12";
+  const std::string extended = "\x1b" "f34" + std::string(49, '0') + texts + "  5" + "0";
+  const std::string check2 = "\x1b" "f58" + std::string(63, '0') + std::string(10, ' ') + "9,99" +
+                             "NOVE" + std::string(26 + 20 + 30, ' ') + "MSG" +
+                             std::string(37 + 20 + 6 + 15 + 17, ' ') + "  5" + "0" + "BANCO" +
+                             std::string(15 + 50 + 8 + 4, ' ') + "007" + "CONTA" +
+                             std::string(5, ' ') + "045";
+  ASSERT_EQ(short_form.size(), 169u);
+  ASSERT_EQ(extended.size(), 189u);
+  ASSERT_EQ(check2.size(), 361u);
+  const std::string lines = "CHECK 123,45\nCENTO E VINTE\nFULANO\nSP\n14/12/2026\nOBS\n";
+  EXPECT_EQ(ecfsim::RollLines(short_form), lines);
+  EXPECT_EQ(ecfsim::RollLines(extended), lines);
+  EXPECT_EQ(ecfsim::RollLines(check2), "CHECK 2 9,99\nNOVE\nMSG\nBANCO\nCONTA\n");
+}
+
 TEST(PaperRollTest, PrinterRollsOnlyAcceptedCommandsAndMirrorsThemToAFile) {
   ecfsim::SimPrinter printer;
   ASSERT_TRUE(printer.Start());
