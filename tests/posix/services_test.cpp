@@ -207,3 +207,87 @@ TEST(PosixSystemPlatform, HasEveryServiceAndTheLibraryName) {
 
 }  // namespace
 }  // namespace tamrisk
+
+namespace tamrisk {
+namespace {
+
+std::string ReadAll(FileSystem& files, FileHandle file, size_t chunk) {
+  std::string out;
+  char buffer[64];
+  size_t got = 0;
+  while (files.Read(file, buffer, chunk < sizeof(buffer) ? chunk : sizeof(buffer), &got) &&
+         got > 0) {
+    out.append(buffer, got);
+  }
+  return out;
+}
+
+TEST(PosixLayoutFiles, WorkingCopyLivesInTheStateDirectory) {
+  TempDir tmp;
+  EnvVar home("TAMRISK_HOME", (tmp.path() + "/state").c_str());
+  PosixFileSystem files;
+  char path[512];
+  ASSERT_TRUE(files.LayoutCopyPath(path, sizeof(path)));
+  EXPECT_EQ(std::string(path), tmp.path() + "/state/quorst.ini");
+  char small[8];
+  EXPECT_FALSE(files.LayoutCopyPath(small, sizeof(small)));
+}
+
+TEST(PosixLayoutFiles, ReadOnlyFileIsReadAndCopyIsCreatedOrEmptied) {
+  TempDir tmp;
+  PosixFileSystem files;
+  const std::string layout = tmp.path() + "/layout.ini";
+  const std::string copy = tmp.path() + "/copy.ini";
+  std::ofstream(layout, std::ios::binary) << "[S]\r\nk=v\r\n";
+  ASSERT_EQ(chmod(layout.c_str(), 0444), 0);
+  FileHandle in = files.OpenForReading(layout.c_str());
+  ASSERT_GT(in, 0);
+  EXPECT_EQ(ReadAll(files, in, 3), "[S]\r\nk=v\r\n");
+  files.CloseFile(in);
+  EXPECT_LE(files.OpenForReading((tmp.path() + "/missing.ini").c_str()), 0);
+
+  std::ofstream(copy, std::ios::binary) << "an older and longer copy";
+  FileHandle out = files.CreateEmpty(copy.c_str());
+  ASSERT_GT(out, 0);
+  ASSERT_TRUE(files.Append(out, "[S]\n", 4));
+  files.CloseFile(out);
+  EXPECT_EQ(Contents(copy), "[S]\n");
+  ASSERT_TRUE(files.Delete(copy.c_str()));
+  out = files.CreateEmpty(copy.c_str());
+  ASSERT_GT(out, 0);
+  files.CloseFile(out);
+  EXPECT_EQ(ModeOf(copy), 0600u);  // a new one is the owner's alone
+}
+
+// Someone who can write the state directory plants a link where the copy goes: the file it
+// points to is neither emptied nor written.
+TEST(PosixLayoutFiles, CopyIsNotCreatedThroughASymbolicLink) {
+  TempDir tmp;
+  PosixFileSystem files;
+  const std::string target = tmp.path() + "/precious.txt";
+  const std::string copy = tmp.path() + "/quorst.ini";
+  std::ofstream(target, std::ios::binary) << "keep me";
+  ASSERT_EQ(symlink(target.c_str(), copy.c_str()), 0);
+  EXPECT_LE(files.CreateEmpty(copy.c_str()), 0);
+  EXPECT_EQ(Contents(target), "keep me");
+  const std::string dangling = tmp.path() + "/dangling.ini";
+  ASSERT_EQ(symlink((tmp.path() + "/nowhere").c_str(), dangling.c_str()), 0);
+  EXPECT_LE(files.CreateEmpty(dangling.c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/nowhere"));
+}
+
+TEST(PosixLayoutFiles, ReadingADirectoryFails) {
+  TempDir tmp;
+  PosixFileSystem files;
+  FileHandle dir = files.OpenForReading(tmp.path().c_str());
+  size_t got = 1;
+  char buffer[8];
+  if (dir > 0) {
+    EXPECT_FALSE(files.Read(dir, buffer, sizeof(buffer), &got));
+    EXPECT_EQ(got, 0u);
+    files.CloseFile(dir);
+  }
+}
+
+}  // namespace
+}  // namespace tamrisk
