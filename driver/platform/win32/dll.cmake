@@ -34,3 +34,8 @@ if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/setting
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/settings
                    ${CMAKE_BINARY_DIR}/tests/wine/settings)
 endif()
+# The check layout cases, run under Wine through the Windows profile reader.
+if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/checks/CMakeLists.txt)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/checks
+                   ${CMAKE_BINARY_DIR}/tests/wine/checks)
+endif()

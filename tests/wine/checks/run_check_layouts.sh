@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs tamrisk_check_layouts.exe (the x86_64 Windows build) under wine64 in a Wine prefix of its
+# own: the check layout cases through the Windows profile reader, with C:\quorst.ini as the
+# working copy. The Linux build runs the same cases through the POSIX reader.
+#
+# Usage: run_check_layouts.sh --win64 DIR --work DIR
+# Exit 0: all cases passed; 1: a case failed; 77: cannot run here (ctest shows a skip).
+set -u
+
+win64= work=
+while (($#)); do
+  case $1 in
+    --win64) win64=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[[ -n $win64 && -n $work ]] || { sed -n '6p' "$0" >&2; exit 2; }
+
+source "$(dirname "$0")/../wine_prefix.sh"
+program=$win64/tamrisk_check_layouts.exe
+wine_require "$program"
+
+mkdir -p "$work" || exit 1
+run=$(mktemp -d "$work/run.XXXXXX") || exit 1
+cleanup() { wine_stop; chmod -R u+w "$run" 2>/dev/null; rm -rf "$run"; }
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+wine_start "$run" || exit 1
+
+mkdir "$run/cases" && cp "$program" "$run/cases/" || exit 1
+(cd "$run/cases" && timeout 120 "$WINE" ./tamrisk_check_layouts.exe) | tr -d '\r'
+status=${PIPESTATUS[0]}
+if [[ -e $WINEPREFIX/drive_c/quorst.ini ]]; then
+  echo "FAIL: C:\\quorst.ini is left after the last good case"
+  status=1
+fi
+exit "$status"
