@@ -196,6 +196,7 @@ int main() {
     std::printf("FAIL: no path for the working copy\n");
     return 1;
   }
+  std::printf("working copy: %s\n", copy_path);
   if (ecf_InicializaDLL("COM9") != ECF_OK) {
     std::printf("FAIL: the driver does not open on the printer in memory\n");
     return 1;

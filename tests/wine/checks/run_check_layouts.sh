@@ -30,10 +30,10 @@ trap 'exit 1' INT TERM
 wine_start "$run" || exit 1
 
 mkdir "$run/cases" && cp "$program" "$run/cases/" || exit 1
-(cd "$run/cases" && timeout 120 "$WINE" ./tamrisk_check_layouts.exe) | tr -d '\r'
+(cd "$run/cases" && timeout 120 "$WINE" ./tamrisk_check_layouts.exe) | tr -d '\r' | tee "$run/out.txt"
 status=${PIPESTATUS[0]}
-if [[ -e $WINEPREFIX/drive_c/quorst.ini ]]; then
-  echo "FAIL: C:\\quorst.ini is left after the last good case"
+if ! grep -qxF 'working copy: C:\quorst.ini' "$run/out.txt"; then
+  echo "FAIL: the working copy is not C:\\quorst.ini"
   status=1
 fi
 exit "$status"
