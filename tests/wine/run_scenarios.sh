@@ -23,7 +23,12 @@
 #   trace-seed DAYS "TEXT"  before the run, today's trace file holds TEXT and was last written
 #                           DAYS days ago
 #   file-has NAME "TEXT"    the file NAME, relative to the program's folder (a capture file the
-#                           script named), exists and contains TEXT (escapes as for trace-has)
+#                           script named), exists and contains TEXT (escapes as for trace-has);
+#                           a NAME starting with C: is on drive C: (C:quorst.ini)
+#   file-absent NAME        after the run the file NAME (as for file-has) does not exist
+#   write NAME "TEXT"       before the run, the file NAME in the program's folder holds TEXT
+#                           (escapes as for trace-has); write-ro: the same, made read-only
+#   roll-has "TEXT"         the simulated printer's paper roll contains TEXT (escapes as above)
 #   include FILE            the lines of another scenario file of the same folder
 #   setting "TEXT"          before the run, the stored trace switch (Wine's registry) is TEXT;
 #                           setting none: the driver's keys do not exist (a first run). Without
@@ -232,6 +237,7 @@ run_scenario() {
   dir=$run/$name
   mkdir -p "$dir"
   local -a sim_args=() envs=() want=() has=() lacks=() problems=() file_names=() file_texts=()
+  local -a absent=() write_names=() write_texts=() write_modes=() rolls=()
   local library=0 hold=0 keyword rest number=0 line arg hex seed_days= seed_text=
   local setting_how=keep setting_text= check_setting=0 setting_want=
   if ! expand_scenario "$file" >"$dir/script.scn"; then
@@ -262,6 +268,22 @@ run_scenario() {
         else
           problems+=("line $number: expected file-has NAME \"TEXT\"")
         fi ;;
+      file-absent)
+        if [[ $rest =~ ^[[:space:]]+([^[:space:]\"]+)[[:space:]]*$ ]]; then
+          absent+=("${BASH_REMATCH[1]}")
+        else
+          problems+=("line $number: expected file-absent NAME")
+        fi ;;
+      write|write-ro)
+        if [[ $rest =~ ^[[:space:]]+([^[:space:]\"/]+)(.*)$ ]] && arg=$(quoted_text "${BASH_REMATCH[2]}"); then
+          write_names+=("${BASH_REMATCH[1]}")
+          write_texts+=("$arg")
+          write_modes+=("$keyword")
+        else
+          problems+=("line $number: expected $keyword NAME \"TEXT\"")
+        fi ;;
+      roll-has)
+        if arg=$(quoted_text "$rest"); then rolls+=("$arg"); else problems+=("line $number: bad text"); fi ;;
       trace-seed)
         if [[ $rest =~ ^[[:space:]]+([0-9]+)(.*)$ ]] && seed_text=$(quoted_text "${BASH_REMATCH[2]}"); then
           seed_days=${BASH_REMATCH[1]}
@@ -298,7 +320,11 @@ run_scenario() {
 
   cp "$win64/Tamrisk.dll" "$win64/tamrisk_wine_e2e.exe" "$dir/" || return 1
   ((library)) && cp "$norrivel" "$dir/"
-  rm -f "$WINEPREFIX"/drive_c/*.log
+  rm -f "$WINEPREFIX"/drive_c/*.log "$WINEPREFIX"/drive_c/quorst.ini
+  for i in "${!write_names[@]}"; do
+    printf '%s' "${write_texts[i]}" >"$dir/${write_names[i]}" || return 1
+    [[ ${write_modes[i]} == write-ro ]] && chmod a-w "$dir/${write_names[i]}"
+  done
   if [[ -n $seed_days ]]; then
     local seeded
     seeded=$WINEPREFIX/drive_c/$(LC_ALL=C date +%a).log
@@ -311,7 +337,7 @@ run_scenario() {
     return 1
   fi
 
-  "$ecfsim" --record "$dir/frames.hex" "${sim_args[@]}" >"$dir/sim.out" 2>"$dir/sim.err" &
+  "$ecfsim" --record "$dir/frames.hex" --roll "$dir/roll.txt" "${sim_args[@]}" >"$dir/sim.out" 2>"$dir/sim.err" &
   sim_pid=$!
   local pty
   if ! pty=$(first_line "$dir/sim.out"); then
@@ -394,14 +420,29 @@ run_scenario() {
     fi
   fi
 
+  # C:NAME is a file on drive C:, any other NAME one in the program's folder.
+  local file
   for i in "${!file_names[@]}"; do
-    if [[ ! -f $dir/${file_names[i]} ]]; then
+    file=$dir/${file_names[i]}
+    [[ ${file_names[i]} == C:* ]] && file=$WINEPREFIX/drive_c/${file_names[i]#C:}
+    if [[ ! -f $file ]]; then
       ok=0
       echo "    no file ${file_names[i]}"
-    elif ! grep -qaF -- "${file_texts[i]}" "$dir/${file_names[i]}"; then
+    elif ! grep -qaF -- "${file_texts[i]}" "$file"; then
       ok=0
       echo "    ${file_names[i]} lacks \"${file_texts[i]}\""
     fi
+  done
+  local gone
+  for gone in "${absent[@]}"; do
+    file=$dir/$gone
+    [[ $gone == C:* ]] && file=$WINEPREFIX/drive_c/${gone#C:}
+    [[ -e $file ]] && { ok=0; echo "    $gone exists"; }
+  done
+  local roll=
+  [[ -f $dir/roll.txt ]] && roll=$(<"$dir/roll.txt")
+  for text in "${rolls[@]}"; do
+    [[ $roll == *"$text"* ]] || { ok=0; echo "    the paper roll lacks \"$text\""; }
   done
 
   if ((ok)); then
