@@ -13,7 +13,7 @@ enum class FieldKind : uint8_t {
   kNumber,     // "%0W.Wd" of atoi(text): at least W digits; a longer text keeps its first W
   kChar,       // first character of the argument, byte 0 for an empty one; no terminator
   kFixed,      // a constant byte; no terminator
-  kArea,       // bytes the command writes by a rule of its own (free lines, checks, raw text)
+  kArea,       // bytes the command writes by a rule of its own (free lines, raw text)
 };
 
 struct FieldSpec {
