@@ -70,9 +70,10 @@ const CommandLayout* FindLayout(const char* code);
 const CommandLayout* FindFrameLayout(const char* code, int length);
 
 // Frame lengths the printer must expect for a code, for those who parse frames.
-// Returns the number of possible lengths stored in lengths, shortest first (0 for an unknown code;
-// 2 for the check command "34", whose layout file chooses a short or an extended form). The raw command
+// Returns the number of possible lengths stored in lengths (0 for an unknown code; 2 for the
+// check command "34", whose layout file chooses a short or an extended form). The raw command
 // "60" carries its length: its frame is 8 + the four digits at offset 4 (returns 0 here).
+// Several lengths come shortest first.
 int ExpectedFrameLengths(const char* code, int lengths[2]);
 
 }  // namespace tamrisk

@@ -1,4 +1,4 @@
-// Exports whose commands are not carried yet: captured replies.
+// Exports whose commands are not carried yet: captured replies and check printing.
 // They answer like every command while the driver is closed (2); while it is open they report a
 // failure without a code of its own (29) and send nothing.
 #include "core/driver_state.h"
