@@ -39,3 +39,51 @@ if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/checks/
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/checks
                    ${CMAKE_BINARY_DIR}/tests/wine/checks)
 endif()
+
+# The shipped DLL carries no debug sections: they go to Tamrisk.dll.debug beside it (shipped in
+# the zip's debug folder), which a debugger finds through the DLL's debug link. The objects are
+# compiled with -g so that file is worth keeping.
+target_compile_options(tamrisk_portable PRIVATE -g)
+target_compile_options(tamrisk_os PRIVATE -g)
+add_custom_command(TARGET tamrisk POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug Tamrisk.dll Tamrisk.dll.debug
+  COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=Tamrisk.dll.debug Tamrisk.dll
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Tamrisk.dll: debug sections moved to Tamrisk.dll.debug"
+  VERBATIM)
+set(TAMRISK_DEBUG_FILE ${CMAKE_BINARY_DIR}/Tamrisk.dll.debug CACHE INTERNAL "")
+set(TAMRISK_IMPORT_LIBRARY ${CMAKE_BINARY_DIR}/libTamrisk.dll.a CACHE INTERNAL "")
+
+# The import library for mingw callers. On i686 the linker's own one would name the undecorated
+# symbols, while a caller compiled against the header asks for _ecf_Name@N (stdcall); so it is made
+# from a .def of the decorated names, which --kill-at binds to the DLL's undecorated exports. The
+# argument sizes come from the header: every parameter is a pointer or a 32-bit integer.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  if(NOT CMAKE_DLLTOOL)
+    find_program(CMAKE_DLLTOOL NAMES i686-w64-mingw32-dlltool dlltool REQUIRED)
+  endif()
+  file(READ ${PROJECT_SOURCE_DIR}/include/tamrisk.h _tamrisk_header)
+  string(REGEX REPLACE "[ \t\r\n]+" " " _tamrisk_header "${_tamrisk_header}")
+  string(REGEX MATCHALL "TAMRISK_CALL ecf_[A-Za-z0-9_]+\\([^)]*\\)" _tamrisk_decls
+         "${_tamrisk_header}")
+  set(_tamrisk_def "LIBRARY Tamrisk.dll\nEXPORTS\n")
+  foreach(_decl IN LISTS _tamrisk_decls)
+    string(REGEX REPLACE "TAMRISK_CALL (ecf_[A-Za-z0-9_]+)\\((.*)\\)" "\\1" _name "${_decl}")
+    string(REGEX REPLACE "TAMRISK_CALL (ecf_[A-Za-z0-9_]+)\\((.*)\\)" "\\2" _params "${_decl}")
+    if(_params STREQUAL "void")
+      set(_bytes 0)
+    else()
+      string(REGEX REPLACE "[^,]" "" _commas "${_params}")
+      string(LENGTH "${_commas}" _count)
+      math(EXPR _bytes "(${_count} + 1) * 4")
+    endif()
+    string(APPEND _tamrisk_def "  ${_name}@${_bytes}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/Tamrisk-stdcall.def "${_tamrisk_def}")
+  add_custom_command(TARGET tamrisk POST_BUILD
+    COMMAND ${CMAKE_DLLTOOL} --input-def Tamrisk-stdcall.def --dllname Tamrisk.dll --kill-at
+            --output-lib libTamrisk.dll.a
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMMENT "libTamrisk.dll.a: import library of the stdcall names"
+    VERBATIM)
+endif()

@@ -142,17 +142,19 @@ bool Win32SerialPort::Read(void* data, uint32_t count, uint32_t* received) {
 
 bool Win32SerialPort::WaitForInput(uint32_t max_ms) {
   // WaitCommEvent on a synchronous handle cannot be given a time limit, so the receive queue is
-  // polled instead, sleeping between looks.
+  // polled instead, sleeping between looks. GetTickCount (not GetTickCount64, which Windows XP
+  // lacks) wraps after 49.7 days; the unsigned difference of two readings stays right across the
+  // wrap for any wait shorter than that.
   constexpr DWORD kPollMs = 5;
-  const ULONGLONG start = GetTickCount64();
+  const DWORD start = GetTickCount();
   for (;;) {
     COMSTAT comstat{};
     if (!PollStatus(&comstat)) return false;
     if (comstat.cbInQue > 0) return true;
-    ULONGLONG elapsed = GetTickCount64() - start;
+    const DWORD elapsed = GetTickCount() - start;
     if (elapsed >= max_ms) return false;
-    ULONGLONG left = max_ms - elapsed;
-    Sleep(left < kPollMs ? static_cast<DWORD>(left) : kPollMs);
+    const DWORD left = max_ms - elapsed;
+    Sleep(left < kPollMs ? left : kPollMs);
   }
 }
 
