@@ -6,6 +6,8 @@ packages=(
   cmake ninja-build g++ libgtest-dev libgmock-dev googletest
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 perl procps util-linux
+  # The bindings' tests (Python, Free Pascal, Mono) and the packages (pkg-config, dpkg-shlibdeps).
+  python3 fp-compiler mono-mcs mono-runtime pkgconf dpkg-dev
 )
 
 missing=()
