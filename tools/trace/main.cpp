@@ -1,0 +1,124 @@
+// tamrisk-trace: the driver's weekday trace file as one readable line per event.
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+
+#include "trace_reader.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: tamrisk-trace [--raw] [--follow] [FILE]\n"
+    "Prints each event of a Tamrisk trace file on one line: time, direction, the export and its\n"
+    "fields (control bytes escaped, Windows-1252 shown as UTF-8).\n"
+    "  FILE      the trace file; default: today's weekday file (Sun.log .. Sat.log) in\n"
+    "            $TAMRISK_HOME, or ${XDG_STATE_HOME:-$HOME/.local/state}/tamrisk\n"
+    "  --raw     print each event's bytes as they stand in the file, without decoding\n"
+    "  --follow  keep reading as the file grows (a file replaced by a new day is read anew);\n"
+    "            stop with Ctrl-C\n";
+
+std::string TodaysFile() {
+  std::string dir;
+  if (const char* home = std::getenv("TAMRISK_HOME"); home && *home) {
+    dir = home;
+  } else if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
+    dir = std::string(state) + "/tamrisk";
+  } else {
+    const char* user_home = std::getenv("HOME");
+    dir = std::string(user_home ? user_home : ".") + "/.local/state/tamrisk";
+  }
+  // The driver names the file after the English weekday, whatever the locale.
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  return dir + "/" + kDays[local.tm_wday] + ".log";
+}
+
+void Print(const std::vector<tamrisk_trace::Event>& events, bool raw) {
+  for (const auto& event : events) std::cout << tamrisk_trace::FormatEvent(event, raw) << "\n";
+  std::cout.flush();
+}
+
+// Reads what the file holds from *offset on; false when it cannot be opened.
+bool ReadMore(const std::string& path, std::streamoff* offset, std::string* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(*offset);
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  *offset += static_cast<std::streamoff>(bytes->size());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool raw = false;
+  bool follow = false;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--raw") {
+      raw = true;
+    } else if (arg == "--follow" || arg == "-f") {
+      follow = true;
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::cerr << "tamrisk-trace: unknown option " << arg << "\n" << kUsage;
+      return 2;
+    } else if (path.empty()) {
+      path = arg;
+    } else {
+      std::cerr << "tamrisk-trace: one file only\n" << kUsage;
+      return 2;
+    }
+  }
+  if (path.empty()) path = TodaysFile();
+
+  tamrisk_trace::TraceParser parser;
+  std::streamoff offset = 0;
+  std::string bytes;
+  if (!ReadMore(path, &offset, &bytes)) {
+    if (!follow) {
+      std::cerr << "tamrisk-trace: cannot read " << path << ": " << std::strerror(errno) << "\n";
+      return 1;
+    }
+  }
+  parser.Feed(bytes);
+  if (!follow) {
+    Print(parser.Flush(), raw);
+    return 0;
+  }
+
+  // Each event is written whole while the driver holds the file open, so after a quiet look the
+  // event that is still pending is complete and can be shown.
+  int quiet = 0;
+  for (;;) {
+    Print(parser.Take(), raw);
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && st.st_size < offset) {
+      // Replaced on a new day (or truncated): read it from its start.
+      Print(parser.Flush(), raw);
+      offset = 0;
+    }
+    bytes.clear();
+    ReadMore(path, &offset, &bytes);
+    if (bytes.empty()) {
+      if (++quiet == 2) Print(parser.Flush(), raw);
+      usleep(200 * 1000);
+    } else {
+      quiet = 0;
+      parser.Feed(bytes);
+    }
+  }
+}
