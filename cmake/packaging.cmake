@@ -58,6 +58,12 @@ else()
       install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
   endforeach()
+  # The Python module also where the system's Python finds it (with the /usr prefix of the
+  # Debian package).
+  if(EXISTS ${PROJECT_SOURCE_DIR}/bindings/python/tamrisk.py)
+    install(FILES ${PROJECT_SOURCE_DIR}/bindings/python/tamrisk.py
+            DESTINATION ${CMAKE_INSTALL_LIBDIR}/python3/dist-packages)
+  endif()
   set(TAMRISK_CONFIG_LOCATION
       ${CMAKE_INSTALL_LIBDIR}/libtamrisk.so.${PROJECT_VERSION_MAJOR})
   set(TAMRISK_CONFIG_SONAME libtamrisk.so.${PROJECT_VERSION_MAJOR})
@@ -95,9 +101,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # The shlibs file, and the ldconfig trigger that comes with it, for libtamrisk.so.4.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"Driver library for Brazilian fiscal receipt printers (ECF)
- libtamrisk.so with its header, pkg-config and CMake files, the bindings for C, Pascal, C# and
- Python, the console velmora, the simulated printer ecfsim and the trace reader tamrisk-trace.")
+"libtamrisk.so with its header, pkg-config and CMake files, the bindings for C, Pascal, C# and
+Python, the console velmora, the simulated printer ecfsim and the trace reader tamrisk-trace.")
 endif()
 include(CPack)

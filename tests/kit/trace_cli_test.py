@@ -25,6 +25,10 @@ class TraceReader(unittest.TestCase):
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.addCleanup(self.stop, self.sim)
         self.device = self.sim.stdout.readline().decode().strip()
+        # The trace on from the stored setting, which each open reads, and at run time too.
+        with open(os.path.join(self.home, "settings.ini"), "w", encoding="ascii") as f:
+            f.write("[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n"
+                    "[Corvantis\\Ferrolux 32 bits\\V4.00]\nGerar Log=1\n")
         self.ecf = tamrisk.Driver()
         self.ecf.ecf_LogSerial("1")
         self.addCleanup(self.ecf.ecf_LogSerial, "0")
@@ -61,7 +65,9 @@ class TraceReader(unittest.TestCase):
         self.assertEqual(len(files), 1)
         by_name = self.trace(files[0])
         self.assertEqual(by_name.returncode, 0, by_name.stderr)
-        lines = by_name.stdout.decode("utf-8").splitlines()
+        # Stored-settings lines (REG) come and go with the platform's store; the rest is fixed.
+        lines = [line for line in by_name.stdout.decode("utf-8").splitlines()
+                 if line[13:19].strip() != "REG"]
         tags = [line[13:19].strip() for line in lines]
         self.assertEqual(tags, ["LOG", "OPEN", "TX", "RX", "TX", "RX", "CLOSE"])
         self.assertIn('ecf_VendaItem "05" (100 bytes): "7891000100103" "CAFÉ TORRADO"', lines[2])

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the Linux build and checks its contents: the library with its
+# soname links, the header, the pkg-config and CMake files, the programs, the bindings, the
+# documents; never the stand-in for the fiscal connection library.
+# Usage: package_deb.sh BUILD_DIR OUT_DIR [PROGRAM...]   (extra programs expected in usr/bin)
+set -u
+build=$1 out=$2
+shift 2
+command -v dpkg-deb >/dev/null || { echo "SKIP: dpkg-deb not installed"; exit 77; }
+rm -rf "$out"
+mkdir -p "$out"
+(cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) ||
+  { cat "$out/cpack.log"; echo "FAIL: cpack -G DEB"; exit 1; }
+deb=$(ls "$out"/tamrisk_*.deb 2>/dev/null | head -n1)
+[[ -f $deb ]] || { echo "FAIL: no .deb in $out"; exit 1; }
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||')
+
+failures=0
+for f in usr/lib/libtamrisk.so.4.0.0 usr/lib/libtamrisk.so.4 usr/lib/libtamrisk.so \
+         usr/include/tamrisk.h usr/lib/pkgconfig/tamrisk.pc \
+         usr/lib/cmake/Tamrisk/TamriskConfig.cmake usr/lib/python3/dist-packages/tamrisk.py \
+         usr/bin/ecfsim usr/bin/tamrisk-trace \
+         usr/share/tamrisk/bindings/pascal/tamrisk.pas usr/share/tamrisk/bindings/csharp/Tamrisk.cs \
+         usr/share/doc/tamrisk/result-codes.md "${@/#/usr/bin/}"; do
+  grep -qxF "$f" <<<"$contents" || { echo "FAIL: the package lacks $f"; failures=$((failures + 1)); }
+done
+if grep -qi norrivel <<<"$contents"; then
+  echo "FAIL: the package holds the fiscal library stand-in:"; grep -i norrivel <<<"$contents"
+  failures=$((failures + 1))
+fi
+dpkg-deb -f "$deb" Depends | grep -q libc6 || { echo "FAIL: no dependencies"; failures=$((failures + 1)); }
+((failures == 0)) || exit 1
+echo "PASS: $deb"

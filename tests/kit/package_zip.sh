@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the Windows zip from the win32 build and checks its contents.
+# Usage: package_zip.sh WIN32_BUILD OUT_DIR     Exit 77 when the win32 build is missing.
+set -u
+build=$1 out=$2
+[[ -f $build/CPackConfig.cmake && -f $build/Tamrisk.dll ]] ||
+  { echo "SKIP: no win32 build in $build"; exit 77; }
+rm -rf "$out"
+mkdir -p "$out"
+(cd "$build" && cpack -G ZIP -B "$out" >"$out/cpack.log" 2>&1) ||
+  { cat "$out/cpack.log"; echo "FAIL: cpack -G ZIP"; exit 1; }
+zip=$(ls "$out"/tamrisk-*.zip 2>/dev/null | head -n1)
+[[ -f $zip ]] || { echo "FAIL: no zip in $out"; exit 1; }
+contents=$(cd "$out" && cmake -E tar tf "$zip" | sed -E 's|^[^/]+/||')
+
+expected=(bin/Tamrisk.dll include/tamrisk.h lib/Tamrisk.def lib/libTamrisk.dll.a
+          debug/Tamrisk.dll.debug bindings/pascal/tamrisk.pas bindings/csharp/Tamrisk.cs
+          bindings/python/tamrisk.py docs/getting-started-windows.md docs/result-codes.md)
+[[ -n $(find "$build" -name Velmora.exe -print -quit) ]] && expected+=(bin/Velmora.exe)
+failures=0
+for f in "${expected[@]}"; do
+  grep -qxF "$f" <<<"$contents" || { echo "FAIL: the zip lacks $f"; failures=$((failures + 1)); }
+done
+if grep -qiE 'norrivel|\.exe$' <<<"$(grep -v 'Velmora.exe' <<<"$contents")"; then
+  echo "FAIL: test programs or the fiscal library stand-in in the zip:"
+  grep -iE 'norrivel|\.exe$' <<<"$contents"
+  failures=$((failures + 1))
+fi
+((failures == 0)) || exit 1
+echo "PASS: $zip"
