@@ -157,9 +157,15 @@ class Driver:
 
     def __init__(self, library=None):
         path = library or _default_library()
-        # stdcall on 32-bit Windows; the C convention elsewhere.
-        loader = ctypes.WinDLL if sys.platform == "win32" else ctypes.CDLL
-        self.library = loader(path)
+        if sys.platform == "win32":
+            # stdcall. winmode=0: the classic search (the program's and the current directory,
+            # then PATH), which Python 3.8 and later otherwise leave out for a bare name.
+            try:
+                self.library = ctypes.WinDLL(path, winmode=0)
+            except TypeError:  # Pythons before 3.8 have no winmode and search that way anyway
+                self.library = ctypes.WinDLL(path)
+        else:
+            self.library = ctypes.CDLL(path)
         for name, restype, params in EXPORTS:
             function = getattr(self.library, name)
             function.restype = restype
