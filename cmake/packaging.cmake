@@ -23,7 +23,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
 endif()
 
 # The console under whichever target name it is built.
-foreach(_program velmora velmora_cli Velmora velmora_win32)
+foreach(_program velmora_window velmora_cli velmora)
   if(TARGET ${_program})
     install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

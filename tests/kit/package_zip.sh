@@ -21,7 +21,7 @@ failures=0
 for f in "${expected[@]}"; do
   grep -qxF "$f" <<<"$contents" || { echo "FAIL: the zip lacks $f"; failures=$((failures + 1)); }
 done
-if grep -qiE 'norrivel|\.exe$' <<<"$(grep -v 'Velmora.exe' <<<"$contents")"; then
+if grep -qiE 'norrivel|\.exe$' <<<"$(grep -vE 'bin/(Velmora|velmorac).exe$' <<<"$contents")"; then
   echo "FAIL: test programs or the fiscal library stand-in in the zip:"
   grep -iE 'norrivel|\.exe$' <<<"$contents"
   failures=$((failures + 1))
