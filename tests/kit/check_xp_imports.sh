@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks that Windows programs and DLLs load on Windows XP SP3: every imported DLL is one that XP
-# ships, and no imported function is one that XP's system DLLs lack (list in xp_missing_imports.txt).
+# Checks that Windows programs and DLLs load on Windows XP SP3: their headers ask for no newer
+# system than XP (5.1), every imported DLL is one that XP ships, and no imported function is one
+# that XP's system DLLs lack (list in xp_missing_imports.txt).
 # Usage: check_xp_imports.sh OBJDUMP LIST FILE...   (files that were not built are skipped)
 # Exit 0: all good; 1: a check failed; 77: none of the files was built (ctest reports a skip).
 set -u
@@ -28,7 +29,7 @@ for file in "$@"; do
     /^[[:space:]]*DLL Name:/ { dll = tolower($3); print "DLL " dll; next }
     /^[[:space:]]*vma:/ { next }
     dll != "" && NF == 0 { dll = ""; next }
-    dll != "" && $1 ~ /^[0-9a-fA-F]+$/ && NF >= 2 { print "FN " dll " " $NF }
+    dll != "" && NF == 3 && $1 ~ /^[0-9a-fA-F]+$/ && $2 ~ /^[0-9]+$/ { print "FN " dll " " $3 }
   ' <<<"$dump")
   while read -r kind dll name; do
     if [[ $kind == DLL ]]; then
@@ -44,6 +45,17 @@ for file in "$@"; do
       done
     fi
   done <<<"$imports"
+  # The loader of Windows XP refuses a file that asks for a newer subsystem or system version
+  # (some linkers default to 6.0, Vista).
+  for field in Subsystem OSystem; do
+    major=$(awk -v f="Major${field}Version" '$1 == f {print $2}' <<<"$dump")
+    minor=$(awk -v f="Minor${field}Version" '$1 == f {print $2}' <<<"$dump")
+    if [[ -z $major || -z $minor ]]; then
+      fail "$file: no ${field} version in its header"
+    elif ((major * 100 + minor > 501)); then
+      fail "$file asks for ${field} version $major.$minor; Windows XP is 5.1"
+    fi
+  done
   count=$(grep -c '^FN ' <<<"$imports")
   echo "$file: $count imported functions checked"
 done
@@ -53,7 +65,7 @@ if ((checked == 0)); then
   exit 77
 fi
 if ((failures)); then
-  echo "$failures import(s) would keep a file from loading on Windows XP"
+  echo "$failures problem(s) would keep a file from loading on Windows XP"
   exit 1
 fi
 echo "PASS: $checked file(s) import only what Windows XP SP3 provides"
