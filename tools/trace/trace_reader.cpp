@@ -1,11 +1,19 @@
 #include "trace_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "frame_describe.h"
+
+// The simulated printer's fiscal mode gives each refusal a status byte of its own; where the
+// simulator has that table, a trace of a session with it shows what each byte means.
+#if __has_include("fiscal_status.h")
+#include "fiscal_status.h"
+#define TAMRISK_TRACE_SIM_STATUS_MEANINGS 1
+#endif
 
 namespace tamrisk_trace {
 
@@ -219,8 +227,14 @@ std::string FormatEvent(const Event& event, bool raw) {
 }
 
 const char* StatusMeaning(unsigned char status) {
-  // Only acceptance is the driver's own rule; other status bytes are the printer's to define.
-  return status == 33 ? "accepted" : nullptr;
+  // Acceptance is the driver's own rule; other status bytes are the printer's to define.
+  if (status == 33) return "accepted";
+#ifdef TAMRISK_TRACE_SIM_STATUS_MEANINGS
+  for (const uint8_t* known = ecfsim::kFiscalStatuses; *known != 0; ++known) {
+    if (*known == status) return ecfsim::FiscalStatusMeaning(status);
+  }
+#endif
+  return nullptr;
 }
 
 }  // namespace tamrisk_trace
