@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fiscal_status.h"
 #include "trace_reader.h"
 
 namespace tamrisk_trace {
@@ -60,6 +61,13 @@ TEST(TraceReaderTest, EachEventBecomesOneDecodedLine) {
     ASSERT_EQ(lines.size(), 1u) << c.what;
     EXPECT_EQ(lines[0], c.line) << c.what;
   }
+}
+
+TEST(TraceReaderTest, RefusalsOfTheSimulatorsFiscalModeAreNamed) {
+  std::vector<std::string> lines = Lines("\r\nRX [09:15:02 052ms] - F");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], std::string("09:15:02.052 RX    status 70 'F': ") +
+                          ecfsim::FiscalStatusMeaning(ecfsim::kTaxRateNotLoaded));
 }
 
 TEST(TraceReaderTest, SplitsAFileIntoItsEventsWhateverThePiecesItArrivesIn) {

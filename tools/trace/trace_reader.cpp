@@ -6,14 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frame_describe.h"
-
-// The simulated printer's fiscal mode gives each refusal a status byte of its own; where the
-// simulator has that table, a trace of a session with it shows what each byte means.
-#if __has_include("fiscal_status.h")
 #include "fiscal_status.h"
-#define TAMRISK_TRACE_SIM_STATUS_MEANINGS 1
-#endif
+#include "frame_describe.h"
 
 namespace tamrisk_trace {
 
@@ -227,13 +221,13 @@ std::string FormatEvent(const Event& event, bool raw) {
 }
 
 const char* StatusMeaning(unsigned char status) {
-  // Acceptance is the driver's own rule; other status bytes are the printer's to define.
+  // Acceptance is the driver's own rule; other status bytes are the printer's to define. The
+  // simulated printer's fiscal mode gives each refusal a byte of its own, named here so that a
+  // trace of a session with it reads plainly.
   if (status == 33) return "accepted";
-#ifdef TAMRISK_TRACE_SIM_STATUS_MEANINGS
   for (const uint8_t* known = ecfsim::kFiscalStatuses; *known != 0; ++known) {
     if (*known == status) return ecfsim::FiscalStatusMeaning(status);
   }
-#endif
   return nullptr;
 }
 

@@ -53,8 +53,8 @@ std::string StoredToBytes(const std::string& stored);
 // as UTF-8. With raw, the body follows the tag byte for byte as stored.
 std::string FormatEvent(const Event& event, bool raw);
 
-// What a printer status byte means, for the reply lines; null when there is nothing to say.
-// The one place to teach the reader the printer's status meanings.
+// What a printer status byte means, for the reply lines: acceptance, and the refusals of the
+// simulated printer's fiscal mode; null when there is nothing to say.
 const char* StatusMeaning(unsigned char status);
 
 }  // namespace tamrisk_trace
