@@ -64,6 +64,9 @@ using namespace tamrisk;
 
 extern "C" {
 
+// The status command, the model of every command: four bytes, one status byte back within 2 s.
+int TAMRISK_CALL ecf_EstadoImpressora(void) { return SendFixedFrame("00", {}); }
+
 // Receipt and sale commands.
 
 int TAMRISK_CALL ecf_AbreGaveta(void) { return SendFixedFrame("01", {}); }

@@ -42,6 +42,8 @@ void WriteNumber(int offset, int width, long value) {
   Put(offset, text, static_cast<size_t>(n), true);
 }
 
+void WriteBytes(int offset, const char* data, size_t len) { Put(offset, data, len, true); }
+
 void WriteField(int offset, const FieldSpec& spec, const char* arg) {
   if (arg == nullptr) arg = "";
   switch (spec.kind) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "commands/layouts.h"
+#include "core/layout_types.h"
 
 namespace tamrisk {
 
@@ -25,6 +25,10 @@ void StartFrame(const char* code);
 // field leaves behind it (a number longer than its width spills its extra characters, which the
 // next field overwrites). A null argument counts as an empty text.
 void WriteField(int offset, const FieldSpec& spec, const char* arg);
+
+// len bytes of data at offset and the zero byte that "%*.*s" stores behind them, kept within the
+// frame (for a text of the caller's length, such as the raw command's).
+void WriteBytes(int offset, const char* data, size_t len);
 
 // A number field from an integer: at least width digits, zero-filled (what "%0W.Wd" prints).
 void WriteNumber(int offset, int width, long value);

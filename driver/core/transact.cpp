@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "commands/layouts.h"
 #include "core/driver_state.h"
 #include "core/fiscal_library.h"
 #include "core/frame.h"
@@ -88,7 +87,9 @@ int MapChannelError(int channel_code) {
 
 int MapSerialError() { return MapChannelError(DriverSerial().TakeError(nullptr)); }
 
-int Transact(int send_len, int reply_len, int timeout_s, bool cts_flow, bool close_after) {
+int Transact(int send_len, int reply_len, int timeout_s, bool cts_flow, bool close_after,
+             bool* replied) {
+  if (replied != nullptr) *replied = false;
   DriverState& s = State();
   if (!s.initialised) return ECF_NOT_OPEN;
   // Frames and replies live in the ReplyBuffer; a longer one is refused before anything is sent.
@@ -112,6 +113,7 @@ int Transact(int send_len, int reply_len, int timeout_s, bool cts_flow, bool clo
                        : ExchangeOverLibrary(send_len, reply_len, timeout, cts_flow, &delivered);
   if (failure != 0) return failure;
 
+  if (replied != nullptr) *replied = true;
   TraceStamped("\nRX [%.8s %03dms] - ", g_reply_buffer, delivered);
   if (serial && close_after) DriverSerial().Close();
   if (g_command_frame[2] == '0' && g_command_frame[3] == '4') return ECF_OK;
@@ -119,11 +121,3 @@ int Transact(int send_len, int reply_len, int timeout_s, bool cts_flow, bool clo
 }
 
 }  // namespace tamrisk
-
-using namespace tamrisk;
-
-extern "C" int TAMRISK_CALL ecf_EstadoImpressora(void) {
-  const CommandLayout& row = *FindLayout("00");
-  WriteFrame(row, nullptr);
-  return Transact(row.send_len(), row.reply_len, row.timeout_s, row.cts_flow, row.close_after);
-}

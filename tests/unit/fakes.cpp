@@ -45,6 +45,37 @@ char g_module_tag;  // the fake library's "handle"
 
 }  // namespace
 
+void FakeSerialPort::Deliver() {
+  while (clock != nullptr && !arrivals.empty() && arrivals.front().at_ms <= clock->now_ms) {
+    rx += arrivals.front().bytes;
+    arrivals.pop_front();
+  }
+}
+
+bool FakeSerialPort::WaitForInput(uint32_t max_ms) {
+  ++waits;
+  Deliver();
+  if (!rx.empty() || clock == nullptr) return !rx.empty();
+  int64_t until = clock->now_ms + max_ms;
+  if (!arrivals.empty() && arrivals.front().at_ms < until) until = arrivals.front().at_ms;
+  clock->now_ms = until;
+  Deliver();
+  return !rx.empty();
+}
+
+void FakeSerialPort::ReadTimedArrivals(uint32_t count) {
+  if (clock == nullptr) return;
+  Deliver();
+  if (rx.empty()) return;
+  // Bytes that follow within the interval timeout belong to the same read.
+  while (rx.size() < count && !arrivals.empty() &&
+         arrivals.front().at_ms - clock->now_ms <= timeouts.interval_ms) {
+    clock->now_ms = arrivals.front().at_ms;
+    Deliver();
+  }
+  if (rx.size() < count) clock->now_ms += timeouts.interval_ms;  // the pause that ends the read
+}
+
 FakeFiscal& Fiscal() {
   static FakeFiscal fiscal;
   return fiscal;
@@ -102,6 +133,7 @@ bool FakeFileSystem::Append(FileHandle file, const void* data, size_t count) {
   auto it = open_.find(file);
   if (it == open_.end()) return false;
   ++appends;
+  if (!append_ok) return false;
   File& f = files[it->second];
   f.data.append(static_cast<const char*>(data), count);
   f.last_write_day = today;
@@ -130,8 +162,10 @@ FileHandle FakeFileSystem::OpenForReading(const char* path) {
 }
 
 FileHandle FakeFileSystem::CreateEmpty(const char* path) {
-  if (!writable) return -1;
-  File& f = files[path];
+  if (path == nullptr || !writable) return -1;
+  const std::string p = path;
+  if (!missing_folder.empty() && p.compare(0, missing_folder.size(), missing_folder) == 0) return -1;
+  File& f = files[p];
   f.data.clear();
   f.last_write_day = today;
   open_[next_] = path;
@@ -166,6 +200,11 @@ uint32_t FakeProfileReader::GetString(const char* section, const char* key,
   uint32_t n = ReadProfileStream(stream, section, key, default_text, out, size);
   if (stream != nullptr) std::fclose(stream);
   return n;
+}
+
+std::string FakeFileSystem::Content(const std::string& path) const {
+  auto it = files.find(path);
+  return it == files.end() ? std::string() : it->second.data;
 }
 
 std::string FakeFileSystem::Read(const std::string& name) const {
@@ -274,6 +313,7 @@ FakePlatform::FakePlatform() {
   std::memset(g_reply_buffer, 0, sizeof(g_reply_buffer));
   SetDate(2026, 12, 14, 1);
   Platform p;
+  serial.clock = &clock;
   p.serial = &serial;
   p.modules = &modules;
   p.files = &files;

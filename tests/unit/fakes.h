@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -12,6 +13,8 @@
 #include "platform/platform.h"
 
 namespace tamrisk::testing {
+
+class FakeClock;
 
 // A serial port whose printer answers each written frame through `respond`.
 class FakeSerialPort : public SerialPort {
@@ -38,6 +41,17 @@ class FakeSerialPort : public SerialPort {
   int set_settings_calls = 0;
   PortTimeouts timeouts;
   std::string rx;  // bytes waiting to be read
+
+  // Bytes that reach the receive queue later, at a time of the clock (set by FakePlatform). A
+  // Read then behaves as the real one under its timeouts: it takes the bytes that arrive with
+  // pauses of at most the interval timeout, up to its count, and ends one interval after the last.
+  struct Arrival {
+    int64_t at_ms;
+    std::string bytes;
+  };
+  std::deque<Arrival> arrivals;
+  FakeClock* clock = nullptr;
+  int waits = 0;  // calls of WaitForInput
 
   bool Open(const char* device) override {
     calls.push_back("Open");
@@ -78,6 +92,7 @@ class FakeSerialPort : public SerialPort {
     return purge_tx_ok;
   }
   bool QueryStatus(PortStatus* s) override {
+    Deliver();
     if (!query_ok) return false;
     *s = status;
     s->in_queue = static_cast<uint32_t>(rx.size()) + status.in_queue;
@@ -98,6 +113,7 @@ class FakeSerialPort : public SerialPort {
   }
   bool Read(void* data, uint32_t count, uint32_t* received) override {
     calls.push_back("Read");
+    ReadTimedArrivals(count);
     uint32_t n = count < rx.size() ? count : static_cast<uint32_t>(rx.size());
     std::memcpy(data, rx.data(), n);
     rx.erase(0, n);
@@ -105,7 +121,14 @@ class FakeSerialPort : public SerialPort {
     if (!read_ok) status.errors |= failure_errors;
     return read_ok;
   }
-  bool WaitForInput(uint32_t) override { return !rx.empty(); }
+  // Moves the clock on to the next arrival, or by max_ms when none comes sooner.
+  bool WaitForInput(uint32_t max_ms) override;
+
+  // Puts the arrivals that are due into the receive queue.
+  void Deliver();
+
+ private:
+  void ReadTimedArrivals(uint32_t count);
 };
 
 // The outside fiscal connection library, as function pointers over one shared configuration.
@@ -146,6 +169,9 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, File> files;
   bool writable = true;  // false: nothing can be opened or created (a read-only drive)
   bool delete_ok = true;
+  bool append_ok = true;  // false: every write fails (a full disk)
+  // Files named by a caller under this folder cannot be created (a folder that does not exist).
+  std::string missing_folder = "missing/";
   int today = 1;  // day of the month given to files written now
   int appends = 0;  // write calls, to see that an event is written in one
 
@@ -164,6 +190,8 @@ class FakeFileSystem : public FileSystem {
   // The content of a state file, e.g. "Mon.log".
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& path) const { return files.count(path) > 0; }
+  // The content of a file by the path it was opened with.
+  std::string Content(const std::string& path) const;
 
   bool read_ok = true;    // false: every Read fails
   int open_handles() const { return static_cast<int>(open_.size()); }

@@ -145,12 +145,14 @@ bool Win32SerialPort::WaitForInput(uint32_t max_ms) {
   // polled instead, sleeping between looks. GetTickCount (not GetTickCount64, which Windows XP
   // lacks) wraps after 49.7 days; the unsigned difference of two readings stays right across the
   // wrap for any wait shorter than that.
+  // A failing query (a device gone) waits out the time as well, so that a caller polling in a
+  // loop does not spin.
   constexpr DWORD kPollMs = 5;
   const DWORD start = GetTickCount();
   for (;;) {
     COMSTAT comstat{};
-    if (!PollStatus(&comstat)) return false;
-    if (comstat.cbInQue > 0) return true;
+    const bool queried = PollStatus(&comstat);
+    if (queried && comstat.cbInQue > 0) return true;
     const DWORD elapsed = GetTickCount() - start;
     if (elapsed >= max_ms) return false;
     const DWORD left = max_ms - elapsed;
