@@ -24,6 +24,7 @@ int TAMRISK_CALL FakeProcessFiscalCmd(const char* request, int request_len, char
   FakeFiscal& f = Fiscal();
   std::string req = request != nullptr ? std::string(request, request_len) : std::string();
   f.requests.push_back(req);
+  f.null_requests.push_back(request == nullptr);
   f.timeouts.push_back(timeout_s);
   f.flags.push_back(flag);
   f.reply_limits.push_back(*reply_len);
@@ -32,7 +33,7 @@ int TAMRISK_CALL FakeProcessFiscalCmd(const char* request, int request_len, char
   if (n > static_cast<size_t>(*reply_len)) n = static_cast<size_t>(*reply_len);
   if (f.deliver >= 0 && n > static_cast<size_t>(f.deliver)) n = static_cast<size_t>(f.deliver);
   std::memcpy(reply, answer.data(), n);
-  *reply_len = static_cast<int>(n);
+  *reply_len = f.reported >= 0 ? f.reported : static_cast<int>(n);
   return f.process_answer;
 }
 

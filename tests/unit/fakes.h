@@ -40,6 +40,7 @@ class FakeSerialPort : public SerialPort {
   LineSettings settings{9600, 7, 2, 1, true, false};  // a port not yet set up
   int set_settings_calls = 0;
   PortTimeouts timeouts;
+  std::vector<uint32_t> total_constants;  // the total timeout of every SetTimeouts, in order
   std::string rx;  // bytes waiting to be read
 
   // Bytes that reach the receive queue later, at a time of the clock (set by FakePlatform). A
@@ -80,6 +81,7 @@ class FakeSerialPort : public SerialPort {
   }
   bool SetTimeouts(const PortTimeouts& t) override {
     timeouts = t;
+    total_constants.push_back(t.total_constant_ms);
     return true;
   }
   bool PurgeReceive() override {
@@ -139,6 +141,7 @@ struct FakeFiscal {
   int process_answer = 0;
   int close_answer = 0;
   int deliver = -1;  // bytes delivered: -1 all of the reply, else at most this many
+  int reported = -1;  // -1: the count delivered is reported; else this count, whatever came
   std::function<std::string(const std::string& request)> respond = [](const std::string&) {
     return std::string("!");
   };
@@ -146,6 +149,7 @@ struct FakeFiscal {
   int loads = 0, frees = 0, connects = 0, closes = 0;
   std::string connected_device;
   std::vector<std::string> requests;
+  std::vector<bool> null_requests;  // the request pointer was null (a poll for what has arrived)
   std::vector<int> timeouts, flags, reply_limits;
 };
 

@@ -1,0 +1,591 @@
+// The captured replies over fakes: the frames, the first exchange, the capture loop on both links
+// with its idle limits on an injected clock, the end-of-text test, the file as stored, and every
+// path that must close the port and the file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/driver_state.h"
+#include "core/frame.h"
+#include "core/serial.h"
+#include "fakes.h"
+#include "tamrisk.h"
+
+namespace tamrisk::testing {
+namespace {
+
+const char kPath[] = "capture.txt";
+
+std::string Esc(const std::string& rest) { return "\x1b" "f" + rest; }
+
+// Text as a text-mode file stores it: LF as CR LF.
+std::string Stored(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Every byte value but 3 (which would end a reading) and 0 (which hides a 3 behind it), with
+// line feeds among them.
+std::string Stream(size_t n) {
+  std::string s;
+  for (size_t i = 0; s.size() < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(i % 256);
+    if (c == 0 || c == 3) continue;
+    s += static_cast<char>(c);
+    if (i % 61 == 0 && s.size() < n) s += '\n';
+  }
+  return s;
+}
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  FakePlatform os;
+
+  std::string Trace() { return os.files.Read("Mon.log"); }
+  std::string File() { return os.files.Content(kPath); }
+  bool HasFile() { return os.files.Exists(kPath); }
+  bool PortClosed() { return !os.serial.is_open && !DriverSerial().is_open(); }
+
+  void OpenSerialLink() {
+    ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
+    os.serial.frames.clear();
+  }
+  void OpenLibraryLink() {
+    Fiscal().present = true;
+    Fiscal().connect_answer = 1;
+    ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
+  }
+  // Bytes that reach the port's receive queue ms milliseconds from now.
+  void Arrive(int64_t ms, const std::string& bytes) {
+    os.serial.arrivals.push_back({os.clock.now_ms + ms, bytes});
+  }
+  // The printer answers the first frame with these bytes (its status first).
+  void Answer(const std::string& bytes) {
+    os.serial.respond = [bytes](const std::string&) { return bytes; };
+  }
+  // A status command after a capture works only when the capture closed the port.
+  void ExpectPortReleased() {
+    Answer("!");
+    EXPECT_TRUE(PortClosed());
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+    EXPECT_EQ(os.files.OpenCount(), 0u);
+  }
+};
+
+int LeECF4() { return ecf_LeECF("4", "", "", "", kPath); }
+int Velmora() { return ecf_Velmora("EmiteLeituraX;", kPath); }
+int LeCMC7() { return ecf_LeCMC7(kPath); }
+
+struct Export {
+  const char* name;
+  std::function<int()> call;
+};
+
+const Export kCaptures[] = {{"LeECF", LeECF4}, {"Velmora", Velmora}, {"LeCMC7", LeCMC7}};
+
+TEST_F(CaptureTest, ClosedDriverGives2SendsNothingAndMakesNoFile) {
+  for (const Export& e : kCaptures) {
+    EXPECT_EQ(e.call(), ECF_NOT_OPEN) << e.name;
+  }
+  OpenSerialLink();
+  ecf_FinalizaDLL();
+  for (const Export& e : kCaptures) {
+    EXPECT_EQ(e.call(), ECF_NOT_OPEN) << e.name;
+  }
+  EXPECT_TRUE(os.serial.frames.empty());
+  EXPECT_FALSE(HasFile());
+}
+
+// ----- ecf_LeECF -----
+
+TEST_F(CaptureTest, ReadingWithAnOrdinaryModeReturnsTheStatusAndMakesNoFile) {
+  OpenSerialLink();
+  Answer("\x2a");
+  EXPECT_EQ(ecf_LeECF("1", "01012026", "123456789", "XY", kPath), 0x2a);
+  EXPECT_EQ(os.serial.frames,
+            std::vector<std::string>{Esc("161") + "01012026" + "12345678" + "X"});
+  EXPECT_EQ(os.serial.timeouts.total_constant_ms, 180000u);
+  EXPECT_TRUE(os.serial.settings.cts_flow);
+  EXPECT_FALSE(HasFile());
+  ExpectPortReleased();
+}
+
+TEST_F(CaptureTest, ReadingFieldsAreRightAlignedAndEmptyCharactersSendAZero) {
+  OpenSerialLink();
+  Answer("\x2a");
+  ecf_LeECF("", "1", "22", "", kPath);
+  EXPECT_EQ(os.serial.frames.back(),
+            Esc("16") + std::string(1, '\0') + "       1" + "      22" + std::string(1, '\0'));
+}
+
+TEST_F(CaptureTest, ChunkedReadingIsCapturedWholeAndEndsRightAfterTheEtxChunk) {
+  OpenSerialLink();
+  Answer("!");
+  Arrive(200, "AB\nC");
+  Arrive(500, "DE\r\n");
+  Arrive(900, "F\x03GH");  // bytes behind the 3 in the same chunk belong to the capture
+  Arrive(1200, "late");    // after the end
+  EXPECT_EQ(ecf_LeECF("4", "", "", "", kPath), ECF_OK);
+  EXPECT_EQ(File(), "!AB\r\nCDE\r\r\nF\x03GH");
+  EXPECT_LT(os.clock.now_ms, 1200);
+  ExpectPortReleased();
+}
+
+TEST_F(CaptureTest, EveryReadingModeFromFourToSevenCaptures) {
+  OpenSerialLink();
+  for (const char* mode : {"4", "5", "6", "7"}) {
+    Answer(std::string("!data\x03"));
+    EXPECT_EQ(ecf_LeECF(mode, "", "", "", kPath), ECF_OK) << mode;
+    EXPECT_EQ(File(), "!data\x03") << mode;
+  }
+}
+
+TEST_F(CaptureTest, MegabyteReadingArrivesByteForByte) {
+  OpenSerialLink();
+  Answer("!");
+  const std::string data = Stream(1 << 20);
+  const size_t piece = 3000;  // pieces that do not line up with the reads
+  for (size_t at = 0, i = 0; at < data.size(); at += piece, ++i) {
+    Arrive(static_cast<int64_t>(i) * 5 + 5, data.substr(at, piece));
+  }
+  Arrive(static_cast<int64_t>(data.size() / piece) * 5 + 10, "\x03");
+  EXPECT_EQ(LeECF4(), ECF_OK);
+  const std::string file = File();
+  ASSERT_EQ(file.size(), Stored("!" + data + "\x03").size());
+  EXPECT_TRUE(file == Stored("!" + data + "\x03"));
+}
+
+TEST_F(CaptureTest, ReadingIdleLimitIsTheOneShotTimeoutOrTenMinutes) {
+  struct Case {
+    const char* next_timeout;  // "" leaves none pending
+    uint32_t first_exchange_ms;
+    int64_t idle_limit_s;
+  } cases[] = {{"", 180000, 600}, {"30", 30000, 30}, {"2", 2000, 2}};
+  OpenSerialLink();
+  for (const Case& c : cases) {
+    if (c.next_timeout[0] != '\0') ecf_ProximoTimeout(c.next_timeout);
+    Answer("!");
+    Arrive(1500, "x");  // read at 1.5 s, the read ends at 1.6 s: the mark is second 1
+    const int64_t start_ms = os.clock.now_ms;
+    os.serial.total_constants.clear();
+    EXPECT_EQ(LeECF4(), ECF_OK);
+    // Set at the open, for the first exchange's read, for the capture's reads.
+    EXPECT_EQ(os.serial.total_constants,
+              (std::vector<uint32_t>{10000, c.first_exchange_ms, 10000}));
+    EXPECT_EQ(File(), "!x");
+    // The capture ends on the first clock reading at least the limit plus one second past the
+    // mark, and not long after it (the loop waits in short steps).
+    const int64_t mark_ms = (start_ms + 1600) / 1000 * 1000;
+    EXPECT_GE(os.clock.now_ms, mark_ms + (c.idle_limit_s + 1) * 1000) << c.next_timeout;
+    EXPECT_LT(os.clock.now_ms, mark_ms + (c.idle_limit_s + 1) * 1000 + 100) << c.next_timeout;
+    EXPECT_EQ(State().next_timeout, 0);
+  }
+}
+
+TEST_F(CaptureTest, EtxBehindAZeroByteInTheSameChunkIsNotSeen) {
+  OpenSerialLink();
+  ecf_ProximoTimeout("2");
+  Answer("!");
+  Arrive(100, std::string("A\0\x03" "B", 4));
+  EXPECT_EQ(LeECF4(), ECF_OK);
+  EXPECT_EQ(File(), std::string("!A\0\x03" "B", 5));
+  EXPECT_GE(os.clock.now_ms, 3000);  // ended by the idle limit, not by the 3
+}
+
+// ----- ecf_Velmora -----
+
+TEST_F(CaptureTest, RawCommandFrameCarriesTheTextAndItsLength) {
+  struct Case {
+    std::string text;
+    std::string frame;
+  } cases[] = {
+      {"EmiteLeituraX;", Esc("600014EmiteLeituraX;")},
+      {"", Esc("600000")},
+      {std::string(4088, 'v'), Esc("604088") + std::string(4088, 'v')},
+  };
+  OpenSerialLink();
+  for (const Case& c : cases) {
+    Answer("OK");
+    os.serial.frames.clear();
+    EXPECT_EQ(ecf_Velmora(c.text.c_str(), kPath), ECF_OK) << c.text.size();
+    EXPECT_EQ(os.serial.frames, std::vector<std::string>{c.frame}) << c.text.size();
+    EXPECT_EQ(File(), "OK");
+  }
+  EXPECT_EQ(os.serial.frames.back().size(), 4096u);
+  EXPECT_EQ(g_command_frame[4096], 0);  // the zero behind the text stays inside the frame
+}
+
+TEST_F(CaptureTest, RawCommandTooLongForTheBufferSendsNothingAndGives7) {
+  OpenSerialLink();
+  ecf_LogSerial("1");
+  const std::string text(4089, 'v');
+  EXPECT_EQ(ecf_Velmora(text.c_str(), kPath), ECF_BUFFER_LIMIT);
+  EXPECT_TRUE(os.serial.frames.empty());
+  EXPECT_FALSE(HasFile());
+  EXPECT_TRUE(PortClosed());
+  EXPECT_NE(Trace().find("Erro DLL [10:20:30 045ms] - 7"), std::string::npos);
+}
+
+TEST_F(CaptureTest, RawCommandReplyIsCapturedUntilMoreThanASecondOfSilence) {
+  OpenSerialLink();
+  Answer("E");
+  Arrive(300, "miteLeituraX;\nOK\n");
+  EXPECT_EQ(Velmora(), ECF_OK);
+  EXPECT_EQ(os.serial.timeouts.total_constant_ms, 10000u);  // the capture's reads
+  EXPECT_EQ(File(), "EmiteLeituraX;\r\nOK\r\n");
+  // The read ended at 0.4 s (second 0): the first reading of second 2 ends the capture.
+  EXPECT_GE(os.clock.now_ms, 2000);
+  EXPECT_LT(os.clock.now_ms, 2100);
+  ExpectPortReleased();
+}
+
+TEST_F(CaptureTest, SlowStreamWithPausesUnderASecondIsNotCut) {
+  OpenSerialLink();
+  Answer("<");
+  std::string expected = "<";
+  for (int i = 1; i <= 12; ++i) {
+    Arrive(i * 950, std::string(1, static_cast<char>('a' + i)));
+    expected += static_cast<char>('a' + i);
+  }
+  EXPECT_EQ(Velmora(), ECF_OK);
+  EXPECT_EQ(File(), expected);
+}
+
+// At 9600 baud a full chunk takes over four seconds to read; the idle time counts from the end
+// of that read, or a long answer would be cut after its first chunk.
+TEST_F(CaptureTest, ReadsLongerThanTheIdleLimitDoNotEndTheCapture) {
+  OpenSerialLink();
+  Answer("!");
+  const std::string data = Stream(12000);
+  // A byte a millisecond, in pieces that a whole chunk ends with: the queue is empty after it.
+  for (size_t at = 0; at < data.size(); at += 5) {
+    Arrive(static_cast<int64_t>(at) + 5, data.substr(at, 5));
+  }
+  EXPECT_EQ(Velmora(), ECF_OK);
+  EXPECT_TRUE(File() == Stored("!" + data));
+}
+
+TEST_F(CaptureTest, ExistingCaptureFileIsEmptiedFirst) {
+  OpenSerialLink();
+  os.files.files[kPath].data = "an older and longer capture";
+  Answer("new");
+  EXPECT_EQ(Velmora(), ECF_OK);
+  EXPECT_EQ(File(), "new");
+}
+
+// ----- ecf_LeCMC7 -----
+
+TEST_F(CaptureTest, Cmc7StatusDecidesWhetherDataIsCaptured) {
+  struct Case {
+    std::string answer;
+    int result;
+    bool file;
+    std::string stored;
+  } cases[] = {
+      {"!", ECF_OK, false, ""},
+      {"\x02<001<002>003:", ECF_OK, true, "\x02<001<002>003:"},
+      {"\x02", ECF_OK, true, "\x02"},
+      {"\xc8", 200, false, ""},
+  };
+  OpenSerialLink();
+  for (const Case& c : cases) {
+    os.files.files.clear();
+    Answer(c.answer);
+    os.serial.frames.clear();
+    os.serial.total_constants.clear();
+    EXPECT_EQ(LeCMC7(), c.result) << c.answer;
+    EXPECT_EQ(os.serial.frames, std::vector<std::string>{Esc("53")});
+    ASSERT_GE(os.serial.total_constants.size(), 2u);
+    EXPECT_EQ(os.serial.total_constants[1], 3000u);
+    EXPECT_EQ(HasFile(), c.file) << c.answer;
+    EXPECT_EQ(File(), c.stored) << c.answer;
+    EXPECT_TRUE(PortClosed());
+  }
+}
+
+TEST_F(CaptureTest, Cmc7CaptureEndsAfterMoreThanTwoSecondsOfSilence) {
+  OpenSerialLink();
+  Answer("\x02");
+  Arrive(100, "<123");
+  EXPECT_EQ(LeCMC7(), ECF_OK);
+  EXPECT_EQ(File(), "\x02<123");
+  EXPECT_GE(os.clock.now_ms, 3000);
+  EXPECT_LT(os.clock.now_ms, 3100);
+}
+
+TEST_F(CaptureTest, SilentCmc7PrinterGives10AfterTheOneShotTimeout) {
+  OpenSerialLink();
+  Answer("");
+  ecf_ProximoTimeout("1");
+  EXPECT_EQ(LeCMC7(), ECF_REPLY_INCOMPLETE);
+  EXPECT_EQ(os.serial.total_constants.back(), 1000u);
+  EXPECT_FALSE(HasFile());
+  ExpectPortReleased();
+}
+
+// ----- Failures common to the three -----
+
+// A first exchange that fails on the link returns its code and makes no file; its port is closed.
+TEST_F(CaptureTest, FirstExchangeFailingOnTheLinkGivesItsCodeAndNoFile) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeSerialPort&)> setup;
+    int result;
+  } cases[] = {
+      {"silent printer", [](FakeSerialPort& p) { p.respond = [](const std::string&) { return ""; }; }, ECF_REPLY_INCOMPLETE},
+      {"write fails", [](FakeSerialPort& p) { p.write_ok = false; }, ECF_TX_ERROR},
+      {"CTS held", [](FakeSerialPort& p) { p.status.cts_hold = true; }, ECF_CTS_TIMEOUT},
+      {"port cannot open", [](FakeSerialPort& p) { p.open_ok = false; }, ECF_PORT_OPEN_FAILED},
+  };
+  OpenSerialLink();
+  ecf_LogSerial("1");
+  for (const Case& c : cases) {
+    for (const Export& e : kCaptures) {
+      Answer("!");
+      os.serial.write_ok = true;
+      os.serial.open_ok = true;
+      os.serial.status = PortStatus{};
+      c.setup(os.serial);
+      ecf_ProximoTimeout("1");
+      EXPECT_EQ(e.call(), c.result) << c.what << " " << e.name;
+      EXPECT_FALSE(HasFile()) << c.what << " " << e.name;
+      EXPECT_TRUE(PortClosed()) << c.what << " " << e.name;
+    }
+  }
+  os.serial.open_ok = true;
+  os.serial.status = PortStatus{};
+  ExpectPortReleased();
+}
+
+// A status byte of 9 or 10 that arrived is data, not a link failure.
+TEST_F(CaptureTest, FirstByteOfNineOrTenIsData) {
+  OpenSerialLink();
+  Answer("\x09" "A\x03");
+  EXPECT_EQ(LeECF4(), ECF_OK);
+  EXPECT_EQ(File(), "\x09" "A\x03");
+  Answer("\x0a" "B");
+  EXPECT_EQ(Velmora(), ECF_OK);
+  EXPECT_EQ(File(), "\r\nB");
+}
+
+TEST_F(CaptureTest, CapturePathInAMissingFolderGives20AfterSendingTheCommand) {
+  OpenSerialLink();
+  for (const char* which : {"LeECF", "Velmora", "LeCMC7"}) {
+    const std::string name = which;
+    Answer(name == "LeCMC7" ? "\x02<1" : "!data\x03");
+    os.serial.frames.clear();
+    int result = name == "LeECF"     ? ecf_LeECF("4", "", "", "", "missing/cap.txt")
+                 : name == "Velmora" ? ecf_Velmora("X;", "missing/cap.txt")
+                                     : ecf_LeCMC7("missing/cap.txt");
+    EXPECT_EQ(result, ECF_FILE_ERROR) << which;
+    EXPECT_EQ(os.serial.frames.size(), 1u) << which;
+    EXPECT_FALSE(os.files.Exists("missing/cap.txt"));
+    ExpectPortReleased();
+  }
+}
+
+// A capture whose file cannot take the data reports it instead of success.
+TEST_F(CaptureTest, FailedWriteToTheCaptureFileGives20) {
+  OpenSerialLink();
+  os.files.append_ok = false;
+  for (const Export& e : kCaptures) {
+    Answer(std::string(e.name) == "LeCMC7" ? "\x02<1" : "!data\x03");
+    EXPECT_EQ(e.call(), ECF_FILE_ERROR) << e.name;
+    EXPECT_TRUE(PortClosed()) << e.name;
+    EXPECT_EQ(os.files.OpenCount(), 0u) << e.name;
+  }
+}
+
+TEST_F(CaptureTest, SerialCaptureWaitsOnThePortInsteadOfSpinning) {
+  OpenSerialLink();
+  Answer("!");
+  EXPECT_EQ(Velmora(), ECF_OK);
+  // Two seconds of silence cost a hundred waits of 20 ms, not millions of status queries.
+  EXPECT_GT(os.serial.waits, 0);
+  EXPECT_LE(os.serial.waits, 2000 / 20 + 1);
+}
+
+// ----- The library link -----
+
+class LibraryCaptureTest : public CaptureTest {
+ protected:
+  // What each call of ProcessFiscalCmd answers, in order: its return value, its bytes, and how
+  // long it takes on the clock. Calls past the script answer -101 after their read time-out.
+  struct Poll {
+    int answer;
+    std::string bytes;
+    int64_t takes_ms;
+  };
+  void Script(std::vector<Poll> polls) {
+    calls_ = 0;
+    Fiscal().respond = [this, polls](const std::string&) {
+      FakeFiscal& f = Fiscal();
+      size_t i = calls_++;
+      if (i < polls.size()) {
+        f.process_answer = polls[i].answer;
+        os.clock.now_ms += polls[i].takes_ms;
+        return polls[i].bytes;
+      }
+      f.process_answer = -101;
+      os.clock.now_ms += f.timeouts.back() * 1000;
+      return std::string();
+    };
+  }
+  size_t calls_ = 0;
+};
+
+TEST_F(LibraryCaptureTest, ReadingPollsForWhatHasArrivedUntilTheEtx) {
+  ecf_LogSerial("1");
+  OpenLibraryLink();
+  Script({{0, "!", 0}, {0, "AB\n", 100}, {-101, "", 20000}, {5, "CD", 100}, {0, "E\x03" "F", 50}});
+  EXPECT_EQ(ecf_LeECF("4", "1", "2", "3", kPath), ECF_OK);
+  EXPECT_EQ(File(), "!AB\r\nCDE\x03" "F");
+  FakeFiscal& f = Fiscal();
+  ASSERT_EQ(f.requests.size(), 5u);
+  EXPECT_EQ(f.requests[0], Esc("164") + "       1" + "       2" + "3");
+  EXPECT_EQ(f.reply_limits[0], 1);
+  EXPECT_EQ(f.timeouts[0], 180);
+  EXPECT_FALSE(f.null_requests[0]);
+  for (size_t i = 1; i < 5; ++i) {
+    EXPECT_TRUE(f.null_requests[i]) << i;
+    EXPECT_EQ(f.reply_limits[i], 4095) << i;
+    EXPECT_EQ(f.timeouts[i], 20) << i;
+    EXPECT_EQ(f.flags[i], 1) << i;
+  }
+  const std::string t = Trace();
+  EXPECT_NE(t.find("\r\nRX [10:20:30 045ms] - AB\r\n"), std::string::npos);
+  EXPECT_NE(t.find("\r\nRX [10:20:30 045ms] - Nada recebido em 1 segundo: ProcessFiscalCmd = "
+                   "-101, bytes lidos = 0"),
+            std::string::npos);
+  // An answer other than 0 still delivers its bytes to the file; the trace says what it was.
+  EXPECT_NE(t.find("Nada recebido em 1 segundo: ProcessFiscalCmd = 5, bytes lidos = 2"),
+            std::string::npos);
+  EXPECT_NE(t.find("\r\nRX [10:20:30 045ms] - E\x03" "F"), std::string::npos);
+}
+
+TEST_F(LibraryCaptureTest, FailuresDuringTheCaptureGive9AndKeepWhatCame) {
+  for (int failure : {-100, -102}) {
+    OpenLibraryLink();
+    Script({{0, "!", 0}, {0, "part\n", 100}, {failure, "", 0}, {0, "never", 0}});
+    EXPECT_EQ(Velmora(), ECF_TX_ERROR) << failure;
+    EXPECT_EQ(File(), "!part\r\n") << failure;
+    EXPECT_EQ(os.files.OpenCount(), 0u);
+    EXPECT_EQ(calls_, 3u);
+    ecf_FinalizaDLL();
+  }
+}
+
+TEST_F(LibraryCaptureTest, NothingReceivedOnlyLetsTheIdleTimeGrow) {
+  OpenLibraryLink();
+  Script({{0, "!", 0}, {0, "a", 300}});  // then -101 after each one-second read time-out
+  EXPECT_EQ(Velmora(), ECF_OK);
+  EXPECT_EQ(File(), "!a");
+  EXPECT_EQ(Fiscal().timeouts.back(), 1);
+  // The mark is second 0 (0.3 s); the empty polls end in second 1, which goes on, and in second
+  // 2, which ends the capture.
+  EXPECT_EQ(calls_, 4u);
+  EXPECT_GE(os.clock.now_ms, 2000);
+}
+
+TEST_F(LibraryCaptureTest, LibraryThatAnswersAtOnceDoesNotMakeTheLoopSpin) {
+  OpenLibraryLink();
+  Fiscal().respond = [this, first = true](const std::string&) mutable {
+    Fiscal().process_answer = first ? 0 : -101;
+    ++calls_;
+    std::string bytes = first ? "!" : "";
+    first = false;
+    return bytes;
+  };
+  EXPECT_EQ(Velmora(), ECF_OK);
+  EXPECT_GT(os.clock.sleeps, 0);
+  EXPECT_LE(calls_, 2000u / 20 + 2);
+}
+
+TEST_F(LibraryCaptureTest, DeliveryReportedOverAChunkIsTrustedForAChunk) {
+  OpenLibraryLink();
+  const std::string chunk = std::string(4095, 'c');
+  Script({{0, "!", 0}, {0, chunk + "overflow", 0}});
+  Fiscal().reported = -1;
+  auto respond = Fiscal().respond;
+  Fiscal().respond = [respond](const std::string& r) {
+    std::string bytes = respond(r);
+    Fiscal().reported = bytes.size() > 4000 ? 5000 : -1;  // more than the library may deliver
+    return bytes;
+  };
+  EXPECT_EQ(Velmora(), ECF_OK);
+  EXPECT_EQ(File(), "!" + chunk);
+}
+
+TEST_F(LibraryCaptureTest, MissingLibraryGives20AndNoFile) {
+  OpenLibraryLink();
+  void* library = State().library;
+  State().library = nullptr;
+  for (const Export& e : kCaptures) {
+    EXPECT_EQ(e.call(), ECF_FILE_ERROR) << e.name;
+  }
+  EXPECT_FALSE(HasFile());
+  State().library = library;
+}
+
+TEST_F(LibraryCaptureTest, Cmc7MakesOneExchangeOfItsOwn) {
+  struct Case {
+    int answer;
+    std::string bytes;
+    int result;
+    std::string stored;  // empty: no file
+  } cases[] = {
+      {0, "\x02<0010<0020>\n", ECF_OK, "\x02<0010<0020>\r\n"},
+      {5, "\x02" "data", ECF_OK, "\x02" "data"},  // any other answer counts as success
+      {0, "!", ECF_OK, ""},
+      {0, "\xc8", -56, ""},  // the status byte as a signed byte
+      {0, "\x7f", 127, ""},
+      {-100, "\x02", ECF_TX_ERROR, ""},
+      {-102, "", ECF_TX_ERROR, ""},
+      {-101, "", ECF_REPLY_INCOMPLETE, ""},
+      {0, "", ECF_REPLY_INCOMPLETE, ""},
+  };
+  ecf_LogSerial("1");
+  OpenLibraryLink();
+  for (const Case& c : cases) {
+    os.files.files.erase(kPath);
+    Fiscal().requests.clear();
+    Script({{c.answer, c.bytes, 0}});
+    EXPECT_EQ(LeCMC7(), c.result) << c.answer << " " << c.bytes;
+    EXPECT_EQ(HasFile(), !c.stored.empty()) << c.answer << " " << c.bytes;
+    EXPECT_EQ(File(), c.stored);
+    ASSERT_EQ(Fiscal().requests.size(), 1u);
+    EXPECT_EQ(Fiscal().requests[0], Esc("53"));
+    EXPECT_EQ(Fiscal().reply_limits.back(), 4095);
+    EXPECT_EQ(Fiscal().timeouts.back(), 3);
+    EXPECT_EQ(Fiscal().flags.back(), 1);
+  }
+  const std::string t = Trace();
+  EXPECT_NE(t.find("\r\nTX [10:20:30 045ms] - \x1b" "f53"), std::string::npos);
+  EXPECT_NE(t.find("\r\nRX [10:20:30 045ms] - \x02<0010<0020>\r\n"), std::string::npos);
+  EXPECT_NE(t.find("\r\nRX [10:20:30 045ms] - Nada recebido de ProcessFiscalCmd = -101, bytes "
+                   "lidos = 0"),
+            std::string::npos);
+  EXPECT_NE(t.find("Erro DLL [10:20:30 045ms] - 9"), std::string::npos);
+}
+
+TEST_F(LibraryCaptureTest, Cmc7TakesTheOneShotTimeoutAndReportsFileErrors) {
+  OpenLibraryLink();
+  ecf_ProximoTimeout("7");
+  Script({{0, "\x02<1", 0}});
+  EXPECT_EQ(ecf_LeCMC7("missing/cmc7.txt"), ECF_FILE_ERROR);
+  EXPECT_EQ(Fiscal().timeouts.back(), 7);
+  EXPECT_EQ(State().next_timeout, 0);
+  Script({{0, std::string("\x02") + std::string(5000, 'd'), 0}});
+  Fiscal().reported = 6000;
+  EXPECT_EQ(LeCMC7(), ECF_OK);
+  EXPECT_EQ(File(), "\x02" + std::string(4094, 'd'));
+}
+
+}  // namespace
+}  // namespace tamrisk::testing
