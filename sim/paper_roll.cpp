@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/layouts.h"
+#include "replies.h"
 
 namespace ecfsim {
 
@@ -68,6 +69,8 @@ const RollRow kRollRows[] = {
      "{49}"},
     {"59", "CHECK ENDORSED {0} {1} {2}"},
 };
+
+const char kXReading[] = "X READING\nGRAND TOTAL 000000012345";
 
 const RollRow* FindRow(const std::string& code, size_t length) {
   for (const RollRow& row : kRollRows) {
@@ -143,7 +146,18 @@ std::string Wrap(const std::string& text) {
 std::string RollLines(const std::string& frame) {
   if (frame.size() < 4) return std::string();
   const std::string code = frame.substr(2, 2);
-  if (code == "60") return Wrap("VELMORA " + frame.substr(8));
+  if (code == "60") {
+    // The X reading asked for by a raw command is printed after the command's own line.
+    const std::string text = frame.substr(8);
+    std::string lines = Wrap("VELMORA " + text);
+    if (text.rfind("EmiteLeituraX", 0) == 0) lines += Wrap(kXReading);
+    return lines;
+  }
+  // A reading in modes '4' to '7' goes to the computer; in any other mode it is printed.
+  if (code == "16") {
+    const bool streamed = frame.size() > 4 && frame[4] >= '4' && frame[4] <= '7';
+    return streamed ? std::string() : Wrap(DefaultReading(frame));
+  }
   const RollRow* row = FindRow(code, frame.size());
   const tamrisk::CommandLayout* layout =
       tamrisk::FindFrameLayout(code.c_str(), static_cast<int>(frame.size()));

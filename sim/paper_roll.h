@@ -8,7 +8,7 @@ namespace ecfsim {
 constexpr size_t kRollWidth = 48;  // columns of the roll; longer lines wrap
 
 // The roll lines for one accepted frame, each ended by '\n'; empty for commands that print
-// nothing (status, sensor and register reads, readings, CMC-7 reads).
+// nothing (status, sensor and register reads, readings sent to the computer, CMC-7 reads).
 std::string RollLines(const std::string& frame);
 
 // Text as roll lines: split at '\n', blanks squeezed, long lines wrapped between words.

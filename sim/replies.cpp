@@ -12,8 +12,7 @@ const char kDefaultCmc7[] = "<00100010<0010000010>000100000001:";
 
 std::string ReadingText(const std::string& frame, const ReplySettings& settings) {
   if (!settings.reading_text.empty()) return settings.reading_text;
-  return "READING MODE " + frame.substr(kFieldOffset, 1) + " FROM " + frame.substr(5, 8) +
-         " TO " + frame.substr(13, 8) + "\r\nGRAND TOTAL 000000012345\r\n";
+  return DefaultReading(frame);
 }
 
 std::string RegisterReply(const std::string& frame, const ReplySettings& settings) {
@@ -41,6 +40,21 @@ std::string RegisterData(const std::string& field) {
 }
 
 std::string EchoText(const std::string& command_text) { return command_text + "\nOK\n"; }
+
+std::string DefaultReading(const std::string& frame) {
+  if (frame.size() < 22) return "READING\r\nGRAND TOTAL 000000012345\r\n";
+  return "READING MODE " + frame.substr(kFieldOffset, 1) + " FROM " + frame.substr(5, 8) +
+         " TO " + frame.substr(13, 8) + "\r\nGRAND TOTAL 000000012345\r\n";
+}
+
+std::string GeneratedReading(size_t n) {
+  constexpr size_t kLine = 64;
+  std::string text(n, '\n');
+  for (size_t i = 0; i < n; ++i) {
+    if (i % kLine != kLine - 1) text[i] = static_cast<char>(32 + (i / kLine * 7 + i % kLine) % 224);
+  }
+  return text;
+}
 
 std::string BuildReply(const std::string& frame, const ReplySettings& settings) {
   const std::string code = frame.substr(2, 2);

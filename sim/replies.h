@@ -31,6 +31,13 @@ std::string RegisterData(const std::string& field);
 // The default answer to a raw command text.
 std::string EchoText(const std::string& command_text);
 
+// The default reading for a frame of code "16": its mode and its two fields, and a total.
+std::string DefaultReading(const std::string& frame);
+
+// A reading of n bytes for long streams: lines of 63 bytes (32..255 and never 0 or 3) ended by
+// LF, so a reading of 64 * k bytes holds exactly k line feeds.
+std::string GeneratedReading(size_t n);
+
 // Every byte the printer sends back for one frame (the frame is whole; its code is at offset 2).
 std::string BuildReply(const std::string& frame, const ReplySettings& settings);
 

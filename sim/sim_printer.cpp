@@ -68,6 +68,8 @@ SimPrinter::Plan SimPrinter::Receive(const std::string& frame) {
   Plan plan;
   plan.pacing = pacing_;
   plan.delay_ms = delay_ms_;
+  plan.chunk_bytes = chunk_bytes_;
+  plan.chunk_pause_ms = chunk_pause_ms_;
   plan.replies = replies_;
   if (hang_up_after_ > 0 && --hang_up_after_ == 0) plan.hang_up = true;
   auto silent = silent_.find(frame.substr(2, 2));
@@ -96,7 +98,17 @@ void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
     AppendRoll(RollLines(frame));
   }
   // A failed write needs no handling here: the next read finds the line gone, or we are stopping.
-  WriteReply(reply, plan.pacing);
+  WriteChunked(reply, plan);
+}
+
+bool SimPrinter::WriteChunked(const std::string& reply, const Plan& plan) {
+  if (plan.chunk_bytes <= 0) return WriteReply(reply, plan.pacing);
+  const size_t piece = static_cast<size_t>(plan.chunk_bytes);
+  for (size_t at = 0; at < reply.size(); at += piece) {
+    if (at > 0 && !Pause(plan.chunk_pause_ms)) return false;
+    if (!WriteReply(reply.substr(at, piece), plan.pacing)) return false;
+  }
+  return true;
 }
 
 void SimPrinter::AppendRoll(const std::string& lines) {
@@ -186,6 +198,12 @@ void SimPrinter::SetPacing(bool on) {
   pacing_ = on;
 }
 
+void SimPrinter::SetChunks(int bytes, int pause_ms) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  chunk_bytes_ = bytes;
+  chunk_pause_ms_ = pause_ms;
+}
+
 void SimPrinter::SetHangUpAfter(int frames) {
   std::lock_guard<std::mutex> lock(mutex_);
   hang_up_after_ = frames;
@@ -226,6 +244,8 @@ void SimPrinter::ResetBehaviours() {
   delay_ms_ = 0;
   pacing_ = false;
   hang_up_after_ = 0;
+  chunk_bytes_ = 0;
+  chunk_pause_ms_ = 0;
 }
 
 }  // namespace ecfsim

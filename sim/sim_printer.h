@@ -63,6 +63,9 @@ class SimPrinter {
   void SetPartialReply(int bytes);
   // Paces both directions as a 9600-baud line: about 1.04 ms per byte received and sent.
   void SetPacing(bool on);
+  // Sends every answer in pieces of `bytes`, pausing `pause_ms` between pieces: a printer that
+  // streams its data slowly. 0 bytes: each answer in one piece.
+  void SetChunks(int bytes, int pause_ms);
   // The `frames`-th frame from now is recorded, not answered, and the line is closed (both ends
   // the simulator holds). 0 cancels.
   void SetHangUpAfter(int frames);
@@ -90,6 +93,8 @@ class SimPrinter {
     bool hang_up = false;
     bool pacing = false;
     int delay_ms = 0;
+    int chunk_bytes = 0;
+    int chunk_pause_ms = 0;
     ReplySettings replies;
   };
 
@@ -101,6 +106,7 @@ class SimPrinter {
   // Sleeps up to ms, in short slices so that Stop() is not held up. False once stopping.
   bool Pause(int ms);
   bool WriteReply(const std::string& reply, bool pacing);
+  bool WriteChunked(const std::string& reply, const Plan& plan);
 
   PtyPort port_;
   std::thread worker_;
@@ -119,6 +125,8 @@ class SimPrinter {
   bool pacing_ = false;
   int hang_up_after_ = 0;
   std::unique_ptr<FiscalPrinter> fiscal_;  // set before the worker starts, then only read
+  int chunk_bytes_ = 0;
+  int chunk_pause_ms_ = 0;
 };
 
 }  // namespace ecfsim

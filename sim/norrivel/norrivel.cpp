@@ -1,5 +1,6 @@
 #include "norrivel.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "port.h"
@@ -34,6 +35,25 @@ int Collect(char* reply, int max, int timeout_s) {
   return got;
 }
 
+// One line per ProcessFiscalCmd call in the file that NORRIVEL_LOG names, for tests that check
+// what the caller asked for: the request's length ("null" for none), the most bytes that may be
+// delivered, the timeout, the flag, the answer and the bytes delivered.
+void LogCall(const char* request, int request_len, int max, int timeout_s, int flag, int answer,
+             int delivered) {
+  const char* path = std::getenv("NORRIVEL_LOG");
+  if (path == nullptr || *path == '\0') return;
+  std::FILE* log = std::fopen(path, "a");
+  if (log == nullptr) return;
+  if (request == nullptr) {
+    std::fprintf(log, "request=null");
+  } else {
+    std::fprintf(log, "request=%d", request_len);
+  }
+  std::fprintf(log, " max=%d timeout=%d flag=%d answer=%d delivered=%d\n", max, timeout_s, flag,
+               answer, delivered);
+  std::fclose(log);
+}
+
 int Exchange(const char* request, int request_len, char* reply, int max, int timeout_s,
              int* delivered) {
   *delivered = 0;
@@ -65,15 +85,19 @@ int NORRIVEL_CALL FiscalConnection(char* device) {
 
 int NORRIVEL_CALL ProcessFiscalCmd(const char* request, int request_len, char* reply,
                                    int* reply_len, int timeout_s, int flag) {
-  (void)flag;  // CTS flow is not followed: the test lines are pseudo-terminals without modem lines
+  // CTS flow (flag) is not followed: the test lines are pseudo-terminals without modem lines.
   int max = (reply_len != nullptr && reply != nullptr && *reply_len > 0) ? *reply_len : 0;
+  const int asked = max;
   int limit = 0;
   if (EnvInt("NORRIVEL_SHORT", &limit) && limit >= 0 && limit < max) max = limit;
   int delivered = 0;
   int result = Exchange(request, request_len, reply, max, timeout_s, &delivered);
   if (reply_len != nullptr) *reply_len = delivered;
   int forced = 0;
-  return EnvInt("NORRIVEL_PROCESS", &forced) ? forced : result;
+  if (EnvInt("NORRIVEL_PROCESS", &forced)) result = forced;
+  if (request == nullptr && EnvInt("NORRIVEL_POLL", &forced)) result = forced;
+  LogCall(request, request_len, asked, timeout_s, flag, result, delivered);
+  return result;
 }
 
 int NORRIVEL_CALL FechaPorta(void) {

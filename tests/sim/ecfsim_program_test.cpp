@@ -121,6 +121,7 @@ TEST(EcfsimProgramTest, RejectsUnknownOptionsAndBadValues) {
       {"--bogus"}, {"--status", "00"}, {"--status", "0x=1"}, {"--status", "00=256"},
       {"--silent", "5"}, {"--delay", "-1"}, {"--partial", "31"}, {"--record"},
       {"--state"}, {"--state", ""},
+      {"--chunks", "5"}, {"--chunks", "0:10"}, {"--chunks", "5:-1"}, {"--reading-bytes", "0"},
   };
   for (const auto& args : bad) {
     ecfsim::SimPrinter printer;

@@ -19,7 +19,7 @@ using ProcessFiscalCmdFn = int (*)(const char*, int, char*, int*, int, int);
 using FechaPortaFn = int (*)();
 
 const char* const kOverrides[] = {"NORRIVEL_CONNECT", "NORRIVEL_PROCESS", "NORRIVEL_SHORT",
-                                  "NORRIVEL_CLOSE"};
+                                  "NORRIVEL_CLOSE", "NORRIVEL_POLL", "NORRIVEL_LOG"};
 
 class NorrivelTest : public ::testing::Test {
  protected:
@@ -133,6 +133,23 @@ TEST_F(NorrivelTest, EnvironmentForcesEveryAnswer) {
     setenv("NORRIVEL_CONNECT", forced, 1);
     EXPECT_EQ(Connect(), std::atoi(forced));
   }
+}
+
+TEST_F(NorrivelTest, PollsAloneCanBeForcedToFailAndEveryCallIsLogged) {
+  const std::string log = simtest::TempFile("norrivel-log");
+  setenv("NORRIVEL_LOG", log.c_str(), 1);
+  setenv("NORRIVEL_POLL", "-100", 1);
+  ASSERT_EQ(Connect(), 1);
+  printer_.SetReadingText("DATA");
+  int len = 1;
+  std::string reply;
+  EXPECT_EQ(Process(simtest::BuildFrame("16", {"4", "1", "2", "0"}), &len, &reply, 5), 0);
+  len = 4095;
+  EXPECT_EQ(process_(nullptr, 0, buffer_, &len, 1, 1), -100);
+  EXPECT_EQ(simtest::ReadFile(log),
+            "request=22 max=1 timeout=5 flag=1 answer=0 delivered=1\n"
+            "request=null max=4095 timeout=1 flag=1 answer=-100 delivered=5\n");
+  unlink(log.c_str());
 }
 
 TEST_F(NorrivelTest, NoConnectionFailsTheExchange) {

@@ -28,7 +28,13 @@ TEST(PaperRollTest, EachCommandPrintsItsFieldsTrimmed) {
       {BuildFrame("13", {"1", "SHOP", "", "STREET 1", "", ""}), "[CLICHE 1]\nSHOP\nSTREET 1\n"},
       {BuildFrame("02", {"1"}), ""},  // a sensor read prints nothing
       {BuildFrame("04", {"1"}), ""},
-      {std::string("\x1b" "f600014") + "EmiteLeituraX;", "VELMORA EmiteLeituraX;\n"},
+      {std::string("\x1b" "f600014") + "EmiteLeituraX;",
+       "VELMORA EmiteLeituraX;\nX READING\nGRAND TOTAL 000000012345\n"},
+      {std::string("\x1b" "f600005") + "Aviso", "VELMORA Aviso\n"},
+      // A reading is printed unless its mode sends it to the computer.
+      {BuildFrame("16", {"1", "01122026", "14122026", "0"}),
+       "READING MODE 1 FROM 01122026 TO 14122026\nGRAND TOTAL 000000012345\n"},
+      {BuildFrame("16", {"4", "01122026", "14122026", "0"}), ""},
       // A long text wraps at the roll's width, between words where it can.
       {BuildFrame("12", {long_text}),
        "ADVERTISING\n" + long_text.substr(0, 48) + "\n" + long_text.substr(48) + "\n"},

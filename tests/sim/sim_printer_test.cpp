@@ -104,6 +104,29 @@ TEST_F(SimPrinterTest, ReadingInStreamModesEndsWithEtx) {
   EXPECT_EQ(Exchange(BuildFrame("16", {"1", "1", "2", "0"})), kBang);
 }
 
+TEST_F(SimPrinterTest, ChunkedAnswerArrivesWholeAndInOrder) {
+  printer_.SetChunks(3, 50);
+  printer_.SetFreeText("ABCDEFGHIJ");
+  EXPECT_EQ(Exchange("\x1b" "f600001X"), "ABCDEFGHIJ");
+  printer_.SetChunks(0, 0);
+  EXPECT_EQ(Exchange("\x1b" "f600001X"), "ABCDEFGHIJ");
+}
+
+TEST(GeneratedReadingTest, LinesOfSixtyFourBytesWithoutZeroOrEtx) {
+  const std::string text = ecfsim::GeneratedReading(64 * 100 + 10);
+  ASSERT_EQ(text.size(), 64u * 100 + 10);
+  size_t line_feeds = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    EXPECT_NE(text[i], '\0');
+    EXPECT_NE(text[i], '\x03');
+    if (text[i] == '\n') {
+      ++line_feeds;
+      EXPECT_EQ(i % 64, 63u) << i;
+    }
+  }
+  EXPECT_EQ(line_feeds, 100u);
+}
+
 TEST_F(SimPrinterTest, Cmc7ReadSendsStatusTwoThenDataOrAPlainStatus) {
   printer_.SetCmc7Data("<12345678<");
   EXPECT_EQ(Exchange("\x1b" "f53"), "\x02<12345678<");
