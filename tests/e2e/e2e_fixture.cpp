@@ -20,7 +20,10 @@ void DriverOnPty::SetUp() {
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   home = dir.data();
   setenv("TAMRISK_HOME", home.c_str(), 1);
-  for (const char* name : {"NORRIVEL_CONNECT", "NORRIVEL_PROCESS", "NORRIVEL_SHORT"}) unsetenv(name);
+  for (const char* name : {"NORRIVEL_CONNECT", "NORRIVEL_PROCESS", "NORRIVEL_SHORT",
+                           "NORRIVEL_POLL", "NORRIVEL_LOG"}) {
+    unsetenv(name);
+  }
   ResetDriverStateForTesting();
   UseFiscalLibrary(false);
   std::string error;
