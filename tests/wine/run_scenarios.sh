@@ -29,6 +29,9 @@
 #   write NAME "TEXT"       before the run, the file NAME in the program's folder holds TEXT
 #                           (escapes as for trace-has); write-ro: the same, made read-only
 #   roll-has "TEXT"         the simulated printer's paper roll contains TEXT (escapes as above)
+#   file-is NAME "TEXT"     the file NAME (as for file-has) holds exactly TEXT (escapes as for
+#                           trace-has; \x00 too)
+#   file-size NAME BYTES    the file NAME (as for file-has) holds exactly BYTES bytes
 #   include FILE            the lines of another scenario file of the same folder
 #   setting "TEXT"          before the run, the stored trace switch (Wine's registry) is TEXT;
 #                           setting none: the driver's keys do not exist (a first run). Without
@@ -238,6 +241,7 @@ run_scenario() {
   mkdir -p "$dir"
   local -a sim_args=() envs=() want=() has=() lacks=() problems=() file_names=() file_texts=()
   local -a absent=() write_names=() write_texts=() write_modes=() rolls=()
+  local -a exact_names=() exact_texts=() size_names=() sizes=()
   local library=0 hold=0 keyword rest number=0 line arg hex seed_days= seed_text=
   local setting_how=keep setting_text= check_setting=0 setting_want=
   if ! expand_scenario "$file" >"$dir/script.scn"; then
@@ -284,6 +288,22 @@ run_scenario() {
         fi ;;
       roll-has)
         if arg=$(quoted_text "$rest"); then rolls+=("$arg"); else problems+=("line $number: bad text"); fi ;;
+      file-is)
+        # Kept with its escapes and expanded at the check: $(...) would drop trailing line ends.
+        local re_is='^[[:space:]]+([^[:space:]"]+)[[:space:]]+"(([^"\\]|\\.)*)"[[:space:]]*$'
+        if [[ $rest =~ $re_is ]]; then
+          exact_names+=("${BASH_REMATCH[1]}")
+          exact_texts+=("${BASH_REMATCH[2]}")
+        else
+          problems+=("line $number: expected file-is NAME \"TEXT\"")
+        fi ;;
+      file-size)
+        if [[ $rest =~ ^[[:space:]]+([^[:space:]]+)[[:space:]]+([0-9]+)[[:space:]]*$ ]]; then
+          size_names+=("${BASH_REMATCH[1]}")
+          sizes+=("${BASH_REMATCH[2]}")
+        else
+          problems+=("line $number: expected file-size NAME BYTES")
+        fi ;;
       trace-seed)
         if [[ $rest =~ ^[[:space:]]+([0-9]+)(.*)$ ]] && seed_text=$(quoted_text "${BASH_REMATCH[2]}"); then
           seed_days=${BASH_REMATCH[1]}
@@ -443,6 +463,29 @@ run_scenario() {
   [[ -f $dir/roll.txt ]] && roll=$(<"$dir/roll.txt")
   for text in "${rolls[@]}"; do
     [[ $roll == *"$text"* ]] || { ok=0; echo "    the paper roll lacks \"$text\""; }
+  done
+
+  for i in "${!exact_names[@]}"; do
+    file=$dir/${exact_names[i]}
+    [[ ${exact_names[i]} == C:* ]] && file=$WINEPREFIX/drive_c/${exact_names[i]#C:}
+    if [[ ! -f $file ]]; then
+      ok=0
+      echo "    no file ${exact_names[i]}"
+    elif ! printf '%b' "${exact_texts[i]//\\\"/\"}" | cmp -s - "$file"; then
+      ok=0
+      echo "    ${exact_names[i]} is not \"${exact_texts[i]}\"; it holds:"
+      od -An -c "$file" | head -5 | sed 's/^/      /'
+    fi
+  done
+  local size
+  for i in "${!size_names[@]}"; do
+    file=$dir/${size_names[i]}
+    [[ ${size_names[i]} == C:* ]] && file=$WINEPREFIX/drive_c/${size_names[i]#C:}
+    size=$(stat -c %s "$file" 2>/dev/null) || size=none
+    if [[ $size != "${sizes[i]}" ]]; then
+      ok=0
+      echo "    ${size_names[i]} holds $size bytes, expected ${sizes[i]}"
+    fi
   done
 
   if ((ok)); then
