@@ -103,8 +103,8 @@ TEST_F(Captures, OneShotTimeoutIsTheReadingsIdleLimit) {
 }
 
 TEST_F(Captures, RawCommandAndItsAnswer) {
-  ecf_LogSerial("1");
   OpenSerial();
+  ecf_LogSerial("1");
   EXPECT_EQ(ecf_Velmora("EmiteLeituraX;", path.c_str()), ECF_OK);
   EXPECT_EQ(ecf_Velmora("", (home + "/empty.txt").c_str()), ECF_OK);
   EXPECT_EQ(printer.Frames(),
@@ -211,10 +211,10 @@ TEST_F(Captures, ReadingThroughTheLibraryPollsForTheRest) {
 }
 
 TEST_F(Captures, RawCommandThroughTheLibraryEndsAfterPollsBringNothing) {
-  ecf_LogSerial("1");
   const std::string log = home + "/calls.log";
   setenv("NORRIVEL_LOG", log.c_str(), 1);
   OpenLibrary();
+  ecf_LogSerial("1");
   EXPECT_EQ(ecf_Velmora("EmiteLeituraX;", path.c_str()), ECF_OK);
   EXPECT_EQ(File(), "EmiteLeituraX;\r\nOK\r\n");
   EXPECT_NE(Content(log).find("request=null max=4095 timeout=1 flag=1 answer=-101 delivered=0"),

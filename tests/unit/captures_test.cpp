@@ -441,8 +441,8 @@ class LibraryCaptureTest : public CaptureTest {
 };
 
 TEST_F(LibraryCaptureTest, ReadingPollsForWhatHasArrivedUntilTheEtx) {
-  ecf_LogSerial("1");
   OpenLibraryLink();
+  ecf_LogSerial("1");
   Script({{0, "!", 0}, {0, "AB\n", 100}, {-101, "", 20000}, {5, "CD", 100}, {0, "E\x03" "F", 50}});
   EXPECT_EQ(ecf_LeECF("4", "1", "2", "3", kPath), ECF_OK);
   EXPECT_EQ(File(), "!AB\r\nCDE\x03" "F");
@@ -550,8 +550,8 @@ TEST_F(LibraryCaptureTest, Cmc7MakesOneExchangeOfItsOwn) {
       {-101, "", ECF_REPLY_INCOMPLETE, ""},
       {0, "", ECF_REPLY_INCOMPLETE, ""},
   };
-  ecf_LogSerial("1");
   OpenLibraryLink();
+  ecf_LogSerial("1");
   for (const Case& c : cases) {
     os.files.files.erase(kPath);
     Fiscal().requests.clear();
