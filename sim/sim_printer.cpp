@@ -88,7 +88,7 @@ void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
   std::string fiscal_reply, fiscal_roll;
   if (fiscal_ && fiscal_->Take(frame, plan.replies, &fiscal_reply, &fiscal_roll)) {
     AppendRoll(fiscal_roll);
-    WriteReply(fiscal_reply, plan.pacing);
+    WriteChunked(fiscal_reply, plan);
     return;
   }
   const std::string reply = BuildReply(frame, plan.replies);
