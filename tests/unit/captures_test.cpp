@@ -74,7 +74,7 @@ class CaptureTest : public ::testing::Test {
     Answer("!");
     EXPECT_TRUE(PortClosed());
     EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
-    EXPECT_EQ(os.files.OpenCount(), 0u);
+    EXPECT_EQ(os.files.open_handles(), 0);
   }
 };
 
@@ -398,7 +398,7 @@ TEST_F(CaptureTest, FailedWriteToTheCaptureFileGives20) {
     Answer(std::string(e.name) == "LeCMC7" ? "\x02<1" : "!data\x03");
     EXPECT_EQ(e.call(), ECF_FILE_ERROR) << e.name;
     EXPECT_TRUE(PortClosed()) << e.name;
-    EXPECT_EQ(os.files.OpenCount(), 0u) << e.name;
+    EXPECT_EQ(os.files.open_handles(), 0) << e.name;
   }
 }
 
@@ -475,7 +475,7 @@ TEST_F(LibraryCaptureTest, FailuresDuringTheCaptureGive9AndKeepWhatCame) {
     Script({{0, "!", 0}, {0, "part\n", 100}, {failure, "", 0}, {0, "never", 0}});
     EXPECT_EQ(Velmora(), ECF_TX_ERROR) << failure;
     EXPECT_EQ(File(), "!part\r\n") << failure;
-    EXPECT_EQ(os.files.OpenCount(), 0u);
+    EXPECT_EQ(os.files.open_handles(), 0);
     EXPECT_EQ(calls_, 3u);
     ecf_FinalizaDLL();
   }

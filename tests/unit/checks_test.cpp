@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/layouts.h"
 #include "checks/check_layout.h"
 #include "core/frame.h"
 #include "fakes.h"
