@@ -158,7 +158,7 @@ int Capture(const char* path, int first_result, bool replied, const CaptureSetti
     return first_result;
   }
   FileSystem& files = *ActivePlatform().files;
-  FileHandle file = files.CreateEmpty(path);
+  FileHandle file = files.CreateCallerFile(path);
   if (file <= 0) {
     CloseSerialPort();
     return ECF_FILE_ERROR;
@@ -200,7 +200,7 @@ int Cmc7OverLibrary(const char* path) {
   if (g_reply_buffer[0] != kDataFollows) return static_cast<signed char>(g_reply_buffer[0]);
 
   FileSystem& files = *ActivePlatform().files;
-  FileHandle file = files.CreateEmpty(path);
+  FileHandle file = files.CreateCallerFile(path);
   if (file <= 0) return ECF_FILE_ERROR;
   bool written = WriteTextMode(file, g_reply_buffer, got);
   files.CloseFile(file);

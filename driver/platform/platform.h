@@ -111,6 +111,10 @@ class FileSystem {
   // Creates a file for writing, or empties an existing one. On POSIX a symbolic link in its place
   // is not followed: the call fails instead.
   virtual FileHandle CreateEmpty(const char* path) = 0;
+  // Creates or empties a file at a path that the caller of the driver chose (a capture file), the
+  // way the C library's fopen does: a symbolic link is followed and the file gets the usual
+  // permissions, so a caller may point the path wherever it likes.
+  virtual FileHandle CreateCallerFile(const char* path) = 0;
   // Reads up to size bytes at the current position; *got is 0 at the end of the file.
   virtual bool Read(FileHandle file, void* data, size_t size, size_t* got) = 0;
 };

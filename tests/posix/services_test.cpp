@@ -276,6 +276,23 @@ TEST(PosixLayoutFiles, CopyIsNotCreatedThroughASymbolicLink) {
   EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/nowhere"));
 }
 
+// A capture file is the caller's: a path that the caller made a link is written where it points,
+// and an existing file is emptied first.
+TEST(PosixCallerFiles, CaptureFileFollowsTheCallersLinkAndIsEmptied) {
+  TempDir tmp;
+  PosixFileSystem files;
+  const std::string target = tmp.path() + "/reading.txt";
+  const std::string link = tmp.path() + "/latest.txt";
+  std::ofstream(target, std::ios::binary) << "old reading";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  FileHandle out = files.CreateCallerFile(link.c_str());
+  ASSERT_GT(out, 0);
+  ASSERT_TRUE(files.Append(out, "new", 3));
+  files.CloseFile(out);
+  EXPECT_EQ(Contents(target), "new");
+  EXPECT_LE(files.CreateCallerFile((tmp.path() + "/no/such/folder/x.txt").c_str()), 0);
+}
+
 TEST(PosixLayoutFiles, ReadingADirectoryFails) {
   TempDir tmp;
   PosixFileSystem files;

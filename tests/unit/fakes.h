@@ -189,6 +189,7 @@ class FakeFileSystem : public FileSystem {
   bool LayoutCopyPath(char* out, size_t size) override;
   FileHandle OpenForReading(const char* path) override;
   FileHandle CreateEmpty(const char* path) override;
+  FileHandle CreateCallerFile(const char* path) override { return CreateEmpty(path); }
   bool Read(FileHandle file, void* data, size_t size, size_t* got) override;
 
   // The content of a state file, e.g. "Mon.log".

@@ -123,6 +123,11 @@ FileHandle PosixFileSystem::CreateEmpty(const char* path) {
   return HandleOf(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
+FileHandle PosixFileSystem::CreateCallerFile(const char* path) {
+  if (path == nullptr) return -1;
+  return HandleOf(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
 bool PosixFileSystem::Read(FileHandle file, void* data, size_t size, size_t* got) {
   *got = 0;
   if (file <= 0) return false;

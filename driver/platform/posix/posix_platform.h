@@ -22,6 +22,7 @@ class PosixFileSystem : public FileSystem {
   bool LayoutCopyPath(char* out, size_t size) override;
   FileHandle OpenForReading(const char* path) override;
   FileHandle CreateEmpty(const char* path) override;
+  FileHandle CreateCallerFile(const char* path) override;
   bool Read(FileHandle file, void* data, size_t size, size_t* got) override;
 };
 

@@ -83,6 +83,7 @@ class Win32FileSystem : public FileSystem {
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<FileHandle>(h);
   }
+  FileHandle CreateCallerFile(const char* path) override { return CreateEmpty(path); }
   bool Read(FileHandle file, void* data, size_t size, size_t* got) override {
     *got = 0;
     if (file <= 0) return false;
