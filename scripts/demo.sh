@@ -28,6 +28,11 @@ status=0
 build/linux/demo/tamrisk_demo "$device" || status=$?
 
 echo
+echo "== One raw command through the console's command line: velmora -c \"EmiteLeituraX;\""
+(cd "$work" && LD_LIBRARY_PATH="$OLDPWD/build/linux/driver" "$OLDPWD/build/linux/console/velmora" \
+  -d "$device" -c "EmiteLeituraX;") | sed 's/^/  reply: /' || status=$?
+
+echo
 echo "== Frames the printer received, field by field"
 build/linux/sim/ecfdecode <"$work/frames.hex" | sed 's/^/  /'
 echo
