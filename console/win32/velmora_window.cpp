@@ -44,14 +44,17 @@ struct ControlSpec {
   int left, top, width, height;
 };
 
+constexpr int kItemHeight = 13;
+constexpr int kComboHeight = 21;
+
 // In tab order after the labels: the dialog keys walk the controls in the order they were made.
 // The combo box's height includes its dropped-down list; its closed height follows the font.
 const ControlSpec kControls[] = {
-    {kLabel1, "STATIC", "Comando Velmora", SS_LEFT | SS_NOPREFIX, 0, 16, 8, 89, 13},
-    {kLabel3, "STATIC", "Serial", SS_LEFT | SS_NOPREFIX, 0, 16, 57, 26, 13},
-    {kLabel4, "STATIC", "Timeout", SS_LEFT | SS_NOPREFIX, 0, 85, 56, 38, 13},
-    {kStatusLabel, "STATIC", "", SS_LEFT | SS_NOPREFIX, 0, 168, 96, 193, 13},
-    {kLabel2, "STATIC", "Retorno Velmora", SS_LEFT | SS_NOPREFIX, 0, 16, 112, 82, 13},
+    {kLabel1, "STATIC", "Comando Velmora", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 16, 8, 89, 13},
+    {kLabel3, "STATIC", "Serial", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 16, 57, 26, 13},
+    {kLabel4, "STATIC", "Timeout", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 85, 56, 38, 13},
+    {kStatusLabel, "STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 168, 96, 193, 13},
+    {kLabel2, "STATIC", "Retorno Velmora", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 16, 112, 82, 13},
     {kCommandEdit, "EDIT", kDefaultCommand, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
      16, 24, 393, 21},
     {kSendButton, "BUTTON", "&Enviar", WS_TABSTOP | BS_PUSHBUTTON, 0, 168, 64, 73, 25},
@@ -59,13 +62,12 @@ const ControlSpec kControls[] = {
     {kReplyList, "LISTBOX", "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
      WS_EX_CLIENTEDGE, 16, 128, 393, 57},
     {kSerialCombo, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
-     16, 71, 57, 21 + 8 * 13},
+     16, 71, 57, kComboHeight + 8 * kItemHeight},
     {kTimeoutEdit, "EDIT", kDefaultTimeout, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
      92, 72, 25, 21},
 };
 
 const char* const kSerialItems[] = {"COM1", "COM2", "COM3", "COM4"};
-constexpr int kItemHeight = 13;
 
 std::string WindowText(HWND control) {
   const int length = GetWindowTextLengthA(control);
@@ -146,6 +148,17 @@ void CreateControls(HWND form, HFONT font) {
   }
   SendMessageA(combo, CB_SETITEMHEIGHT, 0, kItemHeight);
   SetWindowTextA(combo, kDefaultDevice);
+  // The closed combo box takes its height from the font; its selection field is sized so that
+  // it keeps the height of its place whatever the font's metrics.
+  int field = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int attempt = 0; attempt < 4 && field > 0; ++attempt) {
+    RECT r;
+    GetWindowRect(combo, &r);
+    const int extra = kComboHeight - static_cast<int>(r.bottom - r.top);
+    if (extra == 0) break;
+    field += extra;
+    SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
   SendMessageA(GetDlgItem(form, kReplyList), LB_SETITEMHEIGHT, 0, kItemHeight);
 }
 

@@ -2,11 +2,11 @@
 // under Wine (xdotool types and clicks; this program reads what a person would see).
 //
 //   velmora_probe wait            waits for the window (up to 60 s)
-//   velmora_probe layout          the form and each control: class, place, size, style, font, text
+//   velmora_probe layout          the form and each control: class, place, size, style, text
 //   velmora_probe point X Y       the screen point of the form's client point X, Y
 //   velmora_probe reply           waits until a Send has filled the list (up to 60 s), then
 //                                 prints its entries, one per line; a message box instead is printed as
-//                                 "box TITLE: TEXT" and the exit code is 3
+//                                 "box TITLE: TEXT", the box is closed and the exit code is 3
 //   velmora_probe box TITLE       waits for a message box of that title (up to 60 s), prints its
 //                                 text and presses its OK button
 //
@@ -100,11 +100,19 @@ std::string BoxText(HWND box) {
   return text;
 }
 
-std::string FontOf(HWND window) {
-  HFONT font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
-  LOGFONTA lf;
-  if (font == nullptr || GetObjectA(font, sizeof lf, &lf) == 0) return "system";
-  return std::string(lf.lfFaceName) + " " + std::to_string(lf.lfHeight);
+// Item texts of a list or combo box, asked for in UTF-16 and given back in Windows-1252: Wine
+// passes the ANSI forms of these messages between processes as UTF-16 without converting back.
+std::string ItemText(HWND box, UINT length_message, UINT text_message, WPARAM index) {
+  const LRESULT length = SendMessageW(box, length_message, index, 0);
+  if (length <= 0) return "";
+  std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
+  const LRESULT got = SendMessageW(box, text_message, index, reinterpret_cast<LPARAM>(&wide[0]));
+  if (got <= 0) return "";
+  std::string text(static_cast<size_t>(got) * 2 + 1, '\0');
+  const int n = WideCharToMultiByte(1252, 0, wide.c_str(), static_cast<int>(got), &text[0],
+                                    static_cast<int>(text.size()), nullptr, nullptr);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return text;
 }
 
 int Wait() {
@@ -125,10 +133,10 @@ int Layout() {
   RECT r;
   GetWindowRect(form, &r);
   const LONG style = GetWindowLongA(form, GWL_STYLE);
-  std::printf("form \"%s\" %ld,%ld %ldx%ld sysmenu=%d minimize=%d maximize=%d font=%s\n",
+  std::printf("form \"%s\" %ld,%ld %ldx%ld sysmenu=%d minimize=%d maximize=%d\n",
               text.c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top,
               (style & WS_SYSMENU) != 0, (style & WS_MINIMIZEBOX) != 0,
-              (style & WS_MAXIMIZEBOX) != 0, FontOf(form).c_str());
+              (style & WS_MAXIMIZEBOX) != 0);
   // Children in the order the dialog keys walk them.
   for (HWND c = GetWindow(form, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
     GetWindowRect(c, &r);
@@ -136,18 +144,14 @@ int Layout() {
     const std::string cls = ClassOf(c);
     Text(c, &text);
     const LONG s = GetWindowLongA(c, GWL_STYLE);
-    std::printf("%s %ld,%ld %ldx%ld tab=%d font=%s text=\"%s\"", cls.c_str(), r.left, r.top,
-                r.right - r.left, r.bottom - r.top, (s & WS_TABSTOP) != 0, FontOf(c).c_str(),
-                text.c_str());
+    std::printf("%s %ld,%ld %ldx%ld tab=%d text=\"%s\"", cls.c_str(), r.left, r.top,
+                r.right - r.left, r.bottom - r.top, (s & WS_TABSTOP) != 0, text.c_str());
     if (cls == "COMBOBOX") {
       const LRESULT count = SendMessageA(c, CB_GETCOUNT, 0, 0);
       std::printf(" style=%s items=", (s & 3) == CBS_DROPDOWN ? "dropdown" : "other");
       for (LRESULT i = 0; i < count; ++i) {
-        char item[64] = "";
-        SendMessageA(c, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
-        std::printf("%s%s", i ? "," : "", item);
+        std::printf("%s%s", i ? "," : "", ItemText(c, CB_GETLBTEXTLEN, CB_GETLBTEXT, i).c_str());
       }
-      std::printf(" item_height=%ld", static_cast<long>(SendMessageA(c, CB_GETITEMHEIGHT, 0, 0)));
     } else if (cls == "LISTBOX") {
       std::printf(" item_height=%ld", static_cast<long>(SendMessageA(c, LB_GETITEMHEIGHT, 0, 0)));
     }
@@ -172,6 +176,7 @@ int Reply() {
       std::string title;
       Text(box, &title);
       std::printf("box %s: %s\n", title.c_str(), BoxText(box).c_str());
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
       return 3;
     }
     HWND form = Form();
@@ -183,11 +188,7 @@ int Reply() {
     const LRESULT count = list ? SendMessageA(list, LB_GETCOUNT, 0, 0) : 0;
     if (status != nullptr && Text(status, &text) && text.empty() && count > 0) {
       for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, i, 0);
-        std::string entry(length + 1, '\0');
-        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&entry[0]));
-        entry.resize(length);
-        std::printf("%s\n", entry.c_str());
+        std::printf("%s\n", ItemText(list, LB_GETTEXTLEN, LB_GETTEXT, i).c_str());
       }
       return 0;
     }
