@@ -1,170 +1,499 @@
-// Measures what a point-of-sale program feels of the driver:
-//   - the driver's own cost per command (library link to an in-process library that answers at
-//     once), with tracing off and on, and the heap allocations made on that path;
-//   - a whole round trip over a pseudo-terminal to the simulated printer (serial link);
-//   - with --report-wait, the processor time spent while the driver waits for a report to end.
-// Usage: tamrisk_bench [--report-wait]
+// tamrisk_bench: measures the driver against what a point-of-sale developer would otherwise use,
+// in one run, and prints one table (figure, baseline, ratio, goal).
+//
+// This process hosts the simulated printer on a pseudo-terminal; every measured exchange runs in
+// a child process of its own (bench_peer, the pyserial script, the Windows program under Wine),
+// so that each can be counted with strace and its peak memory read. Figures are medians of the
+// rounds; each ratio is taken within a round (the same minute on a shared, noisy machine) and the
+// median of those ratios is shown.
+//
+// Usage: tamrisk_bench [--rounds R] [--exchanges N] [--peer PATH] [--library PATH]
+//                      [--python PATH --pyserial PATH] [--strace PATH]
+//                      [--wine PATH --wine-dir DIR] [--skip-report-wait]
+// --wine-dir holds tamrisk_bench_win.exe and Tamrisk.dll; WINEPREFIX names a prepared prefix.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "core/driver_state.h"
-#include "platform/platform.h"
 #include "sim_printer.h"
-#include "tamrisk.h"
 
 namespace {
 
-std::atomic<long> g_allocations{0};
+using Values = std::map<std::string, double>;
 
-}  // namespace
-
-void* operator new(size_t size) {
-  g_allocations++;
-  void* p = std::malloc(size ? size : 1);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A fiscal connection library living in this process: it answers every frame with '!' at once.
-int TAMRISK_CALL Connect(char*) { return 1; }
-int TAMRISK_CALL Process(const char*, int, char* reply, int* len, int, int) {
-  std::memset(reply, '!', static_cast<size_t>(*len));
-  return 0;
-}
-int TAMRISK_CALL Close() { return 0; }
-
-class InProcessLibrary : public tamrisk::ModuleLoader {
- public:
-  void* Load(const char*) override { return this; }
-  void* Symbol(void*, const char* name) override {
-    if (std::strcmp(name, "FiscalConnection") == 0) return reinterpret_cast<void*>(&Connect);
-    if (std::strcmp(name, "ProcessFiscalCmd") == 0) return reinterpret_cast<void*>(&Process);
-    if (std::strcmp(name, "FechaPorta") == 0) return reinterpret_cast<void*>(&Close);
-    return nullptr;
-  }
-  void Free(void*) override {}
+struct Options {
+  int rounds = 5;
+  int exchanges = 2000;
+  std::string peer;
+  std::string library;
+  std::string python;
+  std::string pyserial;
+  std::string strace;
+  std::string wine;
+  std::string wine_dir;
+  bool report_wait = true;
 };
 
-double CpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+struct ChildResult {
+  bool ok = false;
+  Values values;
+  long max_rss_kib = 0;
+  std::string output;
+};
+
+std::string Dirname(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-int Sale() {
-  return ecf_VendaItem("7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90", "T1", "UN", "0");
-}
+bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
 
-void DriverCost(bool trace, int count) {
-  ecf_LogSerial(trace ? "1" : "0");
-  long before = g_allocations;
-  auto start = Clock::now();
-  for (int i = 0; i < count; ++i) {
-    if (Sale() != ECF_OK) std::printf("  unexpected result\n");
+// Runs argv with stdout captured, in cwd when given; reads "key value" lines.
+ChildResult Run(const std::vector<std::string>& argv, const std::string& cwd = "") {
+  ChildResult r;
+  int out[2];
+  if (pipe(out) != 0) return r;
+  const pid_t pid = fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
   }
-  double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / count;
-  std::printf("  sale command, library link, trace %-3s: %9.0f ns/command, %ld heap allocations "
-              "in %d commands\n",
-              trace ? "on" : "off", ns, g_allocations - before, count);
+  close(out[1]);
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) r.output.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  r.max_rss_kib = usage.ru_maxrss;
+  std::istringstream lines(r.output);
+  std::string key;
+  double value;
+  while (lines >> key >> value) r.values[key] = value;
+  if (!r.ok) {
+    std::fprintf(stderr, "bench: %s failed (status %d):\n%s\n", argv[0].c_str(), status,
+                 r.output.c_str());
+  }
+  return r;
 }
 
-void LibraryLink(const std::string& home) {
-  static InProcessLibrary library;
-  tamrisk::Platform p = tamrisk::SystemPlatform();
-  p.modules = &library;
-  tamrisk::InstallPlatform(p);
-  setenv("TAMRISK_HOME", home.c_str(), 1);
-  ecf_InicializaDLL("COM9");
-  DriverCost(false, 200000);
-  DriverCost(true, 20000);
-  ecf_LogSerial("0");
-  ecf_FinalizaDLL();
+double Median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-void SerialLink() {
-  ecfsim::SimPrinter printer;
-  std::string error;
-  if (!printer.Start(&error)) {
-    std::printf("  simulated printer: %s\n", error.c_str());
-    return;
+// System calls made by argv, from strace's summary: the total and the calls of each name.
+bool CountSyscalls(const Options& o, const std::vector<std::string>& argv, const std::string& dir,
+                   std::map<std::string, long>* calls) {
+  const std::string file = dir + "/strace.out";
+  std::vector<std::string> traced = {o.strace, "-f", "-c", "-o", file, "--"};
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  if (!Run(traced).ok) return false;
+  std::ifstream in(file);
+  std::string line;
+  calls->clear();
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    std::string word;
+    while (words >> word) w.push_back(word);
+    // "% time seconds usecs/call calls [errors] syscall"
+    if (w.size() < 5 || w[0].find_first_not_of("0123456789.") != std::string::npos) continue;
+    (*calls)[w.back()] += std::atol(w[3].c_str());
   }
-  tamrisk::Platform p = tamrisk::SystemPlatform();
-  p.fiscal_library = "libtamrisk-bench-no-library.so";
-  tamrisk::InstallPlatform(p);
-  if (ecf_InicializaDLL(printer.device_path().c_str()) != ECF_OK) {
-    std::printf("  open failed\n");
-    return;
-  }
-  const int count = 2000;
-  double cpu = CpuSeconds();
-  auto start = Clock::now();
-  for (int i = 0; i < count; ++i) Sale();
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / count;
-  std::printf("  sale command, serial link over a pty: %6.3f ms/command round trip "
-              "(open, configure, purge, write 100 bytes, read 1, close), %.3f ms processor\n",
-              ms, (CpuSeconds() - cpu) * 1000 / count);
+  return calls->count("total") != 0;
+}
 
+// Calls per exchange: the difference between a long and a short run, so that start-up and the
+// driver's open do not count.
+struct SyscallFigure {
+  bool ok = false;
+  double total = 0;
+  std::map<std::string, double> by_name;
+};
+
+SyscallFigure SyscallsPerExchange(const Options& o, const std::string& dir,
+                                  const std::vector<std::string>& argv_with_n, size_t n_index) {
+  const int short_n = 50;
+  const int long_n = 250;
+  std::vector<std::string> a = argv_with_n;
+  std::map<std::string, long> first, second;
+  a[n_index] = std::to_string(short_n);
+  SyscallFigure f;
+  if (!CountSyscalls(o, a, dir, &first)) return f;
+  a[n_index] = std::to_string(long_n);
+  if (!CountSyscalls(o, a, dir, &second)) return f;
+  for (const auto& [name, count] : second) {
+    const double per = static_cast<double>(count - first[name]) / (long_n - short_n);
+    if (name == "total") {
+      f.total = per;
+    } else if (std::fabs(per) >= 0.01) {
+      f.by_name[name] = per;
+    }
+  }
+  f.ok = true;
+  return f;
+}
+
+std::string Breakdown(const SyscallFigure& f) {
+  std::vector<std::pair<double, std::string>> v;
+  for (const auto& [name, per] : f.by_name) v.push_back({-per, name});
+  std::sort(v.begin(), v.end());
+  std::string out;
+  char piece[64];
+  for (const auto& [neg, name] : v) {
+    std::snprintf(piece, sizeof piece, "%s%s %.2g", out.empty() ? "" : ", ", name.c_str(), -neg);
+    out += piece;
+  }
+  return out;
+}
+
+// ---- the table ----
+
+struct Row {
+  std::string number;
+  std::string figure;
+  std::string value;
+  std::string baseline;
+  std::string ratio;
+  std::string goal;
+  std::string met;
+};
+
+std::vector<Row> g_rows;
+std::vector<std::string> g_notes;
+
+std::string Fmt(const char* format, double v) {
+  if (std::isnan(v)) return "n/a";
+  char text[64];
+  std::snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+std::string Met(bool known, bool met) { return known ? (met ? "yes" : "NO") : "-"; }
+
+void AddRow(const Row& row) { g_rows.push_back(row); }
+
+void PrintTable() {
+  size_t width[6] = {1, 6, 5, 8, 5, 4};
+  for (const Row& r : g_rows) {
+    const std::string* f[6] = {&r.number, &r.figure, &r.value, &r.baseline, &r.ratio, &r.goal};
+    for (int i = 0; i < 6; ++i) width[i] = std::max(width[i], f[i]->size());
+  }
+  auto line = [&](const Row& r) {
+    std::printf("%-*s  %-*s  %*s  %-*s  %*s  %-*s  %s\n", int(width[0]), r.number.c_str(),
+                int(width[1]), r.figure.c_str(), int(width[2]), r.value.c_str(), int(width[3]),
+                r.baseline.c_str(), int(width[4]), r.ratio.c_str(), int(width[5]),
+                r.goal.c_str(), r.met.c_str());
+  };
+  line({"#", "Figure", "Value", "Baseline", "Ratio", "Goal", "Met"});
+  for (const Row& r : g_rows) line(r);
+  for (const std::string& note : g_notes) std::printf("  %s\n", note.c_str());
+}
+
+// ---- measurements ----
+
+struct ExchangeRounds {
+  std::vector<double> bare, off, on, py;
+  std::vector<double> ratio_off, ratio_on, overhead_vs_py;
+  long allocations = 0;
+  long bare_rss = 0;
+};
+
+ExchangeRounds MeasureExchanges(const Options& o, const std::string& device) {
+  ExchangeRounds e;
+  const std::string n = std::to_string(o.exchanges);
+  const bool python = Executable(o.python) && !o.pyserial.empty();
+  for (int round = 0; round < o.rounds; ++round) {
+    double bare = NAN, off = NAN, on = NAN, py = NAN;
+    // The order turns each round, so that no kind always runs first after a pause.
+    for (int k = 0; k < 4; ++k) {
+      switch ((k + round) % 4) {
+        case 0: {
+          ChildResult r = Run({o.peer, "bare", device, n});
+          if (r.ok) bare = r.values["us"];
+          e.bare_rss = std::max(e.bare_rss, r.max_rss_kib);
+          break;
+        }
+        case 1: {
+          ChildResult r = Run({o.peer, "status", o.library, device, n, "0"});
+          if (r.ok) off = r.values["us"];
+          e.allocations += static_cast<long>(r.values["allocations"]);
+          break;
+        }
+        case 2: {
+          ChildResult r = Run({o.peer, "status", o.library, device, n, "1"});
+          if (r.ok) on = r.values["us"];
+          e.allocations += static_cast<long>(r.values["allocations"]);
+          break;
+        }
+        case 3:
+          if (python) {
+            ChildResult r = Run({o.python, o.pyserial, device, n});
+            if (r.ok) py = r.values["us"];
+          }
+          break;
+      }
+    }
+    std::fprintf(stderr, "  round %d: bare %.1f us, driver %.1f us, traced %.1f us, pyserial %.1f us\n",
+                 round + 1, bare, off, on, py);
+    e.bare.push_back(bare);
+    e.off.push_back(off);
+    e.on.push_back(on);
+    e.py.push_back(py);
+    e.ratio_off.push_back(off / bare);
+    e.ratio_on.push_back(on / bare);
+    e.overhead_vs_py.push_back((off - bare) / (py - bare));
+  }
+  return e;
+}
+
+void ExchangeRows(const Options& o, const ExchangeRounds& e, const std::string& device,
+                  const std::string& dir) {
+  const double bare = Median(e.bare), off = Median(e.off), on = Median(e.on), py = Median(e.py);
+  const double r_off = Median(e.ratio_off), r_on = Median(e.ratio_on);
+  AddRow({"1", "ecf_EstadoImpressora, trace off", Fmt("%.1f us", off),
+          "bare exchange " + Fmt("%.1f us", bare), Fmt("%.3f", r_off), "<= 1.2",
+          Met(!std::isnan(r_off), r_off <= 1.2)});
+  AddRow({"1", "ecf_EstadoImpressora, trace on", Fmt("%.1f us", on),
+          "bare exchange " + Fmt("%.1f us", bare), Fmt("%.3f", r_on), "<= 1.5",
+          Met(!std::isnan(r_on), r_on <= 1.5)});
+
+  SyscallFigure s_bare, s_off, s_on, s_py;
+  if (Executable(o.strace)) {
+    s_bare = SyscallsPerExchange(o, dir, {o.peer, "bare", device, "N"}, 3);
+    s_off = SyscallsPerExchange(o, dir, {o.peer, "status", o.library, device, "N", "0"}, 4);
+    s_on = SyscallsPerExchange(o, dir, {o.peer, "status", o.library, device, "N", "1"}, 4);
+    if (Executable(o.python)) s_py = SyscallsPerExchange(o, dir, {o.python, o.pyserial, device, "N"}, 3);
+  } else {
+    g_notes.push_back("system calls not counted: strace is missing");
+  }
+  const double d_off = s_off.ok && s_bare.ok ? s_off.total - s_bare.total : NAN;
+  AddRow({"1", "system calls per exchange, trace off", Fmt("%.1f", s_off.ok ? s_off.total : NAN),
+          "bare exchange " + Fmt("%.1f", s_bare.ok ? s_bare.total : NAN), Fmt("%+.1f", d_off),
+          "<= +4", Met(!std::isnan(d_off), d_off <= 4.05)});
+  AddRow({"1", "system calls per exchange, trace on", Fmt("%.1f", s_on.ok ? s_on.total : NAN),
+          "bare exchange " + Fmt("%.1f", s_bare.ok ? s_bare.total : NAN),
+          Fmt("%+.1f", s_on.ok && s_bare.ok ? s_on.total - s_bare.total : NAN), "-", "-"});
+
+  const double over_driver = off - bare, over_py = py - bare;
+  const double r_py = Median(e.overhead_vs_py);
+  AddRow({"2", "pyserial exchange", Fmt("%.1f us", py), "bare exchange " + Fmt("%.1f us", bare),
+          Fmt("%.3f", Median([&] {
+                std::vector<double> v;
+                for (size_t i = 0; i < e.py.size(); ++i) v.push_back(e.py[i] / e.bare[i]);
+                return v;
+              }())),
+          "-", "-"});
+  AddRow({"2", "driver's overhead above the bare exchange", Fmt("%.1f us", over_driver),
+          "pyserial's " + Fmt("%.1f us", over_py), Fmt("%.3f", r_py), "<= 0.2",
+          Met(!std::isnan(r_py), r_py <= 0.2)});
+  if (s_py.ok) {
+    AddRow({"2", "system calls per exchange, pyserial", Fmt("%.1f", s_py.total),
+            "bare exchange " + Fmt("%.1f", s_bare.ok ? s_bare.total : NAN),
+            Fmt("%+.1f", s_bare.ok ? s_py.total - s_bare.total : NAN), "-", "-"});
+  }
+  if (s_bare.ok) g_notes.push_back("system calls of the bare exchange: " + Breakdown(s_bare));
+  if (s_off.ok) g_notes.push_back("system calls of ecf_EstadoImpressora: " + Breakdown(s_off));
+  if (s_on.ok) g_notes.push_back("the same traced: " + Breakdown(s_on));
+}
+
+// Wire time of the frames the printer received from index `from` on, each with its one-byte
+// reply: 10 bits a byte (8N1) at 9600 baud.
+double WireSeconds(const ecfsim::SimPrinter& printer, size_t from, size_t count) {
+  const std::vector<std::string> frames = printer.Frames();
+  size_t bytes = 0;
+  for (size_t i = from; i < from + count && i < frames.size(); ++i) bytes += frames[i].size() + 1;
+  return bytes * 10.0 / 9600.0;
+}
+
+void WireRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& device) {
+  std::vector<double> elapsed, wire, ratio;
   printer.SetPacing(true);
-  start = Clock::now();
-  for (int i = 0; i < 50; ++i) Sale();
-  ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / 50;
-  std::printf("  the same with the line paced at 9600 baud: %6.1f ms/command\n", ms);
+  const int rounds = std::max(1, std::min(o.rounds, 3));
+  for (int round = 0; round < rounds; ++round) {
+    const size_t before = printer.FrameCount();
+    ChildResult r = Run({o.peer, "receipt", o.library, device, "0"});
+    if (!r.ok || r.values["failures"] != 0) continue;
+    // The first frame is the peer's warm-up status exchange.
+    const double w = WireSeconds(printer, before + 1, static_cast<size_t>(r.values["commands"]));
+    elapsed.push_back(r.values["seconds"]);
+    wire.push_back(w);
+    ratio.push_back(r.values["seconds"] / w);
+  }
   printer.SetPacing(false);
-
-  ecf_FinalizaDLL();
-  printer.Stop();
+  const double q = Median(ratio);
+  AddRow({"3", "20-item receipt at 9600 baud (25 frames)", Fmt("%.3f s", Median(elapsed)),
+          "wire time " + Fmt("%.3f s", Median(wire)), Fmt("%.4f", q), "<= 1.02",
+          Met(!std::isnan(q), q <= 1.02)});
 }
 
-// The report's status wait: the printer stays busy for the first status poll, so the driver
-// waits just over 15 s before polling again. Processor time spent meanwhile should be near zero.
-void ReportWait() {
-  ecfsim::SimPrinter printer;
-  std::string error;
-  if (!printer.Start(&error)) return;
-  tamrisk::Platform p = tamrisk::SystemPlatform();
-  p.fiscal_library = "libtamrisk-bench-no-library.so";
-  tamrisk::InstallPlatform(p);
-  ecf_InicializaDLL(printer.device_path().c_str());
-  printer.SetSilent("00", 1);
-  double cpu = CpuSeconds();
-  auto start = Clock::now();
-  int result = ecf_Relatorio_XZ("1");
-  double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("  report with one busy status poll: result %d after %.1f s, %.3f s of processor\n",
-              result, wall, CpuSeconds() - cpu);
-  ecf_FinalizaDLL();
-  printer.Stop();
+void CaptureRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& device,
+                 const std::string& dir) {
+  (void)printer;
+  ChildResult probe = Run({o.peer, "capture", o.library, device, dir + "/probe.txt"});
+  if (probe.values.count("unavailable")) {
+    AddRow({"4", "capture throughput, ecf_LeECF", "n/a (captures not built)", "bare copy loop",
+            "-", ">= 0.8", "-"});
+    AddRow({"5", "idle tail of a capture", "n/a (captures not built)", "-", "-", "< 1 %", "-"});
+  }
+}
+
+void ReportWaitRow(const Options& o, ecfsim::SimPrinter& printer, const std::string& device) {
+  if (!o.report_wait) {
+    AddRow({"5", "report's status wait, processor", "skipped", "-", "-", "< 1 %", "-"});
+    return;
+  }
+  // The printer is busy for two status polls: the driver waits some 24 s in all.
+  printer.SetSilent("00", 2);
+  ChildResult r = Run({o.peer, "report", o.library, device});
+  printer.SetSilent("00", 0);
+  const double share = r.ok ? 100.0 * r.values["cpu_seconds"] / r.values["seconds"] : NAN;
+  AddRow({"5", "report's status wait (2 busy polls), processor", Fmt("%.3f %%", share),
+          "of one core over " + Fmt("%.1f s", r.ok ? r.values["seconds"] : NAN), "-", "< 1 %",
+          Met(!std::isnan(share), share < 1.0)});
+}
+
+void MemoryRows(const Options& o, const ExchangeRounds& e, const std::string& device) {
+  ChildResult r = Run({o.peer, "receipt", o.library, device, "1"});
+  const long receipt = r.ok ? static_cast<long>(r.values["allocations"] + r.values["traced_allocations"]) : -1;
+  const long total = receipt < 0 ? -1 : receipt + e.allocations;
+  const long commands = 2L * static_cast<long>(r.values["commands"]) + 2L * o.rounds * o.exchanges;
+  AddRow({"6", "heap allocations on the command path",
+          total < 0 ? "n/a" : std::to_string(total) + " in " + std::to_string(commands) + " commands",
+          "-", "-", "0", Met(total >= 0, total == 0)});
+  AddRow({"6", "peak resident memory, driver open + receipt",
+          r.ok ? std::to_string(r.max_rss_kib) + " KiB" : "n/a",
+          "bare exchange program " + std::to_string(e.bare_rss) + " KiB",
+          r.ok && e.bare_rss > 0 ? Fmt("%.2f", double(r.max_rss_kib) / e.bare_rss) : "n/a", "-",
+          "-"});
+}
+
+void WineRows(const Options& o, const std::string& device) {
+  const char* prefix = getenv("WINEPREFIX");
+  if (!Executable(o.wine) || o.wine_dir.empty() || prefix == nullptr) {
+    AddRow({"7", "Wine: ecf_EstadoImpressora, Tamrisk.dll x86_64", "n/a (no Wine)",
+            "bare Win32 exchange", "-", "<= 1.2", "-"});
+    return;
+  }
+  const std::string link = std::string(prefix) + "/dosdevices/com7";
+  unlink(link.c_str());
+  if (symlink(device.c_str(), link.c_str()) != 0) {
+    AddRow({"7", "Wine: ecf_EstadoImpressora", "n/a (COM7 link)", "-", "-", "<= 1.2", "-"});
+    return;
+  }
+  // Wine serves each port call with more work than Linux does; fewer exchanges keep the run short.
+  const int n = std::max(100, o.exchanges / 4);
+  ChildResult r = Run({o.wine, o.wine_dir + "/tamrisk_bench_win.exe", "COM7", std::to_string(n),
+                       std::to_string(o.rounds)},
+                      o.wine_dir);
+  std::vector<double> bare, driver, ratio;
+  std::istringstream lines(r.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    double b, d;
+    if (std::sscanf(line.c_str(), "round bare_us %lf driver_us %lf", &b, &d) == 2) {
+      bare.push_back(b);
+      driver.push_back(d);
+      ratio.push_back(d / b);
+      std::fprintf(stderr, "  wine round: bare %.1f us, driver %.1f us\n", b, d);
+    }
+  }
+  const double q = Median(ratio);
+  AddRow({"7", "Wine: ecf_EstadoImpressora, Tamrisk.dll x86_64", Fmt("%.1f us", Median(driver)),
+          "bare Win32 exchange " + Fmt("%.1f us", Median(bare)), Fmt("%.3f", q), "<= 1.2",
+          Met(!std::isnan(q), q <= 1.2)});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string pattern = "/tmp/tamrisk-bench-XXXXXX";
-  if (const char* tmp = getenv("TMPDIR")) pattern = std::string(tmp) + "/tamrisk-bench-XXXXXX";
-  std::string home = mkdtemp(&pattern[0]) ? pattern : ".";
-  std::printf("Driver cost per command\n");
-  LibraryLink(home);
-  std::printf("Round trips to the simulated printer\n");
-  SerialLink();
-  if (argc > 1 && std::strcmp(argv[1], "--report-wait") == 0) {
-    std::printf("Waiting for a report\n");
-    ReportWait();
+  Options o;
+  const std::string here = Dirname(argv[0]);
+  o.peer = here + "/tamrisk_bench_peer";
+  o.library = here + "/../driver/libtamrisk.so";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--rounds") o.rounds = std::max(1, std::atoi(next().c_str()));
+    else if (a == "--exchanges") o.exchanges = std::max(10, std::atoi(next().c_str()));
+    else if (a == "--peer") o.peer = next();
+    else if (a == "--library") o.library = next();
+    else if (a == "--python") o.python = next();
+    else if (a == "--pyserial") o.pyserial = next();
+    else if (a == "--strace") o.strace = next();
+    else if (a == "--wine") o.wine = next();
+    else if (a == "--wine-dir") o.wine_dir = next();
+    else if (a == "--skip-report-wait") o.report_wait = false;
+    else {
+      std::fprintf(stderr, "tamrisk_bench: unknown argument %s (see bench/bench_main.cpp)\n",
+                   a.c_str());
+      return 2;
+    }
   }
-  std::string cmd = "rm -rf '" + home + "'";
+  if (!Executable(o.peer) || access(o.library.c_str(), R_OK) != 0) {
+    std::fprintf(stderr, "tamrisk_bench: %s or %s is missing\n", o.peer.c_str(), o.library.c_str());
+    return 1;
+  }
+
+  std::string pattern = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
+                        "/tamrisk-bench-XXXXXX";
+  if (mkdtemp(&pattern[0]) == nullptr) return 1;
+  const std::string dir = pattern;
+  setenv("TAMRISK_HOME", dir.c_str(), 1);  // the children's trace files
+
+  ecfsim::SimPrinter printer;
+  std::string error;
+  if (!printer.Start(&error)) {
+    std::fprintf(stderr, "tamrisk_bench: simulated printer: %s\n", error.c_str());
+    return 1;
+  }
+  const std::string device = printer.device_path();
+  std::fprintf(stderr, "simulated printer on %s; %d rounds of %d exchanges\n", device.c_str(),
+               o.rounds, o.exchanges);
+
+  std::fprintf(stderr, "1, 2: exchanges\n");
+  ExchangeRounds e = MeasureExchanges(o, device);
+  ExchangeRows(o, e, device, dir);
+  std::fprintf(stderr, "3: receipt against the wire\n");
+  WireRows(o, printer, device);
+  std::fprintf(stderr, "4, 5: capture, idle\n");
+  CaptureRows(o, printer, device, dir);
+  ReportWaitRow(o, printer, device);
+  std::fprintf(stderr, "6: memory\n");
+  MemoryRows(o, e, device);
+  std::fprintf(stderr, "7: Wine\n");
+  WineRows(o, device);
+  printer.Stop();
+
+  std::printf("\n");
+  PrintTable();
+  const std::string cmd = "rm -rf '" + dir + "'";
   (void)!system(cmd.c_str());
   return 0;
 }

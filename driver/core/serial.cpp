@@ -105,9 +105,10 @@ int SERIAL::Purge(int kind) {
 // The status query discards the line errors pending at that moment, as the system's own query
 // does. When the query itself fails the port reports empty queues and CTS ready: the callers
 // never look further, and a failed query must not pass for a printer holding CTS.
-bool SERIAL::QueryStatus(PortStatus* status) {
+// parts names what the caller looks at, so that a port need not ask the system for the rest.
+bool SERIAL::QueryStatus(PortStatus* status, uint32_t parts) {
   *status = PortStatus{};
-  if (handle_->QueryStatus(status)) return true;
+  if (handle_->QueryStatusParts(status, parts)) return true;
   *status = PortStatus{};
   return false;
 }
@@ -115,7 +116,10 @@ bool SERIAL::QueryStatus(PortStatus* status) {
 int SERIAL::QueueNotEmpty(int kind) {
   if (handle_ == nullptr) return Fail(kChanNotOpen);
   PortStatus status;
-  QueryStatus(&status);
+  uint32_t parts = 0;
+  if (kind == 0 || kind == 1) parts |= kStatusInQueue;
+  if (kind == 0 || kind == 2) parts |= kStatusOutQueue;
+  QueryStatus(&status, parts);
   if ((kind == 0 || kind == 1) && status.in_queue == 0) return 0;
   if ((kind == 0 || kind == 2) && status.out_queue == 0) return 0;
   return 1;
@@ -124,13 +128,13 @@ int SERIAL::QueueNotEmpty(int kind) {
 int SERIAL::CtsReady() {
   if (handle_ == nullptr) return Fail(kChanNotOpen);
   PortStatus status;
-  QueryStatus(&status);
+  QueryStatus(&status, kStatusCtsHold);
   return status.cts_hold ? 0 : 1;
 }
 
 void SERIAL::CollectLineErrors() {
   PortStatus status;
-  QueryStatus(&status);
+  QueryStatus(&status, 0);
   line_errors_ = status.errors;
 }
 

@@ -62,7 +62,7 @@ class SERIAL {
     last_error_ = code;
     return 0;
   }
-  bool QueryStatus(PortStatus* status);
+  bool QueryStatus(PortStatus* status, uint32_t parts);
   void CollectLineErrors();
 
   LineSettings dcb_{};

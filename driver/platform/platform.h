@@ -50,6 +50,14 @@ struct PortStatus {
   bool cts_hold = false;  // transmission is held waiting for CTS
 };
 
+// Parts of the port status that a caller looks at (SerialPort::QueryStatusParts).
+enum StatusPart : uint32_t {
+  kStatusInQueue = 0x1,
+  kStatusOutQueue = 0x2,
+  kStatusCtsHold = 0x4,
+  kStatusAll = 0x7,
+};
+
 // One serial port. Every call but Open works on the port opened last; calls on a closed port fail.
 class SerialPort {
  public:
@@ -65,6 +73,14 @@ class SerialPort {
   virtual bool PurgeTransmit() = 0;
   // Queue sizes, CTS hold and the pending line errors, which the query clears.
   virtual bool QueryStatus(PortStatus* status) = 0;
+  // The same query for a caller that looks only at the StatusPart bits in parts: a port that must
+  // ask the system for each part on its own may leave the other fields zero. The pending line
+  // errors are taken and cleared all the same. A port that learns everything at once need not
+  // override this.
+  virtual bool QueryStatusParts(PortStatus* status, uint32_t parts) {
+    (void)parts;
+    return QueryStatus(status);
+  }
   virtual bool Write(const void* data, uint32_t count, uint32_t* written) = 0;
   // Reads under the timeouts last set; *received holds the bytes read on success and failure.
   virtual bool Read(void* data, uint32_t count, uint32_t* received) = 0;

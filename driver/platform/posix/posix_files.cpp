@@ -42,8 +42,10 @@ bool StateDirectory(char* out, size_t size) {
 }
 
 // mkdir -p with owner-only access for every directory it creates; directories that already exist
-// keep their modes.
+// keep their modes. The whole path is tried first: every trace entry comes here, and the
+// directory is nearly always there already, so one call settles it.
 void MakeDirectories(char* path) {
+  if (mkdir(path, 0700) == 0 || errno != ENOENT) return;
   for (char* slash = std::strchr(path + 1, '/'); slash != nullptr; slash = std::strchr(slash + 1, '/')) {
     *slash = '\0';
     mkdir(path, 0700);

@@ -103,6 +103,13 @@ uint8_t ByteSizeOf(tcflag_t cflag) {
   }
 }
 
+// Field by field: a termios may hold padding and fields the kernel does not keep.
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof(a.c_cc)) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
 // Milliseconds for poll() from now until end_us, 0 once it has passed. Rounded up, so that a wait
 // never gives up before its limit.
 int MsUntil(int64_t end_us) {
@@ -198,20 +205,30 @@ bool PosixSerialPort::Open(const char* device) {
   if (fd < 0) return false;
   // Exclusive like an unshared Win32 handle. TIOCEXCL stops other openers, but not root; the
   // flock on this open file description stops every other open, in this process or another.
-  if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+  // Reading the settings also tells a terminal from any other device.
+  termios settings;
+  if (tcgetattr(fd, &settings) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      ioctl(fd, TIOCEXCL) != 0) {
     close(fd);
     return false;
   }
   fd_ = fd;
   timeouts_ = PortTimeouts{};
-  // Line errors from before this open are not ours to report.
+  applied_ = settings;
+  wanted_ = settings;
+  has_modem_lines_ = true;  // until TIOCMGET says otherwise
+  out_queue_empty_ = false;
+  // Line errors from before this open are not ours to report. A device without counters has
+  // none to report in this open, and is not asked again.
   seen_ = ErrorCounts{};
-  ReadCounters(&seen_);
+  has_counters_ = ReadCounters(&seen_);
   return true;
 }
 
 void PosixSerialPort::Close() {
   if (fd_ < 0) return;
+  // The settings given stay with the device after the close, as on Windows.
+  ApplyPendingFlow();
   // The exclusive flag belongs to the tty, not to this descriptor: it would outlive our close while
   // someone else (such as the far end of a pseudo-terminal) keeps the tty open.
   ioctl(fd_, TIOCNXCL);
@@ -220,8 +237,8 @@ void PosixSerialPort::Close() {
 }
 
 bool PosixSerialPort::GetSettings(LineSettings* settings) {
-  termios t;
-  if (fd_ < 0 || settings == nullptr || tcgetattr(fd_, &t) != 0) return false;
+  if (fd_ < 0 || settings == nullptr) return false;
+  const termios& t = wanted_;
   settings->baud = BaudFromSpeed(cfgetospeed(&t));
   settings->byte_size = ByteSizeOf(t.c_cflag);
   settings->parity = ParityOf(t.c_cflag);
@@ -232,8 +249,8 @@ bool PosixSerialPort::GetSettings(LineSettings* settings) {
 }
 
 bool PosixSerialPort::SetSettings(const LineSettings& settings) {
-  termios t;
-  if (fd_ < 0 || tcgetattr(fd_, &t) != 0) return false;
+  if (fd_ < 0) return false;
+  termios t = wanted_;
   // A Win32 port moves bytes untouched; a tty starts as a terminal (echo, CR/LF mapping, signal
   // characters, XON/XOFF) and must be made raw for binary frames. Everything else is kept.
   cfmakeraw(&t);
@@ -265,7 +282,26 @@ bool PosixSerialPort::SetSettings(const LineSettings& settings) {
   // empty queue would return 0, which Read must keep for a hung-up line.
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  return tcsetattr(fd_, TCSANOW, &t) == 0;
+
+  // Only CTS flow control differs from what the device holds: it takes effect when bytes next
+  // move (ApplyPendingFlow), and a second change before then may undo it for free.
+  termios cts_as_applied = t;
+  cts_as_applied.c_cflag = (t.c_cflag & ~CRTSCTS) | (applied_.c_cflag & CRTSCTS);
+  if (SameSettings(cts_as_applied, applied_)) {
+    wanted_ = t;
+    return true;
+  }
+  if (tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+  applied_ = t;
+  wanted_ = t;
+  return true;
+}
+
+bool PosixSerialPort::ApplyPendingFlow() {
+  if (wanted_.c_cflag == applied_.c_cflag) return true;
+  if (tcsetattr(fd_, TCSANOW, &wanted_) != 0) return false;
+  applied_ = wanted_;
+  return true;
 }
 
 bool PosixSerialPort::SetTimeouts(const PortTimeouts& timeouts) {
@@ -276,27 +312,45 @@ bool PosixSerialPort::SetTimeouts(const PortTimeouts& timeouts) {
 
 bool PosixSerialPort::PurgeReceive() { return fd_ >= 0 && tcflush(fd_, TCIFLUSH) == 0; }
 
-bool PosixSerialPort::PurgeTransmit() { return fd_ >= 0 && tcflush(fd_, TCOFLUSH) == 0; }
+bool PosixSerialPort::PurgeTransmit() {
+  if (fd_ < 0 || tcflush(fd_, TCOFLUSH) != 0) return false;
+  out_queue_empty_ = true;
+  return true;
+}
 
 bool PosixSerialPort::QueryStatus(PortStatus* status) {
-  int in_queue = 0;
-  if (fd_ < 0 || status == nullptr || ioctl(fd_, FIONREAD, &in_queue) != 0) return false;
-  int out_queue = 0;
-  if (ioctl(fd_, TIOCOUTQ, &out_queue) != 0) out_queue = 0;
-  status->in_queue = in_queue > 0 ? static_cast<uint32_t>(in_queue) : 0;
-  status->out_queue = out_queue > 0 ? static_cast<uint32_t>(out_queue) : 0;
-  status->cts_hold = CtsHeld();
+  return QueryStatusParts(status, kStatusAll);
+}
+
+bool PosixSerialPort::QueryStatusParts(PortStatus* status, uint32_t parts) {
+  if (fd_ < 0 || status == nullptr) return false;
+  *status = PortStatus{};
+  if (parts & kStatusInQueue) {
+    int in_queue = 0;
+    if (ioctl(fd_, FIONREAD, &in_queue) != 0) return false;
+    status->in_queue = in_queue > 0 ? static_cast<uint32_t>(in_queue) : 0;
+  }
+  if ((parts & kStatusOutQueue) && !out_queue_empty_) {
+    int out_queue = 0;
+    if (ioctl(fd_, TIOCOUTQ, &out_queue) != 0) out_queue = 0;
+    status->out_queue = out_queue > 0 ? static_cast<uint32_t>(out_queue) : 0;
+    out_queue_empty_ = status->out_queue == 0;  // stays so until the next write
+  }
+  if (parts & kStatusCtsHold) status->cts_hold = CtsHeld();
   status->errors = TakeLineErrors();
   return true;
 }
 
 // Transmission waits for CTS only when CTS flow is on and the modem lines say CTS is low. A port
-// without modem lines (a pseudo-terminal: TIOCMGET fails) is taken as CTS ready.
-bool PosixSerialPort::CtsHeld() const {
-  termios t;
-  if (tcgetattr(fd_, &t) != 0 || !(t.c_cflag & CRTSCTS)) return false;
+// without modem lines (a pseudo-terminal: TIOCMGET fails) is taken as CTS ready, and is not asked
+// again in this open.
+bool PosixSerialPort::CtsHeld() {
+  if (!(wanted_.c_cflag & CRTSCTS) || !has_modem_lines_) return false;
   int lines = 0;
-  if (ioctl(fd_, TIOCMGET, &lines) != 0) return false;
+  if (ioctl(fd_, TIOCMGET, &lines) != 0) {
+    has_modem_lines_ = false;
+    return false;
+  }
   return (lines & TIOCM_CTS) == 0;
 }
 
@@ -322,7 +376,7 @@ bool PosixSerialPort::ReadCounters(ErrorCounts* counts) const {
 // A port without counters (a pseudo-terminal) reports no line errors.
 uint32_t PosixSerialPort::TakeLineErrors() {
   ErrorCounts now;
-  if (!ReadCounters(&now)) return 0;
+  if (!has_counters_ || !ReadCounters(&now)) return 0;
   uint32_t flags = 0;
   if (now.frame != seen_.frame) flags |= kLineFrame;
   if (now.overrun != seen_.overrun) flags |= kLineOverrun;
@@ -336,7 +390,8 @@ uint32_t PosixSerialPort::TakeLineErrors() {
 bool PosixSerialPort::Write(const void* data, uint32_t count, uint32_t* written) {
   uint32_t done = 0;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  bool ok = fd_ >= 0 && (count == 0 || data != nullptr);
+  bool ok = fd_ >= 0 && (count == 0 || data != nullptr) && ApplyPendingFlow();
+  if (ok && count > 0) out_queue_empty_ = false;
   while (ok && done < count) {
     const ssize_t n = write(fd_, bytes + done, count - done);
     if (n > 0) {
@@ -357,7 +412,7 @@ bool PosixSerialPort::Write(const void* data, uint32_t count, uint32_t* written)
 bool PosixSerialPort::Read(void* data, uint32_t count, uint32_t* received) {
   uint32_t got = 0;
   uint8_t* bytes = static_cast<uint8_t*>(data);
-  bool ok = fd_ >= 0 && (count == 0 || data != nullptr);
+  bool ok = fd_ >= 0 && (count == 0 || data != nullptr) && ApplyPendingFlow();
   ReadTimer timer(timeouts_, count);
   while (ok && got < count) {
     pollfd p{fd_, POLLIN, 0};
@@ -381,7 +436,7 @@ bool PosixSerialPort::Read(void* data, uint32_t count, uint32_t* received) {
 }
 
 bool PosixSerialPort::WaitForInput(uint32_t max_ms) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || !ApplyPendingFlow()) return false;
   const int64_t end_us = MonotonicUs() + static_cast<int64_t>(max_ms) * 1000;
   pollfd p{fd_, POLLIN, 0};
   int ready;

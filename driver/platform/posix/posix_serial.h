@@ -1,5 +1,15 @@
 // Serial port over a POSIX terminal device (a real UART or a pseudo-terminal).
+//
+// The port is the driver's alone while it is open (flock and TIOCEXCL), so within one open it
+// keeps what it has learnt instead of asking the kernel again: the terminal settings read at open
+// and as set since, whether the device has modem lines and line error counters at all (a
+// pseudo-terminal has neither), and that the transmit queue is empty after a purge until the next
+// write. A change of CTS flow control alone, which matters only when bytes move, is applied at the
+// next write, read, wait or close, so that the exchange's pair of settings (CTS flow on at open,
+// off for the write) costs the kernel nothing when the device already has the second.
 #pragma once
+
+#include <termios.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +37,7 @@ class PosixSerialPort : public SerialPort {
   bool PurgeReceive() override;
   bool PurgeTransmit() override;
   bool QueryStatus(PortStatus* status) override;
+  bool QueryStatusParts(PortStatus* status, uint32_t parts) override;
   bool Write(const void* data, uint32_t count, uint32_t* written) override;
   bool Read(void* data, uint32_t count, uint32_t* received) override;
   bool WaitForInput(uint32_t max_ms) override;
@@ -43,11 +54,17 @@ class PosixSerialPort : public SerialPort {
 
   uint32_t TakeLineErrors();
   bool ReadCounters(ErrorCounts* counts) const;
-  bool CtsHeld() const;
+  bool CtsHeld();
+  bool ApplyPendingFlow();
 
   int fd_ = -1;
   PortTimeouts timeouts_;
   ErrorCounts seen_;
+  termios applied_{};  // what the device holds: read at open, then as this port set it
+  termios wanted_{};   // what SetSettings asked for; differs from applied_ at most in CRTSCTS
+  bool has_counters_ = false;     // TIOCGICOUNT worked at open
+  bool has_modem_lines_ = false;  // TIOCMGET has not failed in this open
+  bool out_queue_empty_ = false;  // purged, and nothing written since
 };
 
 }  // namespace tamrisk

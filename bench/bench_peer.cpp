@@ -1,0 +1,269 @@
+// The measured side of the benchmark: one process that talks to the simulated printer the way a
+// point-of-sale program would, started by tamrisk_bench (which hosts the printer) once per
+// measurement, so that each figure comes from a process of its own and can be counted with strace.
+//
+//   bench_peer bare DEVICE N                     the bare exchange, N times
+//   bench_peer status LIBRARY DEVICE N TRACE     ecf_EstadoImpressora N times (TRACE 0 or 1)
+//   bench_peer receipt LIBRARY DEVICE TRACED     a 20-item receipt; with TRACED 1 once more traced
+//   bench_peer report LIBRARY DEVICE             ecf_Relatorio_XZ("1") and its status wait
+//   bench_peer capture LIBRARY DEVICE FILE       ecf_LeECF reading into FILE
+//   bench_peer idle LIBRARY DEVICE FILE SECONDS  ecf_LeECF whose stream stops at once
+//
+// The driver is loaded with dlopen, so the bare exchange runs in the same program without it.
+// Prints "key value" lines. Heap allocations are counted by replacing malloc and its kin (the
+// process has one thread).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+long g_allocations = 0;
+}
+
+extern "C" {
+void* malloc(size_t n) {
+  ++g_allocations;
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) {
+  ++g_allocations;
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) {
+  ++g_allocations;
+  return __libc_realloc(p, n);
+}
+void free(void* p) { __libc_free(p); }
+}
+
+namespace {
+
+double Now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// What every exchange must do and nothing more: open, raw 9600 8N1, purge, write the status
+// frame, wait for and read the one status byte, close.
+bool BareExchange(const char* device) {
+  const int fd = open(device, O_RDWR | O_NOCTTY);
+  if (fd < 0) return false;
+  termios t;
+  bool ok = tcgetattr(fd, &t) == 0;
+  if (ok) {
+    cfmakeraw(&t);
+    cfsetispeed(&t, B9600);
+    cfsetospeed(&t, B9600);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    ok = tcsetattr(fd, TCSANOW, &t) == 0 && tcflush(fd, TCIOFLUSH) == 0;
+  }
+  const char frame[4] = {0x1B, 'f', '0', '0'};
+  ok = ok && write(fd, frame, 4) == 4;
+  pollfd p{fd, POLLIN, 0};
+  char status = 0;
+  ok = ok && poll(&p, 1, 2000) == 1 && read(fd, &status, 1) == 1 && status == '!';
+  close(fd);
+  return ok;
+}
+
+struct Driver {
+  void* module = nullptr;
+  int (*init)(const char*) = nullptr;
+  int (*finish)() = nullptr;
+  void (*log)(const char*) = nullptr;
+  int (*next_timeout)(const char*) = nullptr;
+  int (*status)() = nullptr;
+  int (*header)() = nullptr;
+  int (*sale)(const char*, const char*, const char*, const char*, const char*, const char*,
+              const char*) = nullptr;
+  int (*discount)(const char*, const char*) = nullptr;
+  int (*payment)(const char*, const char*, const char*) = nullptr;
+  int (*close_receipt)(const char*) = nullptr;
+  int (*report)(const char*) = nullptr;
+  int (*read_ecf)(const char*, const char*, const char*, const char*, const char*) = nullptr;
+
+  template <typename F>
+  void Find(F* fn, const char* name) {
+    *fn = reinterpret_cast<F>(dlsym(module, name));
+    if (*fn == nullptr) {
+      std::fprintf(stderr, "bench_peer: %s missing\n", name);
+      std::exit(2);
+    }
+  }
+
+  bool Load(const char* path) {
+    module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      std::fprintf(stderr, "bench_peer: %s\n", dlerror());
+      return false;
+    }
+    Find(&init, "ecf_InicializaDLL");
+    Find(&finish, "ecf_FinalizaDLL");
+    Find(&log, "ecf_LogSerial");
+    Find(&next_timeout, "ecf_ProximoTimeout");
+    Find(&status, "ecf_EstadoImpressora");
+    Find(&header, "ecf_ImprimeCabecalho");
+    Find(&sale, "ecf_VendaItem");
+    Find(&discount, "ecf_DescontoSubtotal");
+    Find(&payment, "ecf_Pagamento");
+    Find(&close_receipt, "ecf_FechaCupom");
+    Find(&report, "ecf_Relatorio_XZ");
+    read_ecf = reinterpret_cast<decltype(read_ecf)>(dlsym(module, "ecf_LeECF"));
+    return true;
+  }
+
+  bool Open(const char* device, bool trace) {
+    const int result = init(device);
+    if (result != 33) {
+      std::fprintf(stderr, "bench_peer: ecf_InicializaDLL gave %d\n", result);
+      return false;
+    }
+    log(trace ? "1" : "0");
+    return true;
+  }
+};
+
+// Header, 20 sales, a subtotal discount, two payments and the close: 25 frames.
+int Receipt(const Driver& d, int* failures) {
+  static const char* const kItems[][4] = {
+      {"7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90"},
+      {"7891000200200", "FEIJAO PRETO 1KG", "2,000", "8,49"},
+      {"7891000300307", "CAFE TORRADO 500G", "1,000", "15,75"},
+      {"7891000400404", "LEITE INTEGRAL 1L", "6,000", "4,39"},
+      {"7891000500501", "OLEO DE SOJA 900ML", "1,000", "7,99"},
+  };
+  int commands = 0;
+  auto check = [&](int result) {
+    ++commands;
+    if (result != 33) ++*failures;
+  };
+  check(d.header());
+  for (int i = 0; i < 20; ++i) {
+    const char* const* item = kItems[i % 5];
+    check(d.sale(item[0], item[1], item[2], item[3], "T1", "UN", "0"));
+  }
+  check(d.discount("DESCONTO", "2,00"));
+  check(d.payment("1", "DINHEIRO", "100,00"));
+  check(d.payment("2", "CARTAO", "97,33"));
+  check(d.close_receipt("OBRIGADO"));
+  return commands;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: see the comment at the top of bench/bench_peer.cpp\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const char* mode = argv[1];
+
+  if (std::strcmp(mode, "bare") == 0 && argc == 4) {
+    const int n = std::atoi(argv[3]);
+    BareExchange(argv[2]);  // warm-up
+    int failures = 0;
+    const double start = Now();
+    for (int i = 0; i < n; ++i) failures += BareExchange(argv[2]) ? 0 : 1;
+    std::printf("us %.3f\nfailures %d\n", (Now() - start) * 1e6 / n, failures);
+    return failures == 0 ? 0 : 1;
+  }
+
+  if (argc < 4) return Usage();
+  Driver d;
+  if (!d.Load(argv[2])) return 1;
+  const char* device = argv[3];
+
+  if (std::strcmp(mode, "status") == 0 && argc == 6) {
+    const int n = std::atoi(argv[4]);
+    if (!d.Open(device, std::atoi(argv[5]) != 0)) return 1;
+    d.status();  // warm-up: the trace file exists from here on
+    int failures = 0;
+    const long allocations = g_allocations;
+    const double start = Now();
+    for (int i = 0; i < n; ++i) failures += d.status() == 33 ? 0 : 1;
+    const double us = (Now() - start) * 1e6 / n;
+    std::printf("us %.3f\nallocations %ld\nfailures %d\n", us, g_allocations - allocations,
+                failures);
+    d.finish();
+    return failures == 0 ? 0 : 1;
+  }
+
+  if (std::strcmp(mode, "receipt") == 0 && argc == 5) {
+    if (!d.Open(device, false)) return 1;
+    d.status();  // warm-up, not part of the receipt
+    int failures = 0;
+    const long allocations = g_allocations;
+    const double start = Now();
+    const int commands = Receipt(d, &failures);
+    const double elapsed = Now() - start;
+    const long receipt_allocations = g_allocations - allocations;
+    long traced_allocations = 0;
+    if (std::atoi(argv[4]) != 0) {
+      // The same receipt traced: the trace path must not allocate either.
+      d.log("1");
+      const long traced_before = g_allocations;
+      Receipt(d, &failures);
+      traced_allocations = g_allocations - traced_before;
+    }
+    std::printf("seconds %.6f\ncommands %d\nallocations %ld\ntraced_allocations %ld\n"
+                "failures %d\n",
+                elapsed, commands, receipt_allocations, traced_allocations, failures);
+    d.finish();
+    return failures == 0 ? 0 : 1;
+  }
+
+  if (std::strcmp(mode, "report") == 0 && argc == 4) {
+    if (!d.Open(device, false)) return 1;
+    const double cpu = CpuSeconds();
+    const double start = Now();
+    const int result = d.report("1");
+    std::printf("seconds %.3f\ncpu_seconds %.6f\nresult %d\n", Now() - start, CpuSeconds() - cpu,
+                result);
+    d.finish();
+    return 0;
+  }
+
+  if ((std::strcmp(mode, "capture") == 0 && argc == 5) ||
+      (std::strcmp(mode, "idle") == 0 && argc == 6)) {
+    if (d.read_ecf == nullptr) {
+      std::printf("unavailable 1\n");
+      return 0;
+    }
+    if (!d.Open(device, false)) return 1;
+    if (argc == 6) d.next_timeout(argv[5]);
+    const double cpu = CpuSeconds();
+    const double start = Now();
+    const int result = d.read_ecf("4", "00000001", "00000009", "0", argv[4]);
+    std::printf("seconds %.6f\ncpu_seconds %.6f\nresult %d\n", Now() - start, CpuSeconds() - cpu,
+                result);
+    d.finish();
+    return 0;
+  }
+  return Usage();
+}

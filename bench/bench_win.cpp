@@ -1,0 +1,98 @@
+// The Windows side of the benchmark, run under Wine by tamrisk_bench: in each round, N bare Win32
+// status exchanges and N ecf_EstadoImpressora calls through Tamrisk.dll on the same port.
+//
+//   tamrisk_bench_win PORT N ROUNDS     prints "round bare_us X driver_us Y" for each round
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+double Seconds() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / frequency.QuadPart;
+}
+
+// What every exchange must do and nothing more.
+bool BareExchange(const char* name) {
+  HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  bool ok = GetCommState(h, &dcb) != 0;
+  dcb.BaudRate = 9600;
+  dcb.ByteSize = 8;
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = ONESTOPBIT;
+  dcb.fParity = FALSE;
+  dcb.fOutxCtsFlow = FALSE;
+  ok = ok && SetCommState(h, &dcb) != 0;
+  COMMTIMEOUTS t{100, 100, 2000, 0, 0};
+  ok = ok && SetCommTimeouts(h, &t) != 0;
+  ok = ok && PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR) != 0;
+  const char frame[4] = {0x1B, 'f', '0', '0'};
+  DWORD done = 0;
+  ok = ok && WriteFile(h, frame, 4, &done, nullptr) != 0 && done == 4;
+  char status = 0;
+  ok = ok && ReadFile(h, &status, 1, &done, nullptr) != 0 && done == 1 && status == '!';
+  CloseHandle(h);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: tamrisk_bench_win PORT N ROUNDS\n");
+    return 2;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "\\\\.\\%s", argv[1]);
+  const int n = std::atoi(argv[2]);
+  const int rounds = std::atoi(argv[3]);
+
+  HMODULE dll = LoadLibraryA("Tamrisk.dll");
+  if (dll == nullptr) {
+    std::fprintf(stderr, "Tamrisk.dll cannot be loaded\n");
+    return 1;
+  }
+  using InitFn = int(__stdcall*)(const char*);
+  using VoidFn = int(__stdcall*)();
+  using LogFn = void(__stdcall*)(const char*);
+  auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ecf_InicializaDLL")));
+  auto finish = reinterpret_cast<VoidFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ecf_FinalizaDLL")));
+  auto log = reinterpret_cast<LogFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ecf_LogSerial")));
+  auto status = reinterpret_cast<VoidFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ecf_EstadoImpressora")));
+  if (init == nullptr || finish == nullptr || log == nullptr || status == nullptr) return 1;
+  const int opened = init(argv[1]);
+  if (opened != 33) {
+    std::fprintf(stderr, "ecf_InicializaDLL gave %d\n", opened);
+    return 1;
+  }
+  log("0");
+  // Warm-up for both.
+  BareExchange(name);
+  status();
+  int failures = 0;
+  for (int round = 0; round < rounds; ++round) {
+    double start = Seconds();
+    for (int i = 0; i < n; ++i) failures += BareExchange(name) ? 0 : 1;
+    const double bare = (Seconds() - start) * 1e6 / n;
+    start = Seconds();
+    for (int i = 0; i < n; ++i) failures += status() == 33 ? 0 : 1;
+    const double driver = (Seconds() - start) * 1e6 / n;
+    std::printf("round bare_us %.3f driver_us %.3f\n", bare, driver);
+    std::fflush(stdout);
+  }
+  finish();
+  std::printf("failures %d\n", failures);
+  return failures == 0 ? 0 : 1;
+}
