@@ -403,5 +403,99 @@ TEST_F(PosixSerialPty, WaitForInputWaitsItsLimitOrReturnsOnBytes) {
   EXPECT_TRUE(port_.WaitForInput(0));  // the byte is still queued
 }
 
+// CTS flow control is the one setting the port may hold back until bytes move; whatever the
+// order of calls, the device must have the last one asked for once a write, read or close came.
+TEST(PosixSerialSettings, CtsFlowReachesTheDeviceBeforeBytesMoveAndAtClose) {
+  enum Then { kWrite, kRead, kClose };
+  struct Case {
+    const char* name;
+    std::vector<bool> cts_calls;  // SetSettings calls after open, in order
+    Then then;
+    bool expect_cts;
+  } cases[] = {
+      {"on, then write", {true}, kWrite, true},
+      {"on, off, then write", {true, false}, kWrite, false},
+      {"off, on, then write", {false, true}, kWrite, true},
+      {"on, then read", {true}, kRead, true},
+      {"on, then close", {true}, kClose, true},
+      {"on, off, on, then close", {true, false, true}, kClose, true},
+      {"off, then close", {false}, kClose, false},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(pty.path())) << c.name;
+    for (bool cts : c.cts_calls) ASSERT_TRUE(port.SetSettings(Line(9600, cts))) << c.name;
+    uint8_t byte = 'x';
+    uint32_t count = 0;
+    if (c.then == kWrite) {
+      ASSERT_TRUE(port.Write(&byte, 1, &count)) << c.name;
+    } else if (c.then == kRead) {
+      ASSERT_TRUE(port.SetTimeouts(Timeouts(0xFFFFFFFFu, 0, 0)));
+      ASSERT_TRUE(port.Read(&byte, 1, &count)) << c.name;
+    }
+    termios device;
+    if (c.then == kClose) port.Close();
+    ASSERT_EQ(tcgetattr(pty.slave(), &device), 0);
+    EXPECT_EQ((device.c_cflag & CRTSCTS) != 0, c.expect_cts) << c.name;
+    EXPECT_FALSE(device.c_lflag & (ICANON | ECHO)) << c.name;  // raw from the first SetSettings
+    LineSettings got;
+    if (c.then != kClose) {
+      ASSERT_TRUE(port.GetSettings(&got));
+      EXPECT_EQ(got.cts_flow, c.expect_cts) << c.name;
+    }
+  }
+}
+
+// What the port keeps is kept for one open only: a change made to the device between two opens
+// is seen by the next one.
+TEST(PosixSerialSettings, NextOpenSeesChangesMadeInBetween) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  PosixSerialPort port;
+  ASSERT_TRUE(port.Open(pty.path()));
+  ASSERT_TRUE(port.SetSettings(Line(9600, true)));
+  port.Close();
+
+  termios t;
+  ASSERT_EQ(tcgetattr(pty.slave(), &t), 0);
+  cfsetispeed(&t, B1200);
+  cfsetospeed(&t, B1200);
+  t.c_cflag &= ~CRTSCTS;
+  t.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &t), 0);
+
+  ASSERT_TRUE(port.Open(pty.path()));
+  LineSettings got;
+  ASSERT_TRUE(port.GetSettings(&got));
+  EXPECT_EQ(got.baud, 1200u);
+  EXPECT_FALSE(got.cts_flow);
+  // Setting the same line again must reach the device: it is cooked and at 1200 baud now.
+  ASSERT_TRUE(port.SetSettings(Line(9600, false)));
+  ASSERT_EQ(tcgetattr(pty.slave(), &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO));
+}
+
+TEST_F(PosixSerialPty, StatusPartsAnswerWhatIsAskedAfterPurgeAndWrite) {
+  pty_.Send({1, 2, 3});
+  AwaitQueued(3);
+  PortStatus status;
+  ASSERT_TRUE(port_.QueryStatusParts(&status, kStatusInQueue));
+  EXPECT_EQ(status.in_queue, 3u);
+  ASSERT_TRUE(port_.PurgeReceive());
+  ASSERT_TRUE(port_.PurgeTransmit());
+  ASSERT_TRUE(port_.QueryStatusParts(&status, kStatusInQueue | kStatusOutQueue));
+  EXPECT_EQ(status.in_queue, 0u);
+  EXPECT_EQ(status.out_queue, 0u);
+  uint32_t written = 0;
+  ASSERT_TRUE(port_.Write("abc", 3, &written));
+  EXPECT_EQ(pty_.Receive(3), Bytes({'a', 'b', 'c'}));
+  ASSERT_TRUE(port_.QueryStatusParts(&status, kStatusOutQueue | kStatusCtsHold));
+  EXPECT_EQ(status.out_queue, 0u);
+  EXPECT_FALSE(status.cts_hold);
+}
+
 }  // namespace
 }  // namespace tamrisk
