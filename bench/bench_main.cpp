@@ -8,7 +8,7 @@
 // median of those ratios is shown.
 //
 // Usage: tamrisk_bench [--rounds R] [--exchanges N] [--peer PATH] [--library PATH]
-//                      [--python PATH --pyserial PATH] [--strace PATH]
+//                      [--python PATH --pyserial PATH [--bare-library PATH]] [--strace PATH]
 //                      [--wine PATH --wine-dir DIR] [--skip-report-wait]
 // --wine-dir holds tamrisk_bench_win.exe and Tamrisk.dll; WINEPREFIX names a prepared prefix.
 #include <fcntl.h>
@@ -41,6 +41,7 @@ struct Options {
   std::string library;
   std::string python;
   std::string pyserial;
+  std::string bare_library;
   std::string strace;
   std::string wine;
   std::string wine_dir;
@@ -219,9 +220,10 @@ void PrintTable() {
 // ---- measurements ----
 
 struct ExchangeRounds {
-  std::vector<double> bare, off, on, py;
-  std::vector<double> ratio_off, ratio_on, overhead_vs_py;
+  std::vector<double> bare, off, on, py, py_bare;
+  std::vector<double> ratio_off, ratio_on, ratio_py, overhead_vs_py;
   long allocations = 0;
+  long commands = 0;
   long bare_rss = 0;
 };
 
@@ -230,46 +232,39 @@ ExchangeRounds MeasureExchanges(const Options& o, const std::string& device) {
   const std::string n = std::to_string(o.exchanges);
   const bool python = Executable(o.python) && !o.pyserial.empty();
   for (int round = 0; round < o.rounds; ++round) {
-    double bare = NAN, off = NAN, on = NAN, py = NAN;
-    // The order turns each round, so that no kind always runs first after a pause.
-    for (int k = 0; k < 4; ++k) {
-      switch ((k + round) % 4) {
-        case 0: {
-          ChildResult r = Run({o.peer, "bare", device, n});
-          if (r.ok) bare = r.values["us"];
-          e.bare_rss = std::max(e.bare_rss, r.max_rss_kib);
-          break;
-        }
-        case 1: {
-          ChildResult r = Run({o.peer, "status", o.library, device, n, "0"});
-          if (r.ok) off = r.values["us"];
-          e.allocations += static_cast<long>(r.values["allocations"]);
-          break;
-        }
-        case 2: {
-          ChildResult r = Run({o.peer, "status", o.library, device, n, "1"});
-          if (r.ok) on = r.values["us"];
-          e.allocations += static_cast<long>(r.values["allocations"]);
-          break;
-        }
-        case 3:
-          if (python) {
-            ChildResult r = Run({o.python, o.pyserial, device, n});
-            if (r.ok) py = r.values["us"];
-          }
-          break;
+    // The bare exchange takes turns with each measured one inside one process, in blocks.
+    double bare = NAN, off = NAN, on = NAN, py = NAN, py_bare = NAN;
+    ChildResult r = Run({o.peer, "mix", o.library, device, n, "25"});
+    if (r.ok) {
+      bare = r.values["bare_us"];
+      off = r.values["us"];
+      on = r.values["traced_us"];
+      e.allocations += static_cast<long>(r.values["allocations"]);
+      e.commands += 2L * o.exchanges;
+    }
+    if (python) {
+      ChildResult p = Run({o.python, o.pyserial, device, n, o.bare_library});
+      if (p.ok) {
+        py = p.values["us"];
+        py_bare = p.values["bare_us"];
       }
     }
-    std::fprintf(stderr, "  round %d: bare %.1f us, driver %.1f us, traced %.1f us, pyserial %.1f us\n",
-                 round + 1, bare, off, on, py);
+    std::fprintf(stderr,
+                 "  round %d: bare %.1f us, driver %.1f us, traced %.1f us; pyserial %.1f us, "
+                 "bare beside it %.1f us\n",
+                 round + 1, bare, off, on, py, py_bare);
     e.bare.push_back(bare);
     e.off.push_back(off);
     e.on.push_back(on);
     e.py.push_back(py);
+    e.py_bare.push_back(py_bare);
     e.ratio_off.push_back(off / bare);
     e.ratio_on.push_back(on / bare);
-    e.overhead_vs_py.push_back((off - bare) / (py - bare));
+    e.ratio_py.push_back(py / py_bare);
+    e.overhead_vs_py.push_back((off - bare) / (py - py_bare));
   }
+  ChildResult r = Run({o.peer, "bare", device, "100"});
+  e.bare_rss = r.max_rss_kib;
   return e;
 }
 
@@ -301,15 +296,11 @@ void ExchangeRows(const Options& o, const ExchangeRounds& e, const std::string& 
           "bare exchange " + Fmt("%.1f", s_bare.ok ? s_bare.total : NAN),
           Fmt("%+.1f", s_on.ok && s_bare.ok ? s_on.total - s_bare.total : NAN), "-", "-"});
 
-  const double over_driver = off - bare, over_py = py - bare;
+  const double py_bare = Median(e.py_bare);
+  const double over_driver = off - bare, over_py = py - py_bare;
   const double r_py = Median(e.overhead_vs_py);
-  AddRow({"2", "pyserial exchange", Fmt("%.1f us", py), "bare exchange " + Fmt("%.1f us", bare),
-          Fmt("%.3f", Median([&] {
-                std::vector<double> v;
-                for (size_t i = 0; i < e.py.size(); ++i) v.push_back(e.py[i] / e.bare[i]);
-                return v;
-              }())),
-          "-", "-"});
+  AddRow({"2", "pyserial exchange", Fmt("%.1f us", py),
+          "bare exchange " + Fmt("%.1f us", py_bare), Fmt("%.3f", Median(e.ratio_py)), "-", "-"});
   AddRow({"2", "driver's overhead above the bare exchange", Fmt("%.1f us", over_driver),
           "pyserial's " + Fmt("%.1f us", over_py), Fmt("%.3f", r_py), "<= 0.2",
           Met(!std::isnan(r_py), r_py <= 0.2)});
@@ -383,7 +374,7 @@ void MemoryRows(const Options& o, const ExchangeRounds& e, const std::string& de
   ChildResult r = Run({o.peer, "receipt", o.library, device, "1"});
   const long receipt = r.ok ? static_cast<long>(r.values["allocations"] + r.values["traced_allocations"]) : -1;
   const long total = receipt < 0 ? -1 : receipt + e.allocations;
-  const long commands = 2L * static_cast<long>(r.values["commands"]) + 2L * o.rounds * o.exchanges;
+  const long commands = 2L * static_cast<long>(r.values["commands"]) + e.commands;
   AddRow({"6", "heap allocations on the command path",
           total < 0 ? "n/a" : std::to_string(total) + " in " + std::to_string(commands) + " commands",
           "-", "-", "0", Met(total >= 0, total == 0)});
@@ -424,6 +415,13 @@ void WineRows(const Options& o, const std::string& device) {
       std::fprintf(stderr, "  wine round: bare %.1f us, driver %.1f us\n", b, d);
     }
   }
+  lines.clear();
+  lines.str(r.output);
+  while (std::getline(lines, line)) {
+    if (line.rfind("calls ", 0) == 0) {
+      g_notes.push_back("Wine, microseconds per call on an open port: " + line.substr(6));
+    }
+  }
   const double q = Median(ratio);
   AddRow({"7", "Wine: ecf_EstadoImpressora, Tamrisk.dll x86_64", Fmt("%.1f us", Median(driver)),
           "bare Win32 exchange " + Fmt("%.1f us", Median(bare)), Fmt("%.3f", q), "<= 1.2",
@@ -437,6 +435,7 @@ int main(int argc, char** argv) {
   const std::string here = Dirname(argv[0]);
   o.peer = here + "/tamrisk_bench_peer";
   o.library = here + "/../driver/libtamrisk.so";
+  o.bare_library = here + "/libtamrisk_bench_bare.so";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -446,6 +445,7 @@ int main(int argc, char** argv) {
     else if (a == "--library") o.library = next();
     else if (a == "--python") o.python = next();
     else if (a == "--pyserial") o.pyserial = next();
+    else if (a == "--bare-library") o.bare_library = next();
     else if (a == "--strace") o.strace = next();
     else if (a == "--wine") o.wine = next();
     else if (a == "--wine-dir") o.wine_dir = next();

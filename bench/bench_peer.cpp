@@ -3,6 +3,8 @@
 // measurement, so that each figure comes from a process of its own and can be counted with strace.
 //
 //   bench_peer bare DEVICE N                     the bare exchange, N times
+//   bench_peer mix LIBRARY DEVICE N BLOCK        bare, driver and traced driver exchanges, N of
+//                                                each, taking turns in blocks of BLOCK
 //   bench_peer status LIBRARY DEVICE N TRACE     ecf_EstadoImpressora N times (TRACE 0 or 1)
 //   bench_peer receipt LIBRARY DEVICE TRACED     a 20-item receipt; with TRACED 1 once more traced
 //   bench_peer report LIBRARY DEVICE             ecf_Relatorio_XZ("1") and its status wait
@@ -13,13 +15,10 @@
 // Prints "key value" lines. Heap allocations are counted by replacing malloc and its kin (the
 // process has one thread).
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <termios.h>
 #include <time.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,30 +64,9 @@ double CpuSeconds() {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// What every exchange must do and nothing more: open, raw 9600 8N1, purge, write the status
-// frame, wait for and read the one status byte, close.
-bool BareExchange(const char* device) {
-  const int fd = open(device, O_RDWR | O_NOCTTY);
-  if (fd < 0) return false;
-  termios t;
-  bool ok = tcgetattr(fd, &t) == 0;
-  if (ok) {
-    cfmakeraw(&t);
-    cfsetispeed(&t, B9600);
-    cfsetospeed(&t, B9600);
-    t.c_cflag |= CLOCAL | CREAD;
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    ok = tcsetattr(fd, TCSANOW, &t) == 0 && tcflush(fd, TCIOFLUSH) == 0;
-  }
-  const char frame[4] = {0x1B, 'f', '0', '0'};
-  ok = ok && write(fd, frame, 4) == 4;
-  pollfd p{fd, POLLIN, 0};
-  char status = 0;
-  ok = ok && poll(&p, 1, 2000) == 1 && read(fd, &status, 1) == 1 && status == '!';
-  close(fd);
-  return ok;
-}
+extern "C" int tamrisk_bench_bare_exchange(const char* device);
+
+bool BareExchange(const char* device) { return tamrisk_bench_bare_exchange(device) != 0; }
 
 struct Driver {
   void* module = nullptr;
@@ -210,6 +188,35 @@ int main(int argc, char** argv) {
     const double us = (Now() - start) * 1e6 / n;
     std::printf("us %.3f\nallocations %ld\nfailures %d\n", us, g_allocations - allocations,
                 failures);
+    d.finish();
+    return failures == 0 ? 0 : 1;
+  }
+
+  if (std::strcmp(mode, "mix") == 0 && argc == 6) {
+    // Turns of a few dozen exchanges each, so that all three kinds see the same moments of a
+    // shared machine's load.
+    const int n = std::atoi(argv[4]);
+    const int block = std::max(1, std::atoi(argv[5]));
+    if (!d.Open(device, true)) return 1;
+    d.status();
+    BareExchange(device);
+    double seconds[3] = {0, 0, 0};
+    int failures = 0;
+    const long allocations = g_allocations;
+    for (int done = 0; done < n; done += block) {
+      const int count = std::min(block, n - done);
+      for (int kind = 0; kind < 3; ++kind) {
+        if (kind > 0) d.log(kind == 2 ? "1" : "0");
+        const double start = Now();
+        for (int i = 0; i < count; ++i) {
+          failures += (kind == 0 ? BareExchange(device) : d.status() == 33) ? 0 : 1;
+        }
+        seconds[kind] += Now() - start;
+      }
+    }
+    std::printf("bare_us %.3f\nus %.3f\ntraced_us %.3f\nallocations %ld\nfailures %d\n",
+                seconds[0] * 1e6 / n, seconds[1] * 1e6 / n, seconds[2] * 1e6 / n,
+                g_allocations - allocations, failures);
     d.finish();
     return failures == 0 ? 0 : 1;
   }

@@ -47,6 +47,47 @@ bool BareExchange(const char* name) {
   return ok;
 }
 
+// What each communications call costs here, on the open port: where the driver's exchange
+// spends the time the bare one does not.
+void CallCosts(const char* name, int n) {
+  HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  GetCommState(h, &dcb);
+  COMMTIMEOUTS t{100, 100, 2000, 0, 0};
+  COMSTAT comstat{};
+  DWORD errors = 0;
+  struct Call {
+    const char* name;
+    double us;
+  } calls[] = {{"GetCommState", 0}, {"SetCommState", 0}, {"SetCommTimeouts", 0},
+               {"PurgeComm", 0}, {"ClearCommError", 0}};
+  for (int k = 0; k < 5; ++k) {
+    const double start = Seconds();
+    for (int i = 0; i < n; ++i) {
+      switch (k) {
+        case 0: GetCommState(h, &dcb); break;
+        case 1: dcb.fOutxCtsFlow = i & 1; SetCommState(h, &dcb); break;
+        case 2: SetCommTimeouts(h, &t); break;
+        case 3: PurgeComm(h, PURGE_RXCLEAR); break;
+        case 4: ClearCommError(h, &errors, &comstat); break;
+      }
+    }
+    calls[k].us = (Seconds() - start) * 1e6 / n;
+  }
+  CloseHandle(h);
+  double start = Seconds();
+  for (int i = 0; i < n; ++i) {
+    h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    CloseHandle(h);
+  }
+  const double open_close = (Seconds() - start) * 1e6 / n;
+  std::printf("calls");
+  for (const Call& c : calls) std::printf(" %s %.1f", c.name, c.us);
+  std::printf(" CreateFile+CloseHandle %.1f\n", open_close);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,17 +123,24 @@ int main(int argc, char** argv) {
   BareExchange(name);
   status();
   int failures = 0;
+  // The two take turns in blocks, so that both see the same moments of a shared machine's load.
+  const int block = 25;
   for (int round = 0; round < rounds; ++round) {
-    double start = Seconds();
-    for (int i = 0; i < n; ++i) failures += BareExchange(name) ? 0 : 1;
-    const double bare = (Seconds() - start) * 1e6 / n;
-    start = Seconds();
-    for (int i = 0; i < n; ++i) failures += status() == 33 ? 0 : 1;
-    const double driver = (Seconds() - start) * 1e6 / n;
-    std::printf("round bare_us %.3f driver_us %.3f\n", bare, driver);
+    double bare = 0, driver = 0;
+    for (int done = 0; done < n; done += block) {
+      const int count = n - done < block ? n - done : block;
+      double start = Seconds();
+      for (int i = 0; i < count; ++i) failures += BareExchange(name) ? 0 : 1;
+      bare += Seconds() - start;
+      start = Seconds();
+      for (int i = 0; i < count; ++i) failures += status() == 33 ? 0 : 1;
+      driver += Seconds() - start;
+    }
+    std::printf("round bare_us %.3f driver_us %.3f\n", bare * 1e6 / n, driver * 1e6 / n);
     std::fflush(stdout);
   }
   finish();
+  CallCosts(name, n);
   std::printf("failures %d\n", failures);
   return failures == 0 ? 0 : 1;
 }

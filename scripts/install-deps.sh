@@ -11,6 +11,8 @@ packages=(
   # The console's window test: a virtual X server, typing and clicking, screenshots.
   xvfb xdotool x11-apps netpbm
 )
+# Extra packages named on the command line (scripts/bench.sh asks for its own).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

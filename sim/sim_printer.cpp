@@ -82,7 +82,10 @@ SimPrinter::Plan SimPrinter::Receive(const std::string& frame) {
 
 void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
   // The frame took this long to arrive on a real line; the pty delivered it at once.
-  if (plan.pacing && !Pause(static_cast<int>(frame.size() * kByteMicros / 1000))) return;
+  if (plan.pacing && !PauseUntil(std::chrono::steady_clock::now() +
+                                 std::chrono::microseconds(frame.size() * kByteMicros))) {
+    return;
+  }
   if (!plan.answer) return;
   if (plan.delay_ms > 0 && !Pause(plan.delay_ms)) return;
   std::string fiscal_reply, fiscal_roll;
@@ -119,7 +122,10 @@ void SimPrinter::AppendRoll(const std::string& lines) {
 }
 
 bool SimPrinter::Pause(int ms) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  return PauseUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+}
+
+bool SimPrinter::PauseUntil(std::chrono::steady_clock::time_point until) {
   while (!stop_) {
     auto now = std::chrono::steady_clock::now();
     if (now >= until) return true;
@@ -131,9 +137,12 @@ bool SimPrinter::Pause(int ms) {
 
 bool SimPrinter::WriteReply(const std::string& reply, bool pacing) {
   if (!pacing) return port_.Write(reply, stop_);
+  // Each byte reaches the far end one byte time after the one before, on a schedule kept from
+  // the start so that late wake-ups do not add up.
+  auto at = std::chrono::steady_clock::now();
   for (char c : reply) {
-    if (!port_.Write(std::string(1, c), stop_)) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(kByteMicros));
+    at += std::chrono::microseconds(kByteMicros);
+    if (!PauseUntil(at) || !port_.Write(std::string(1, c), stop_)) return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <fstream>
@@ -105,6 +106,7 @@ class SimPrinter {
   void AppendRoll(const std::string& lines);
   // Sleeps up to ms, in short slices so that Stop() is not held up. False once stopping.
   bool Pause(int ms);
+  bool PauseUntil(std::chrono::steady_clock::time_point until);
   bool WriteReply(const std::string& reply, bool pacing);
   bool WriteChunked(const std::string& reply, const Plan& plan);
 

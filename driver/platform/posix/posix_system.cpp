@@ -40,6 +40,10 @@ void PosixClock::SleepMs(uint32_t ms) {
 // The objects are never destroyed: the driver's static serial object may still close its port
 // during static destruction, after function-local statics would already be gone.
 Platform SystemPlatform() {
+  // The C library loads the time zone on the first local-time conversion, allocating as it does;
+  // done here, at the driver's first use, it stays off the command path of the first traced call.
+  static const bool zone_loaded = (tzset(), true);
+  (void)zone_loaded;
   static PosixSerialPort* serial = new PosixSerialPort;
   static PosixModuleLoader* modules = new PosixModuleLoader;
   static PosixFileSystem* files = new PosixFileSystem;
