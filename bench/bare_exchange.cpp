@@ -6,8 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-extern "C" __attribute__((visibility("default"))) int tamrisk_bench_bare_exchange(
-    const char* device) {
+// The same with any frame: the printer answers every frame with one status byte.
+extern "C" __attribute__((visibility("default"))) int tamrisk_bench_bare_frame(
+    const char* device, const char* frame, int length) {
   const int fd = open(device, O_RDWR | O_NOCTTY);
   if (fd < 0) return 0;
   termios t;
@@ -21,11 +22,16 @@ extern "C" __attribute__((visibility("default"))) int tamrisk_bench_bare_exchang
     t.c_cc[VTIME] = 0;
     ok = tcsetattr(fd, TCSANOW, &t) == 0 && tcflush(fd, TCIOFLUSH) == 0;
   }
-  const char frame[4] = {0x1B, 'f', '0', '0'};
-  ok = ok && write(fd, frame, 4) == 4;
+  ok = ok && write(fd, frame, length) == length;
   pollfd p{fd, POLLIN, 0};
   char status = 0;
   ok = ok && poll(&p, 1, 2000) == 1 && read(fd, &status, 1) == 1 && status == '!';
   close(fd);
   return ok ? 1 : 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int tamrisk_bench_bare_exchange(
+    const char* device) {
+  const char frame[4] = {0x1B, 'f', '0', '0'};
+  return tamrisk_bench_bare_frame(device, frame, 4);
 }

@@ -62,8 +62,10 @@ std::string Dirname(const std::string& path) {
 
 bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
 
-// Runs argv with stdout captured, in cwd when given; reads "key value" lines.
-ChildResult Run(const std::vector<std::string>& argv, const std::string& cwd = "") {
+// Runs argv with stdout captured, in cwd when given, stderr into errors when given; reads
+// "key value" lines.
+ChildResult Run(const std::vector<std::string>& argv, const std::string& cwd = "",
+                const std::string& errors = "") {
   ChildResult r;
   int out[2];
   if (pipe(out) != 0) return r;
@@ -74,6 +76,10 @@ ChildResult Run(const std::vector<std::string>& argv, const std::string& cwd = "
     close(out[0]);
     close(out[1]);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    if (!errors.empty()) {
+      const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      if (fd >= 0) dup2(fd, STDERR_FILENO);
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -323,25 +329,49 @@ double WireSeconds(const ecfsim::SimPrinter& printer, size_t from, size_t count)
   return bytes * 10.0 / 9600.0;
 }
 
-void WireRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& device) {
-  std::vector<double> elapsed, wire, ratio;
+void WireRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& device,
+              const std::string& dir) {
+  std::vector<double> elapsed, wire, ratio, bare_elapsed, bare_ratio;
   printer.SetPacing(true);
   const int rounds = std::max(1, std::min(o.rounds, 3));
+  const std::string frames_file = dir + "/receipt.hex";
   for (int round = 0; round < rounds; ++round) {
     const size_t before = printer.FrameCount();
     ChildResult r = Run({o.peer, "receipt", o.library, device, "0"});
     if (!r.ok || r.values["failures"] != 0) continue;
     // The first frame is the peer's warm-up status exchange.
-    const double w = WireSeconds(printer, before + 1, static_cast<size_t>(r.values["commands"]));
+    const size_t count = static_cast<size_t>(r.values["commands"]);
+    const double w = WireSeconds(printer, before + 1, count);
     elapsed.push_back(r.values["seconds"]);
     wire.push_back(w);
     ratio.push_back(r.values["seconds"] / w);
+    // The same frames sent by the bare exchange: what the simulated line and this machine's
+    // scheduling add by themselves.
+    {
+      const std::vector<std::string> frames = printer.Frames();
+      std::ofstream out(frames_file, std::ios::trunc);
+      for (size_t i = before + 1; i < before + 1 + count && i < frames.size(); ++i) {
+        for (unsigned char c : frames[i]) {
+          char hex[3];
+          std::snprintf(hex, sizeof hex, "%02x", c);
+          out << hex;
+        }
+        out << "\n";
+      }
+    }
+    ChildResult b = Run({o.peer, "frames", device, frames_file});
+    if (b.ok) {
+      bare_elapsed.push_back(b.values["seconds"]);
+      bare_ratio.push_back(b.values["seconds"] / w);
+    }
   }
   printer.SetPacing(false);
   const double q = Median(ratio);
   AddRow({"3", "20-item receipt at 9600 baud (25 frames)", Fmt("%.3f s", Median(elapsed)),
           "wire time " + Fmt("%.3f s", Median(wire)), Fmt("%.4f", q), "<= 1.02",
           Met(!std::isnan(q), q <= 1.02)});
+  AddRow({"3", "the same frames by the bare exchange", Fmt("%.3f s", Median(bare_elapsed)),
+          "wire time " + Fmt("%.3f s", Median(wire)), Fmt("%.4f", Median(bare_ratio)), "-", "-"});
 }
 
 void CaptureRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& device,
@@ -402,7 +432,7 @@ void WineRows(const Options& o, const std::string& device) {
   const int n = std::max(100, o.exchanges / 4);
   ChildResult r = Run({o.wine, o.wine_dir + "/tamrisk_bench_win.exe", "COM7", std::to_string(n),
                        std::to_string(o.rounds)},
-                      o.wine_dir);
+                      o.wine_dir, o.wine_dir + "/wine.log");  // Wine and its server talk a lot
   std::vector<double> bare, driver, ratio;
   std::istringstream lines(r.output);
   std::string line;
@@ -481,7 +511,7 @@ int main(int argc, char** argv) {
   ExchangeRounds e = MeasureExchanges(o, device);
   ExchangeRows(o, e, device, dir);
   std::fprintf(stderr, "3: receipt against the wire\n");
-  WireRows(o, printer, device);
+  WireRows(o, printer, device, dir);
   std::fprintf(stderr, "4, 5: capture, idle\n");
   CaptureRows(o, printer, device, dir);
   ReportWaitRow(o, printer, device);

@@ -6,6 +6,8 @@
 //   bench_peer mix LIBRARY DEVICE N BLOCK        bare, driver and traced driver exchanges, N of
 //                                                each, taking turns in blocks of BLOCK
 //   bench_peer status LIBRARY DEVICE N TRACE     ecf_EstadoImpressora N times (TRACE 0 or 1)
+//   bench_peer frames DEVICE FILE                the bare exchange of each frame in FILE (lines
+//                                                of hex), as a point of comparison on the wire
 //   bench_peer receipt LIBRARY DEVICE TRACED     a 20-item receipt; with TRACED 1 once more traced
 //   bench_peer report LIBRARY DEVICE             ecf_Relatorio_XZ("1") and its status wait
 //   bench_peer capture LIBRARY DEVICE FILE       ecf_LeECF reading into FILE
@@ -65,6 +67,7 @@ double CpuSeconds() {
 }
 
 extern "C" int tamrisk_bench_bare_exchange(const char* device);
+extern "C" int tamrisk_bench_bare_frame(const char* device, const char* frame, int length);
 
 bool BareExchange(const char* device) { return tamrisk_bench_bare_exchange(device) != 0; }
 
@@ -169,6 +172,31 @@ int main(int argc, char** argv) {
     const double start = Now();
     for (int i = 0; i < n; ++i) failures += BareExchange(argv[2]) ? 0 : 1;
     std::printf("us %.3f\nfailures %d\n", (Now() - start) * 1e6 / n, failures);
+    return failures == 0 ? 0 : 1;
+  }
+
+  if (std::strcmp(mode, "frames") == 0 && argc == 4) {
+    static char frames[64][512];
+    static int lengths[64];
+    int count = 0;
+    FILE* in = std::fopen(argv[3], "r");
+    if (in == nullptr) return 1;
+    char line[1100];
+    while (count < 64 && std::fgets(line, sizeof line, in) != nullptr) {
+      int length = 0;
+      unsigned byte;
+      for (const char* p = line; length < 512 && std::sscanf(p, "%2x", &byte) == 1; p += 2) {
+        frames[count][length++] = static_cast<char>(byte);
+      }
+      if (length > 0) lengths[count++] = length;
+    }
+    std::fclose(in);
+    int failures = 0;
+    const double start = Now();
+    for (int i = 0; i < count; ++i) {
+      failures += tamrisk_bench_bare_frame(argv[2], frames[i], lengths[i]) ? 0 : 1;
+    }
+    std::printf("seconds %.6f\ncommands %d\nfailures %d\n", Now() - start, count, failures);
     return failures == 0 ? 0 : 1;
   }
 
