@@ -174,7 +174,7 @@ std::string Breakdown(const SyscallFigure& f) {
   std::string out;
   char piece[64];
   for (const auto& [neg, name] : v) {
-    std::snprintf(piece, sizeof piece, "%s%s %.2g", out.empty() ? "" : ", ", name.c_str(), -neg);
+    std::snprintf(piece, sizeof piece, "%s%s %.1f", out.empty() ? "" : ", ", name.c_str(), -neg);
     out += piece;
   }
   return out;
@@ -377,8 +377,9 @@ void WireRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& 
 void CaptureRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& device,
                  const std::string& dir) {
   (void)printer;
+  // A driver without captures answers 29 (a channel failure without a code) and sends nothing.
   ChildResult probe = Run({o.peer, "capture", o.library, device, dir + "/probe.txt"});
-  if (probe.values.count("unavailable")) {
+  if (probe.values.count("unavailable") || probe.values["result"] == 29) {
     AddRow({"4", "capture throughput, ecf_LeECF", "n/a (captures not built)", "bare copy loop",
             "-", ">= 0.8", "-"});
     AddRow({"5", "idle tail of a capture", "n/a (captures not built)", "-", "-", "< 1 %", "-"});

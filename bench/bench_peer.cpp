@@ -11,6 +11,8 @@
 //   bench_peer receipt LIBRARY DEVICE TRACED     a 20-item receipt; with TRACED 1 once more traced
 //   bench_peer report LIBRARY DEVICE             ecf_Relatorio_XZ("1") and its status wait
 //   bench_peer capture LIBRARY DEVICE FILE       ecf_LeECF reading into FILE
+//   bench_peer copy DEVICE FILE                  the bare loop: the same reading copied from the
+//                                                port to FILE as it comes, up to its ETX
 //   bench_peer idle LIBRARY DEVICE FILE SECONDS  ecf_LeECF whose stream stops at once
 //
 // The driver is loaded with dlopen, so the bare exchange runs in the same program without it.
@@ -68,6 +70,7 @@ double CpuSeconds() {
 
 extern "C" int tamrisk_bench_bare_exchange(const char* device);
 extern "C" int tamrisk_bench_bare_frame(const char* device, const char* frame, int length);
+extern "C" long tamrisk_bench_bare_copy(const char* device, const char* path);
 
 bool BareExchange(const char* device) { return tamrisk_bench_bare_exchange(device) != 0; }
 
@@ -198,6 +201,13 @@ int main(int argc, char** argv) {
     }
     std::printf("seconds %.6f\ncommands %d\nfailures %d\n", Now() - start, count, failures);
     return failures == 0 ? 0 : 1;
+  }
+
+  if (std::strcmp(mode, "copy") == 0 && argc == 4) {
+    const double start = Now();
+    const long bytes = tamrisk_bench_bare_copy(argv[2], argv[3]);
+    std::printf("seconds %.6f\nbytes %ld\n", Now() - start, bytes);
+    return bytes >= 0 ? 0 : 1;
   }
 
   if (argc < 4) return Usage();
