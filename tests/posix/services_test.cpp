@@ -71,6 +71,34 @@ TEST(PosixStatePath, FollowsTheEnvironmentAndCreatesOwnerOnlyDirectories) {
   }
 }
 
+// The directory is not made again for every file while it is known to exist; one removed since
+// the last event is made again by the create, so no event is lost.
+TEST(PosixStatePath, DirectoryRemovedBetweenEventsIsMadeAgain) {
+  TempDir tmp;
+  const std::string dir = tmp.path() + "/state/tamrisk";
+  EnvVar home("TAMRISK_HOME", dir.c_str());
+  PosixFileSystem files;
+  // Trace events and the check layout's working copy, taking turns.
+  for (int event = 0; event < 4; ++event) {
+    char path[512];
+    FileHandle file = -1;
+    if (event % 2 == 0) {
+      ASSERT_TRUE(files.StatePath("Mon.log", path, sizeof(path)));
+      file = files.OpenExistingForAppend(path);
+      if (file <= 0) file = files.OpenOrCreateForAppend(path);
+    } else {
+      ASSERT_TRUE(files.LayoutCopyPath(path, sizeof(path)));
+      file = files.CreateEmpty(path);
+    }
+    ASSERT_GT(file, 0) << "event " << event;
+    ASSERT_TRUE(files.Append(file, "x", 1));
+    files.CloseFile(file);
+    EXPECT_EQ(Contents(path), "x") << "event " << event;
+    std::filesystem::remove_all(tmp.path() + "/state");  // gone before the next event
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/state"));
+}
+
 TEST(PosixStatePath, KeepsAnExistingDirectoryAndRefusesASmallBuffer) {
   TempDir tmp;
   ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);

@@ -65,7 +65,7 @@ FileHandle HandleOf(int fd) { return fd < 0 ? -1 : static_cast<FileHandle>(fd) +
 bool PosixFileSystem::StatePath(const char* name, char* out, size_t size) {
   char dir[1024];
   if (name == nullptr || !StateDirectory(dir, sizeof(dir))) return false;
-  MakeDirectories(dir);
+  if (std::strcmp(dir, known_directory_) != 0) MakeDirectories(dir);
   const int written = std::snprintf(out, size, "%s/%s", dir, name);
   return written > 0 && static_cast<size_t>(written) < size;
 }
@@ -73,11 +73,43 @@ bool PosixFileSystem::StatePath(const char* name, char* out, size_t size) {
 // O_APPEND puts every write at the current end of the file, also when other processes append to
 // the same file; POSIX files are shared for reading and writing without asking.
 FileHandle PosixFileSystem::OpenExistingForAppend(const char* path) {
-  return HandleOf(open(path, O_WRONLY | O_APPEND | O_CLOEXEC));
+  const int fd = path != nullptr ? open(path, O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+  RememberDirectoryOf(path, fd >= 0);
+  return HandleOf(fd);
 }
 
 FileHandle PosixFileSystem::OpenOrCreateForAppend(const char* path) {
-  return HandleOf(open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+  return HandleOf(OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC));
+}
+
+// open() with O_CREAT in a state directory that went away since it was last seen: the directory
+// is made again, as StatePath would have made it, and the open tried once more.
+int PosixFileSystem::OpenCreating(const char* path, int flags) {
+  if (path == nullptr) return -1;
+  int fd = open(path, flags, 0600);
+  if (fd < 0 && errno == ENOENT) {
+    char dir[1024];
+    const char* slash = std::strrchr(path, '/');
+    const size_t len = slash != nullptr ? static_cast<size_t>(slash - path) : 0;
+    if (len > 0 && len < sizeof(dir)) {
+      std::memcpy(dir, path, len);
+      dir[len] = '\0';
+      MakeDirectories(dir);
+      fd = open(path, flags, 0600);
+    }
+  }
+  RememberDirectoryOf(path, fd >= 0);
+  return fd;
+}
+
+void PosixFileSystem::RememberDirectoryOf(const char* path, bool opened) {
+  known_directory_[0] = '\0';
+  if (!opened) return;
+  const char* slash = std::strrchr(path, '/');
+  const size_t len = slash != nullptr ? static_cast<size_t>(slash - path) : 0;
+  if (len == 0 || len >= sizeof(known_directory_)) return;
+  std::memcpy(known_directory_, path, len);
+  known_directory_[len] = '\0';
 }
 
 bool PosixFileSystem::LastWriteDayOfMonth(FileHandle file, int* day) {
@@ -121,8 +153,7 @@ FileHandle PosixFileSystem::OpenForReading(const char* path) {
 // O_NOFOLLOW: a symbolic link planted where the working copy goes would otherwise make the driver
 // empty and overwrite whatever file the link points to.
 FileHandle PosixFileSystem::CreateEmpty(const char* path) {
-  if (path == nullptr) return -1;
-  return HandleOf(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  return HandleOf(OpenCreating(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
 }
 
 FileHandle PosixFileSystem::CreateCallerFile(const char* path) {

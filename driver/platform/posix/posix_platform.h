@@ -24,6 +24,15 @@ class PosixFileSystem : public FileSystem {
   FileHandle CreateEmpty(const char* path) override;
   FileHandle CreateCallerFile(const char* path) override;
   bool Read(FileHandle file, void* data, size_t size, size_t* got) override;
+
+ private:
+  int OpenCreating(const char* path, int flags);
+  void RememberDirectoryOf(const char* path, bool opened);
+
+  // The state directory in which a file was last opened: every trace event asks for its path,
+  // and the directory is nearly always there, so it is made only when it is not known to exist.
+  // A failed open forgets it; a create that fails for a missing directory makes it and retries.
+  char known_directory_[1024] = "";
 };
 
 class PosixModuleLoader : public ModuleLoader {
