@@ -303,7 +303,13 @@ void ExchangeRows(const Options& o, const ExchangeRounds& e, const std::string& 
           Fmt("%+.1f", s_on.ok && s_bare.ok ? s_on.total - s_bare.total : NAN), "-", "-"});
 
   const double py_bare = Median(e.py_bare);
-  const double over_driver = off - bare, over_py = py - py_bare;
+  // Each overhead is taken within its round, as the ratios are.
+  std::vector<double> driver_over, py_over;
+  for (size_t i = 0; i < e.off.size(); ++i) {
+    driver_over.push_back(e.off[i] - e.bare[i]);
+    py_over.push_back(e.py[i] - e.py_bare[i]);
+  }
+  const double over_driver = Median(driver_over), over_py = Median(py_over);
   const double r_py = Median(e.overhead_vs_py);
   AddRow({"2", "pyserial exchange", Fmt("%.1f us", py),
           "bare exchange " + Fmt("%.1f us", py_bare), Fmt("%.3f", Median(e.ratio_py)), "-", "-"});
