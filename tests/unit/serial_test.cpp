@@ -216,5 +216,62 @@ TEST_F(SerialTest, FailedStatusQueryReadsAsEmptyAndReady) {
   EXPECT_EQ(serial.Write("a", 1, &n, 1), 1);
 }
 
+// A port that answers only the status parts it is asked for, as the POSIX port does: the channel
+// must ask for every part it then looks at.
+class PartsOnlyPort : public FakeSerialPort {
+ public:
+  bool QueryStatusParts(PortStatus* s, uint32_t parts) override {
+    PortStatus all;
+    if (!QueryStatus(&all)) return false;
+    *s = PortStatus{};
+    s->errors = all.errors;
+    if (parts & kStatusInQueue) s->in_queue = all.in_queue;
+    if (parts & kStatusOutQueue) s->out_queue = all.out_queue;
+    if (parts & kStatusCtsHold) s->cts_hold = all.cts_hold;
+    return true;
+  }
+};
+
+TEST(SerialStatusParts, EachQueryAsksForWhatItLooksAt) {
+  struct Case {
+    const char* name;
+    uint32_t in_queue, out_queue;
+    bool cts_hold;
+    int (*query)(SERIAL&);
+    int expected;
+  } cases[] = {
+      {"receive queue", 3, 0, false, [](SERIAL& s) { return s.QueueNotEmpty(1); }, 1},
+      {"transmit queue", 0, 5, false, [](SERIAL& s) { return s.QueueNotEmpty(2); }, 1},
+      {"both queues", 3, 5, false, [](SERIAL& s) { return s.QueueNotEmpty(0); }, 1},
+      {"both, transmit empty", 3, 0, false, [](SERIAL& s) { return s.QueueNotEmpty(0); }, 0},
+      {"CTS held", 0, 0, true, [](SERIAL& s) { return s.CtsReady(); }, 0},
+      {"CTS ready", 0, 0, false, [](SERIAL& s) { return s.CtsReady(); }, 1},
+  };
+  for (const Case& c : cases) {
+    PartsOnlyPort port;
+    SERIAL serial{&port};
+    ASSERT_EQ(serial.Open("COM9", 9600, 10, 10), 1);
+    port.status.in_queue = c.in_queue;
+    port.status.out_queue = c.out_queue;
+    port.status.cts_hold = c.cts_hold;
+    EXPECT_EQ(c.query(serial), c.expected) << c.name;
+  }
+}
+
+TEST(SerialStatusParts, WriteSeesPendingBytesAndLineErrorsStillArrive) {
+  PartsOnlyPort port;
+  SERIAL serial{&port};
+  uint32_t n = 0;
+  ASSERT_EQ(serial.Open("COM9", 9600, 10, 10), 1);
+  port.status.out_queue = 2;
+  EXPECT_EQ(serial.Write("a", 1, &n, 0), 0);
+  EXPECT_EQ(serial.TakeError(nullptr), kChanTxPending);
+  port.status.out_queue = 0;
+  port.write_ok = false;
+  port.failure_errors = kLineFrame;
+  EXPECT_EQ(serial.Write("a", 1, &n, 0), 0);
+  EXPECT_EQ(serial.TakeError(nullptr), kChanFraming);
+}
+
 }  // namespace
 }  // namespace tamrisk::testing
