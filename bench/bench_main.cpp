@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "sim_printer.h"
+#include "tamrisk.h"
 
 namespace {
 
@@ -224,6 +227,52 @@ void PrintTable() {
 }
 
 // ---- measurements ----
+
+// The driver's own work per command, without any line: the library link to a fiscal connection
+// library living in this process that answers every frame with '!' at once.
+int TAMRISK_CALL InProcessConnect(char*) { return 1; }
+int TAMRISK_CALL InProcessProcess(const char*, int, char* reply, int* len, int, int) {
+  std::memset(reply, '!', static_cast<size_t>(*len));
+  return 0;
+}
+int TAMRISK_CALL InProcessClose() { return 0; }
+
+class InProcessLibrary : public tamrisk::ModuleLoader {
+ public:
+  void* Load(const char*) override { return this; }
+  void* Symbol(void*, const char* name) override {
+    if (std::strcmp(name, "FiscalConnection") == 0) return reinterpret_cast<void*>(&InProcessConnect);
+    if (std::strcmp(name, "ProcessFiscalCmd") == 0) return reinterpret_cast<void*>(&InProcessProcess);
+    if (std::strcmp(name, "FechaPorta") == 0) return reinterpret_cast<void*>(&InProcessClose);
+    return nullptr;
+  }
+  void Free(void*) override {}
+};
+
+void DriverWorkRow() {
+  static InProcessLibrary library;
+  tamrisk::Platform p = tamrisk::SystemPlatform();
+  p.modules = &library;
+  tamrisk::InstallPlatform(p);
+  if (ecf_InicializaDLL("COM9") != ECF_OK) return;
+  double ns[2] = {NAN, NAN};
+  for (int trace = 0; trace < 2; ++trace) {
+    ecf_LogSerial(trace ? "1" : "0");
+    const int count = trace ? 20000 : 200000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+      ecf_VendaItem("7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90", "T1", "UN", "0");
+    }
+    ns[trace] = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                    .count() / count;
+  }
+  ecf_LogSerial("0");
+  ecf_FinalizaDLL();
+  tamrisk::InstallPlatform(tamrisk::SystemPlatform());
+  AddRow({"1", "driver's own work per sale, no line, trace off", Fmt("%.0f ns", ns[0]), "-", "-",
+          "-", "-"});
+  AddRow({"1", "the same, trace on", Fmt("%.0f ns", ns[1]), "-", "-", "-", "-"});
+}
 
 struct ExchangeRounds {
   std::vector<double> bare, off, on, py, py_bare;
@@ -576,6 +625,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "1, 2: exchanges\n");
   ExchangeRounds e = MeasureExchanges(o, device);
   ExchangeRows(o, e, device, dir);
+  DriverWorkRow();
   std::fprintf(stderr, "3: receipt against the wire\n");
   WireRows(o, printer, device, dir);
   std::fprintf(stderr, "4, 5: capture, idle\n");
