@@ -429,12 +429,14 @@ void WireRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& 
           "wire time " + Fmt("%.3f s", Median(wire)), Fmt("%.4f", Median(bare_ratio)), "-", "-"});
 }
 
-// The idle tail of a capture: the printer has sent its first byte and then nothing, and the
-// driver waits out the capture's quiet limit (next_timeout seconds).
+// The idle tail of a capture: the reading's end-of-text byte stands behind a zero byte in the
+// same chunk, where the capture does not see it, so the driver waits out the capture's quiet
+// limit (next_timeout, 3 s).
 void IdleCaptureRow(const Options& o, ecfsim::SimPrinter& printer, const std::string& device,
                     const std::string& dir) {
-  (void)printer;
+  printer.SetReadingText(std::string("A\0\3B", 4));
   ChildResult r = Run({o.peer, "idle", o.library, device, dir + "/idle.txt", "3"});
+  printer.SetReadingText("");
   const double share =
       r.ok && r.values["seconds"] > 0 ? 100.0 * r.values["cpu_seconds"] / r.values["seconds"] : NAN;
   AddRow({"5", "idle tail of a capture (next_timeout 3), processor", Fmt("%.3f %%", share),
