@@ -469,15 +469,17 @@ void CaptureRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
     std::snprintf(line, sizeof line, "READING LINE %07d 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", i);
     stream += line;
   }
-  std::string expected;
+  // The file holds the answer as it came: the status byte, the stream and its end-of-text byte.
+  std::string expected = "!";
   expected.reserve(stream.size() + stream.size() / 40);
   for (char c : stream) {
     if (c == '\n') expected += '\r';
     expected += c;
   }
+  expected += '\x03';
   printer.SetReadingText(stream);
   const std::string captured = dir + "/capture.txt", copied = dir + "/copy.txt";
-  std::vector<double> rate, bare_rate, ratio;
+  std::vector<double> rate, bare_rate, ratio, ratio_less_pause;
   bool right = true;
   const double mib = stream.size() / (1024.0 * 1024.0);
   for (int round = 0; round < std::max(1, std::min(o.rounds, 3)); ++round) {
@@ -489,6 +491,9 @@ void CaptureRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
     rate.push_back(mib / d.values["seconds"]);
     bare_rate.push_back(mib / b.values["seconds"]);
     ratio.push_back(b.values["seconds"] / d.values["seconds"]);
+    // The capture reads up to 4095 bytes at a time, and a read ends 100 ms after its last byte
+    // when fewer came: the last read of every capture waits those 100 ms after the stream ended.
+    ratio_less_pause.push_back(b.values["seconds"] / (d.values["seconds"] - 0.1));
   }
   printer.SetReadingText("");
   unlink(captured.c_str());
@@ -497,6 +502,8 @@ void CaptureRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
   AddRow({"4", "capture of a 4 MiB reading, ecf_LeECF", Fmt("%.1f MiB/s", Median(rate)),
           "bare copy loop " + Fmt("%.1f MiB/s", Median(bare_rate)), Fmt("%.3f", q), ">= 0.8",
           Met(!std::isnan(q), q >= 0.8 && right)});
+  AddRow({"4", "the same less the last read's 100 ms pause", "-", "-",
+          Fmt("%.3f", Median(ratio_less_pause)), "-", "-"});
   AddRow({"4", "every byte stored right (LF as CR LF)", right ? "yes" : "NO", "-", "-", "yes",
           Met(true, right)});
   IdleCaptureRow(o, printer, device, dir);
