@@ -97,6 +97,11 @@ TEST(PosixStatePath, DirectoryRemovedBetweenEventsIsMadeAgain) {
     std::filesystem::remove_all(tmp.path() + "/state");  // gone before the next event
   }
   EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/state"));
+  // Only the state directory is made again: a missing folder of any other file stays an error.
+  const std::string elsewhere = tmp.path() + "/missing/capture.txt";
+  EXPECT_LE(files.CreateEmpty(elsewhere.c_str()), 0);
+  EXPECT_LE(files.OpenOrCreateForAppend(elsewhere.c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/missing"));
 }
 
 TEST(PosixStatePath, KeepsAnExistingDirectoryAndRefusesASmallBuffer) {

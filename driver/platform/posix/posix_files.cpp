@@ -82,18 +82,17 @@ FileHandle PosixFileSystem::OpenOrCreateForAppend(const char* path) {
   return HandleOf(OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC));
 }
 
-// open() with O_CREAT in a state directory that went away since it was last seen: the directory
-// is made again, as StatePath would have made it, and the open tried once more.
+// open() with O_CREAT. When the file belongs in the state directory and that went away since it
+// was last seen, the directory is made again, as StatePath would have made it, and the open tried
+// once more. Any other missing folder (a capture file's, named by the caller) stays an error.
 int PosixFileSystem::OpenCreating(const char* path, int flags) {
   if (path == nullptr) return -1;
   int fd = open(path, flags, 0600);
-  if (fd < 0 && errno == ENOENT) {
-    char dir[1024];
+  char dir[1024];
+  if (fd < 0 && errno == ENOENT && StateDirectory(dir, sizeof(dir))) {
     const char* slash = std::strrchr(path, '/');
     const size_t len = slash != nullptr ? static_cast<size_t>(slash - path) : 0;
-    if (len > 0 && len < sizeof(dir)) {
-      std::memcpy(dir, path, len);
-      dir[len] = '\0';
+    if (len == std::strlen(dir) && std::strncmp(path, dir, len) == 0) {
       MakeDirectories(dir);
       fd = open(path, flags, 0600);
     }
