@@ -7,8 +7,9 @@ namespace tamrisk {
 bool WriteTextMode(FileHandle file, const void* data, size_t count) {
   if (file <= 0) return false;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  // Translated in pieces through a fixed buffer: nothing is allocated, whatever the length.
-  uint8_t out[4096];
+  // Translated in pieces through a fixed buffer: nothing is allocated, whatever the length. A
+  // whole capture chunk fits even when every byte is a line feed, so it costs one write.
+  uint8_t out[2 * 4096];
   size_t used = 0;
   for (size_t i = 0; i < count; ++i) {
     if (used + 2 > sizeof(out)) {
