@@ -103,19 +103,12 @@ int TAMRISK_CALL ecf_FinalizaDLL(void) {
     FreeFiscalLibrary(s.library);
     freed = true;
   }
-  if (s.trace_on) {
-    FileHandle file = OpenTraceLog();
-    char text[80];
-    FormatStamp(text, sizeof(text), "\necf_FinalizaDLL [%.8s %03dms] - ");
-    TraceWrite(file, text, 0);
-    std::snprintf(text, sizeof(text), "Dispositivo %s", s.device);
-    TraceWrite(file, text, 0);
-    if (freed) {
-      std::snprintf(text, sizeof(text), "\nFechaPorta = %d", closed);
-      TraceWrite(file, text, 0);
-    }
-    TraceClose(file);
-  }
+  char device_text[48];
+  std::snprintf(device_text, sizeof(device_text), "Dispositivo %s", s.device);
+  char closed_text[40];
+  std::snprintf(closed_text, sizeof(closed_text), "\nFechaPorta = %d", closed);
+  const TracePiece pieces[] = {{device_text, 0}, {closed_text, 0}};
+  TraceEvent("\necf_FinalizaDLL [%.8s %03dms] - ", pieces, freed ? 2 : 1);
   // Kept for the next run; a failure has gone to the trace log and does not change the result.
   StoreTraceSwitch(s.trace_on);
   s.library = nullptr;

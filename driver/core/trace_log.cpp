@@ -23,6 +23,33 @@ void FormatDateText(const std::tm& t, char out[32]) {
                 t.tm_year + 1900);
 }
 
+// An event is collected here, LF already stored as CR LF, and written with one call, so that the
+// events of processes sharing the file never tear: with O_APPEND (or the Win32 append access) one
+// write lands whole at the end of the file. The room takes an event of any frame the CommandFrame
+// can hold with every byte a line feed, plus its stamped label and a few short texts; a longer
+// event is written in several parts.
+constexpr size_t kEventRoom = 2 * (4104 + 4 * 80);
+uint8_t g_event[kEventRoom];
+size_t g_event_used = 0;
+
+void FlushEvent(FileHandle handle) {
+  if (g_event_used > 0) ActivePlatform().files->Append(handle, g_event, g_event_used);
+  g_event_used = 0;
+}
+
+// Adds length bytes (0: text up to its zero byte) to the event being collected.
+void AddToEvent(FileHandle handle, const void* data, int length) {
+  if (data == nullptr) return;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  size_t count = length > 0 ? static_cast<size_t>(length)
+                            : std::strlen(static_cast<const char*>(data));
+  for (size_t i = 0; i < count; ++i) {
+    if (g_event_used + 2 > kEventRoom) FlushEvent(handle);
+    if (bytes[i] == '\n') g_event[g_event_used++] = '\r';
+    g_event[g_event_used++] = bytes[i];
+  }
+}
+
 }  // namespace
 
 FileHandle OpenTraceLog() {
@@ -53,22 +80,9 @@ FileHandle OpenTraceLog() {
 }
 
 void TraceWrite(FileHandle handle, const void* data, int length) {
-  if (handle <= 0 || data == nullptr) return;
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  size_t count = length > 0 ? static_cast<size_t>(length) : std::strlen(static_cast<const char*>(data));
-  // Text-mode storage: LF becomes CR LF. A piece is written in one call when it fits the buffer,
-  // so that pieces of processes sharing the file do not interleave inside each other.
-  static uint8_t out[2 * 4104 + 2];
-  size_t used = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (used + 2 > sizeof(out)) {
-      ActivePlatform().files->Append(handle, out, used);
-      used = 0;
-    }
-    if (bytes[i] == '\n') out[used++] = '\r';
-    out[used++] = bytes[i];
-  }
-  if (used > 0) ActivePlatform().files->Append(handle, out, used);
+  if (handle <= 0) return;
+  AddToEvent(handle, data, length);
+  FlushEvent(handle);
 }
 
 void TraceClose(FileHandle handle) {
@@ -84,21 +98,31 @@ void FormatStamp(char* out, size_t size, const char* label_format) {
   std::snprintf(out, size, label_format, time_of_day, now.millis);
 }
 
-void TraceStamped(const char* label_format, const void* data, int length) {
-  if (!State().trace_on) return;
+void WriteTraceEvent(const char* label_format, const TracePiece* pieces, int count) {
   FileHandle file = OpenTraceLog();
-  char label[80];
-  FormatStamp(label, sizeof(label), label_format);
-  TraceWrite(file, label, 0);
-  TraceWrite(file, data, length);
+  if (file <= 0) return;  // the event is lost, as the caller's result is not
+  if (label_format != nullptr) {
+    char label[80];
+    FormatStamp(label, sizeof(label), label_format);
+    AddToEvent(file, label, 0);
+  }
+  for (int i = 0; i < count; ++i) AddToEvent(file, pieces[i].data, pieces[i].length);
+  FlushEvent(file);
   TraceClose(file);
 }
 
+void TraceEvent(const char* label_format, const TracePiece* pieces, int count) {
+  if (State().trace_on) WriteTraceEvent(label_format, pieces, count);
+}
+
+void TraceStamped(const char* label_format, const void* data, int length) {
+  TracePiece piece{data, length};
+  TraceEvent(label_format, &piece, 1);
+}
+
 void TraceText(const char* text) {
-  if (!State().trace_on) return;
-  FileHandle file = OpenTraceLog();
-  TraceWrite(file, text, 0);
-  TraceClose(file);
+  TracePiece piece{text, 0};
+  TraceEvent(nullptr, &piece, 1);
 }
 
 }  // namespace tamrisk

@@ -18,10 +18,21 @@ void TraceClose(FileHandle handle);
 // "\nTX [%.8s %03dms] - ".
 void FormatStamp(char* out, size_t size, const char* label_format);
 
-// One whole event: a stamped label, then length bytes of data (0: text up to its zero byte).
-// Written only while tracing is on.
+// One piece of an event: length bytes of data, or with a length of 0 a text up to its zero byte.
+struct TracePiece {
+  const void* data;
+  int length;
+};
+
+// One whole event, written only while tracing is on: a stamped label (none when label_format is
+// null), then the pieces in order. The event reaches the file in one write (an event larger than a
+// CommandFrame's worth may take several), so that processes sharing the file never tear an event.
+void TraceEvent(const char* label_format, const TracePiece* pieces, int count);
+// The same whatever the trace switch says (for the events that are always written).
+void WriteTraceEvent(const char* label_format, const TracePiece* pieces, int count);
+// A stamped label, then length bytes of data (0: text up to its zero byte).
 void TraceStamped(const char* label_format, const void* data, int length);
-// One whole event of plain text pieces (no stamp), written only while tracing is on.
+// An event of one plain text (no stamp).
 void TraceText(const char* text);
 
 }  // namespace tamrisk

@@ -1,7 +1,11 @@
 // The weekday trace file: header, replacement of a stale file, line ends, lost events.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "core/trace_log.h"
+#include "core/transact.h"
 #include "fakes.h"
 #include "tamrisk.h"
 
@@ -112,6 +116,55 @@ TEST_F(TraceLogTest, StampHasTimeOfDayAndMilliseconds) {
   char label[80];
   FormatStamp(label, sizeof(label), "\nTX [%.8s %03dms] - ");
   EXPECT_STREQ(label, "\nTX [07:08:09 005ms] - ");
+}
+
+// Processes that share the weekday file append to it at the same time: an event written in pieces
+// could get another process's event between its label and its bytes.
+TEST_F(TraceLogTest, EveryEventReachesTheFileInOneWrite) {
+  Event("\nfirst");  // the file and its header exist from here on
+  ecf_LogSerial("1");
+  Fiscal().present = true;
+  std::string largest(4104, '\n');
+  struct Case {
+    const char* name;
+    std::function<void()> event;
+    const char* starts;
+    int events;  // each one write
+  };
+  const Case cases[] = {
+      {"open", [] { ecf_InicializaDLL("COM5"); }, "\r\nFiscalConnection: Retorno = 1", 2},
+      {"status", [] { ecf_EstadoImpressora(); }, "\r\nTX [", 2},
+      {"error", [] { MapChannelError(9); }, "\r\nErro DLL [", 1},
+      {"close", [] { ecf_FinalizaDLL(); }, "\r\necf_FinalizaDLL [", 1},
+      {"largest frame", [&] { TraceStamped("\nTX [%.8s %03dms] - ", largest.data(), 4104); },
+       "\r\nTX [", 1},
+  };
+  for (const Case& c : cases) {
+    int before = os.files.appends;
+    size_t size = os.files.Read("Mon.log").size();
+    c.event();
+    std::string added = os.files.Read("Mon.log").substr(size);
+    EXPECT_EQ(added.rfind(c.starts, 0), 0u) << c.name << ": " << added.substr(0, 40);
+    EXPECT_EQ(os.files.appends - before, c.events) << c.name;
+  }
+  std::string t = os.files.Read("Mon.log");
+  std::string tail;
+  for (int i = 0; i < 4104; ++i) tail += "\r\n";
+  EXPECT_EQ(t.substr(t.size() - tail.size()), tail);
+}
+
+TEST_F(TraceLogTest, EventLargerThanItsRoomIsWrittenWholeInParts) {
+  Event("\nfirst");
+  ecf_LogSerial("1");
+  std::string data(20000, '\n');
+  for (size_t i = 0; i < data.size(); i += 3) data[i] = 'a';
+  TraceStamped("\nRX [%.8s %03dms] - ", data.data(), static_cast<int>(data.size()));
+  std::string stored;
+  for (char c : data) stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string t = os.files.Read("Mon.log");
+  stored = "\r\nRX [10:20:30 045ms] - " + stored;
+  ASSERT_GE(t.size(), stored.size());
+  EXPECT_TRUE(t.substr(t.size() - stored.size()) == stored);
 }
 
 }  // namespace
