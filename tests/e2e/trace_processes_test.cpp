@@ -1,0 +1,101 @@
+// Two processes, each with the driver on a simulated printer of its own, trace into the same
+// weekday file at the same time: every event of both must be in the file whole.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "../posix/test_support.h"
+#include "core/driver_state.h"
+#include "platform/platform.h"
+#include "sim_printer.h"
+#include "tamrisk.h"
+
+namespace tamrisk::e2e {
+namespace {
+
+constexpr int kCommandsEach = 3000;
+
+// The child: opens the driver on a printer of its own and sends kCommandsEach status commands with
+// tracing on. Exit status 0 when every command was accepted.
+int TracingChild() {
+  ecfsim::SimPrinter printer;
+  if (!printer.Start()) return 10;
+  Platform p = SystemPlatform();
+  p.fiscal_library = "libtamrisk-test-no-such-library.so";
+  InstallPlatform(p);
+  ResetDriverStateForTesting();
+  ecf_LogSerial("1");
+  if (ecf_InicializaDLL(printer.device_path().c_str()) != ECF_OK) return 11;
+  int failures = 0;
+  for (int i = 0; i < kCommandsEach; ++i) failures += ecf_EstadoImpressora() != ECF_OK;
+  if (ecf_FinalizaDLL() != ECF_OK) return 12;
+  printer.Stop();
+  return failures == 0 ? 0 : 13;
+}
+
+std::string TodaysTrace(const std::string& home) {
+  static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::ifstream in(home + "/" + kDays[local.tm_wday] + ".log", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(TraceProcesses, TwoProcessesTracingIntoOneFileKeepEveryEventWhole) {
+  TempDir home("tamrisk-trace-processes-");
+  ASSERT_FALSE(home.path().empty());
+  EnvVar state("TAMRISK_HOME", home.path().c_str());
+
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(TracingChild());
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  }
+
+  // The file is a header (two when both processes found no file and created it at once) and then
+  // events, each beginning with CR LF. Every event must be one of the whole forms below; a torn
+  // one shows up as an event of no known form, or as a TX without its frame.
+  const std::string t = TodaysTrace(home.path());
+  const std::string stamp = R"(\[\d\d:\d\d:\d\d \d\d\dms\] - )";
+  const std::regex event("(Inicio LOG: [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\r\n\r\n\r\n)"
+                         "|\r\n(TX) " + stamp + "\x1b" "f00"
+                         "|\r\n(RX) " + stamp + "!"
+                         "|\r\n(ecf_InicializaDLL|ecf_FinalizaDLL) " + stamp + "Dispositivo /dev/pts/\\d+");
+  std::map<std::string, int> counts;
+  size_t at = 0;
+  std::smatch m;
+  while (at < t.size()) {
+    ASSERT_TRUE(std::regex_search(t.cbegin() + at, t.cend(), m, event,
+                                  std::regex_constants::match_continuous))
+        << "no whole event at byte " << at << ": " << ::testing::PrintToString(t.substr(at, 60));
+    std::string kind = m[1].matched ? "header" : m[2].matched ? "TX" : m[3].matched ? "RX" : m[4].str();
+    ++counts[kind];
+    at += m.length(0);
+  }
+  EXPECT_EQ(counts["TX"], 2 * kCommandsEach);
+  EXPECT_EQ(counts["RX"], 2 * kCommandsEach);
+  EXPECT_EQ(counts["ecf_InicializaDLL"], 2);
+  EXPECT_EQ(counts["ecf_FinalizaDLL"], 2);
+  EXPECT_GE(counts["header"], 1);
+  EXPECT_LE(counts["header"], 2);
+}
+
+}  // namespace
+}  // namespace tamrisk::e2e
