@@ -46,7 +46,11 @@ void ResetDriverStateForTesting() { g_state = DriverState{}; }
 
 void ShortenDeviceName(char* device) {
   if (std::strchr(device, '/') != nullptr) return;
-  if (std::strncmp(device, "COM", 3) == 0 && std::isdigit(static_cast<unsigned char>(device[3]))) {
+  // Both port layers take "com10" as they take "COM10", so the rule ignores case as well.
+  bool com = std::toupper(static_cast<unsigned char>(device[0])) == 'C' &&
+             std::toupper(static_cast<unsigned char>(device[1])) == 'O' &&
+             std::toupper(static_cast<unsigned char>(device[2])) == 'M';
+  if (com && std::isdigit(static_cast<unsigned char>(device[3]))) {
     size_t end = 3;
     while (std::isdigit(static_cast<unsigned char>(device[end]))) ++end;
     device[end] = 0;
@@ -67,7 +71,8 @@ int TAMRISK_CALL ecf_InicializaDLL(const char* device) {
   // The stored switch decides the trace of this run, whatever ecf_LogSerial said before the open;
   // a switch that cannot be read means no trace.
   s.trace_on = ReadStoredTraceSwitch();
-  if (device == nullptr || std::strlen(device) >= sizeof(s.device)) {
+  if (device == nullptr) device = "";  // a null text is the empty text, as everywhere else
+  if (std::strlen(device) >= sizeof(s.device)) {
     return MapChannelError(kChanOpenFailed);  // a name that does not fit names no port we can open
   }
   std::strcpy(s.device, device);

@@ -27,7 +27,8 @@ constexpr const char* kVersionText = "V4.00";
 void ResetDriverStateForTesting();
 
 // The device name as the serial link opens it when the fiscal connection library is missing or
-// asks for a short name: "COM" and the digits after it (COM10 stays COM10, "COM1:" gives COM1); a
+// asks for a short name: "COM" in any case and the digits after it (COM10 and com10 stay whole,
+// "COM1:" gives COM1); a
 // path containing '/' is never cut; any other name keeps its first four characters.
 void ShortenDeviceName(char* device);
 

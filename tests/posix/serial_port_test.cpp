@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/posix_serial.h"
+#include "test_support.h"
 
 namespace tamrisk {
 namespace {
@@ -113,13 +115,28 @@ TEST(PosixDevicePath, MapsComNamesAndPassesPathsThrough) {
   EXPECT_FALSE(DevicePathFor("COM1", tiny, sizeof(tiny)));  // "/dev/ttyS0" needs 11 bytes
 }
 
-TEST(PosixSerialOpen, RefusesWhatIsNotAnExistingTerminal) {
+TEST(PosixSerialOpen, RefusesWhatDoesNotExist) {
   // No COMn here: those are the machine's real ports.
-  for (const char* name : {"/dev/null", "/nonexistent/dev/tty", "ttyUSB0", ""}) {
+  for (const char* name : {"/nonexistent/dev/tty", "ttyUSB0", ""}) {
     PosixSerialPort port;
     EXPECT_FALSE(port.Open(name)) << name;
   }
   EXPECT_EQ(access("/nonexistent/dev/tty", F_OK), -1);  // open did not create it
+}
+
+// A device that is there but is no terminal opens; reading its line settings is what fails, so
+// that the driver reports a port that cannot be configured rather than one that cannot be opened.
+TEST(PosixSerialOpen, OpensWhatIsNotATerminalButCannotReadItsSettings) {
+  TempDir dir;
+  const std::string regular = dir.path() + "/regular-file";
+  ASSERT_TRUE(std::ofstream(regular).good());
+  for (const std::string& name : {std::string("/dev/null"), regular}) {
+    PosixSerialPort port;
+    ASSERT_TRUE(port.Open(name.c_str())) << name;
+    LineSettings settings;
+    EXPECT_FALSE(port.GetSettings(&settings)) << name;
+    port.Close();
+  }
 }
 
 TEST(PosixSerialOpen, IsExclusiveWithinTheProcessUntilClosed) {

@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         // No library: the serial link, with the port's own name kept whole.
         LinkCase{false, 0, "COM1", LinkMode::kSerial, "COM1", 1},
         LinkCase{false, 0, "COM10", LinkMode::kSerial, "COM10", 1},
+        LinkCase{false, 0, "com10", LinkMode::kSerial, "com10", 1},
+        LinkCase{false, 0, "Com12:", LinkMode::kSerial, "Com12", 1},
         LinkCase{false, 0, "COM1:", LinkMode::kSerial, "COM1", 1},
         LinkCase{false, 0, "COM12,9600", LinkMode::kSerial, "COM12", 1},
         LinkCase{false, 0, "/dev/pts/12", LinkMode::kSerial, "/dev/pts/12", 1},
@@ -74,6 +76,23 @@ TEST_F(Lifecycle, RefusedDeviceGives8AndStaysClosedWithLibraryLoaded) {
   Fiscal().connect_answer = 1;
   EXPECT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
   EXPECT_EQ(Fiscal().connects, 2);
+}
+
+// A null device name is the empty text: the fiscal connection library is asked about it, and its
+// answer decides as for any name.
+TEST_F(Lifecycle, NullDeviceNameIsTheEmptyText) {
+  Fiscal().present = true;
+  Fiscal().connect_answer = 1;
+  EXPECT_EQ(ecf_InicializaDLL(nullptr), ECF_OK);
+  EXPECT_EQ(Fiscal().connects, 1);
+  EXPECT_EQ(Fiscal().connected_device, "");
+  EXPECT_EQ(State().link, LinkMode::kLibrary);
+  ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+  // Without the library both go to the port test with the empty name.
+  Fiscal().present = false;
+  os.serial.open_ok = false;
+  EXPECT_EQ(ecf_InicializaDLL(nullptr), ECF_PORT_OPEN_FAILED);
+  EXPECT_EQ(os.serial.opened_device, "");
 }
 
 TEST_F(Lifecycle, OpenWhileOpenGives1AndTouchesNothing) {

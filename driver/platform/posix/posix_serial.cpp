@@ -203,16 +203,19 @@ bool PosixSerialPort::Open(const char* device) {
   // No O_CREAT: only an existing device can be opened.
   const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  // Exclusive like an unshared Win32 handle. TIOCEXCL stops other openers, but not root; the
-  // flock on this open file description stops every other open, in this process or another.
-  // Reading the settings also tells a terminal from any other device.
-  termios settings;
-  if (tcgetattr(fd, &settings) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-      ioctl(fd, TIOCEXCL) != 0) {
+  // Exclusive like an unshared Win32 handle. TIOCEXCL stops later openers of a terminal, but not
+  // root; the flock on this open file description stops every other open that locks too, in this
+  // process or another. Reading the settings also tells a terminal from any other device: one
+  // that is not a terminal opens, and its settings cannot be read, which the caller reports as a
+  // port that cannot be configured.
+  termios settings{};
+  const bool terminal = tcgetattr(fd, &settings) == 0;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || (terminal && ioctl(fd, TIOCEXCL) != 0)) {
     close(fd);
     return false;
   }
   fd_ = fd;
+  is_terminal_ = terminal;
   timeouts_ = PortTimeouts{};
   applied_ = settings;
   wanted_ = settings;
@@ -231,13 +234,13 @@ void PosixSerialPort::Close() {
   ApplyPendingFlow();
   // The exclusive flag belongs to the tty, not to this descriptor: it would outlive our close while
   // someone else (such as the far end of a pseudo-terminal) keeps the tty open.
-  ioctl(fd_, TIOCNXCL);
+  if (is_terminal_) ioctl(fd_, TIOCNXCL);
   close(fd_);  // also releases the flock
   fd_ = -1;
 }
 
 bool PosixSerialPort::GetSettings(LineSettings* settings) {
-  if (fd_ < 0 || settings == nullptr) return false;
+  if (fd_ < 0 || settings == nullptr || !is_terminal_) return false;
   const termios& t = wanted_;
   settings->baud = BaudFromSpeed(cfgetospeed(&t));
   settings->byte_size = ByteSizeOf(t.c_cflag);
@@ -249,7 +252,7 @@ bool PosixSerialPort::GetSettings(LineSettings* settings) {
 }
 
 bool PosixSerialPort::SetSettings(const LineSettings& settings) {
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || !is_terminal_) return false;
   termios t = wanted_;
   // A Win32 port moves bytes untouched; a tty starts as a terminal (echo, CR/LF mapping, signal
   // characters, XON/XOFF) and must be made raw for binary frames. Everything else is kept.
