@@ -37,6 +37,9 @@
 #                           setting none: the driver's keys do not exist (a first run). Without
 #                           this line the switch is as the scenario before left it
 #   setting-is "TEXT"       after the run, reg.exe reads the stored trace switch as TEXT
+#   c-blocked               no file can be created in C:\ (a folder stands in the place of each
+#                           weekday file); the trace-* directives then read the trace from the
+#                           folder Tamrisk of the user's local application data
 set -u
 
 win64= ecfsim= scenarios= work=
@@ -242,7 +245,7 @@ run_scenario() {
   local -a sim_args=() envs=() want=() has=() lacks=() problems=() file_names=() file_texts=()
   local -a absent=() write_names=() write_texts=() write_modes=() rolls=()
   local -a exact_names=() exact_texts=() size_names=() sizes=()
-  local library=0 hold=0 keyword rest number=0 line arg hex seed_days= seed_text=
+  local library=0 hold=0 c_blocked=0 keyword rest number=0 line arg hex seed_days= seed_text=
   local setting_how=keep setting_text= check_setting=0 setting_want=
   if ! expand_scenario "$file" >"$dir/script.scn"; then
     echo "FAIL $name: bad include"
@@ -261,6 +264,7 @@ run_scenario() {
       env) envs+=("${rest#"${rest%%[![:space:]]*}"}") ;;
       library) library=1 ;;
       hold) hold=1 ;;
+      c-blocked) c_blocked=1 ;;
       frame)
         if hex=$(tokens_to_hex "$rest"); then want+=("$hex"); else problems+=("line $number: bad frame"); fi ;;
       trace-has)
@@ -340,11 +344,16 @@ run_scenario() {
 
   cp "$win64/Tamrisk.dll" "$win64/tamrisk_wine_e2e.exe" "$dir/" || return 1
   ((library)) && cp "$norrivel" "$dir/"
-  rm -f "$WINEPREFIX"/drive_c/*.log "$WINEPREFIX"/drive_c/quorst.ini
+  rm -rf "$WINEPREFIX"/drive_c/*.log "$WINEPREFIX"/drive_c/quorst.ini \
+    "$WINEPREFIX"/drive_c/users/*/AppData/Local/Tamrisk
   for i in "${!write_names[@]}"; do
     printf '%s' "${write_texts[i]}" >"$dir/${write_names[i]}" || return 1
     [[ ${write_modes[i]} == write-ro ]] && chmod a-w "$dir/${write_names[i]}"
   done
+  local weekday trace_dir=$WINEPREFIX/drive_c
+  if ((c_blocked)); then
+    for weekday in Sun Mon Tue Wed Thu Fri Sat; do mkdir -p "$WINEPREFIX/drive_c/$weekday.log"; done
+  fi
   if [[ -n $seed_days ]]; then
     local seeded
     seeded=$WINEPREFIX/drive_c/$(LC_ALL=C date +%a).log
@@ -412,9 +421,15 @@ run_scenario() {
     echo "    ${#want[@]} frame(s) as expected"
   fi
 
+  if ((c_blocked)); then
+    local found
+    for found in "$WINEPREFIX"/drive_c/users/*/AppData/Local/Tamrisk; do
+      [[ -d $found ]] && trace_dir=$found
+    done
+  fi
   local trace=
   for day in "$day_before" "$day_after"; do
-    [[ -f $WINEPREFIX/drive_c/$day.log ]] && trace=$WINEPREFIX/drive_c/$day.log
+    [[ -f $trace_dir/$day.log ]] && trace=$trace_dir/$day.log
   done
   [[ -n $trace ]] && cp "$trace" "$dir/"
   for text in "${has[@]}"; do

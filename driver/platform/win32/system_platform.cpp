@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/win32/serial_port.h"
@@ -31,11 +32,50 @@ FileHandle OpenForAppend(const char* path, DWORD disposition) {
   return reinterpret_cast<FileHandle>(h);
 }
 
+// True when the file can be written at path: an existing file opens for appending, a missing one
+// can be created (the probe deletes it again on close).
+bool CanWriteAt(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    HANDLE h = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+  }
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;  // another process won
+  CloseHandle(h);
+  return true;
+}
+
 class Win32FileSystem : public FileSystem {
  public:
+  // The root of drive C: first, as always. Since Vista a standard user may create folders there but
+  // not files; when the file can be neither opened nor created in C:\, the same name in the folder
+  // Tamrisk of the user's local application data (created on first use) takes its place, so that
+  // the trace and the check working copy are not lost.
   bool StatePath(const char* name, char* out, size_t size) override {
     int n = std::snprintf(out, size, "c:\\%s", name);
-    return n >= 0 && static_cast<size_t>(n) < size;
+    if (n < 0 || static_cast<size_t>(n) >= size) return false;
+    if (CanWriteAt(out)) return true;
+    char local[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", local, sizeof(local));
+    if (length == 0 || length >= sizeof(local)) return true;  // nowhere else: C:\ it is
+    char folder[MAX_PATH + 16];
+    n = std::snprintf(folder, sizeof(folder), "%s\\Tamrisk", local);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof(folder)) return true;
+    CreateDirectoryA(folder, nullptr);  // fails harmlessly when it exists
+    char fallback[MAX_PATH + 64];
+    n = std::snprintf(fallback, sizeof(fallback), "%s\\%s", folder, name);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof(fallback) || static_cast<size_t>(n) >= size) {
+      return true;
+    }
+    std::memcpy(out, fallback, static_cast<size_t>(n) + 1);
+    return true;
   }
   FileHandle OpenExistingForAppend(const char* path) override {
     return OpenForAppend(path, OPEN_EXISTING);
