@@ -10,6 +10,8 @@ packages=(
   python3 fp-compiler mono-mcs mono-runtime pkgconf dpkg-dev
   # The console's window test: a virtual X server, typing and clicking, screenshots.
   xvfb xdotool x11-apps netpbm
+  # Fuzzing with libFuzzer (scripts/fuzz.sh).
+  clang libclang-rt-dev
 )
 # Extra packages named on the command line (scripts/bench.sh asks for its own).
 packages+=("$@")

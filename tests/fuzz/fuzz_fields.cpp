@@ -166,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string>& frames = rig->os.serial.frames;
   frames.clear();
+  rig->os.serial.calls.clear();
+  testing::Fiscal().requests.clear();
   const CommandLayout& row = *FindLayout(e.code);
   const std::string code = e.code;
   int result;

@@ -153,7 +153,10 @@ std::string Piece(const std::string& in, size_t* at) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string path;
   if (path.empty()) {
-    char pattern[] = "/tmp/tamrisk-fuzz-profile-XXXXXX";
+    // In memory where the system offers it: the file is written anew for every input.
+    char pattern[64];
+    std::snprintf(pattern, sizeof(pattern), "%s/tamrisk-fuzz-profile-XXXXXX",
+                  access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
     int fd = mkstemp(pattern);
     Check(fd >= 0, "a scratch file");
     close(fd);
