@@ -187,8 +187,8 @@ TEST_F(Faults, AnswerAfterTheTimeoutIsNotTakenForTheNextCommand) {
 TEST_F(Faults, PrinterVanishingHalfwayThroughAReply) {
   ScriptedPrinter printer({Step{"!"}, Step{std::string(12, 'R'), 0, true}});
   ASSERT_TRUE(printer.Start());
-  ecf_LogSerial("1");
   ASSERT_EQ(ecf_InicializaDLL(printer.device().c_str()), ECF_OK);
+  ecf_LogSerial("1");
   EXPECT_EQ(ecf_EstadoImpressora(), '!');
   char out[31];
   int result = ecf_LeRegistrador("001", out);
@@ -264,9 +264,9 @@ TEST_F(Faults, UnwritableStateDirectoryLeavesResultsUnchanged) {
       {"full", [](const std::string&, SmallMount* m) { m->Fill(); return true; }},
   };
   auto run = [&](const char* what) {
-    ecf_LogSerial("1");
     sim.SetStatus("05", '+');
     EXPECT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK) << what;
+    ecf_LogSerial("1");  // the stored switch cannot be read from there: switched on by hand
     EXPECT_EQ(ecf_EstadoImpressora(), '!') << what;
     EXPECT_EQ(ecf_VendaItem("1", "x", "1", "1", "T1", "UN", "A"), '+') << what;
     sim.SetSilent("01", 1);

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kCommandsEach = 3000;
 
-// The child: opens the driver on a printer of its own and sends kCommandsEach status commands with
-// tracing on. Exit status 0 when every command was accepted.
+// The child: opens the driver on a printer of its own (the stored switch turns tracing on) and
+// sends kCommandsEach status commands. Exit status 0 when every command was accepted.
 int TracingChild() {
   ecfsim::SimPrinter printer;
   if (!printer.Start()) return 10;
@@ -32,7 +32,6 @@ int TracingChild() {
   p.fiscal_library = "libtamrisk-test-no-such-library.so";
   InstallPlatform(p);
   ResetDriverStateForTesting();
-  ecf_LogSerial("1");
   if (ecf_InicializaDLL(printer.device_path().c_str()) != ECF_OK) return 11;
   int failures = 0;
   for (int i = 0; i < kCommandsEach; ++i) failures += ecf_EstadoImpressora() != ECF_OK;
@@ -57,6 +56,11 @@ TEST(TraceProcesses, TwoProcessesTracingIntoOneFileKeepEveryEventWhole) {
   ASSERT_FALSE(home.path().empty());
   EnvVar state("TAMRISK_HOME", home.path().c_str());
 
+  // The stored trace switch that both opens read (and both closes write back).
+  std::ofstream(home.path() + "/settings.ini", std::ios::binary)
+      << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+      << "Gerar Log=1\n";
+
   pid_t children[2];
   for (pid_t& child : children) {
     child = fork();
@@ -77,7 +81,8 @@ TEST(TraceProcesses, TwoProcessesTracingIntoOneFileKeepEveryEventWhole) {
   const std::regex event("(Inicio LOG: [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\r\n\r\n\r\n)"
                          "|\r\n(TX) " + stamp + "\x1b" "f00"
                          "|\r\n(RX) " + stamp + "!"
-                         "|\r\n(ecf_InicializaDLL|ecf_FinalizaDLL) " + stamp + "Dispositivo /dev/pts/\\d+");
+                         "|\r\n(ecf_InicializaDLL|ecf_FinalizaDLL) " + stamp + "Dispositivo /dev/pts/\\d+"
+                         "|\r\n(Leitura|Atualizada) Entrada Registry: \\[Gerar Log=1\\]");
   std::map<std::string, int> counts;
   size_t at = 0;
   std::smatch m;
@@ -85,7 +90,11 @@ TEST(TraceProcesses, TwoProcessesTracingIntoOneFileKeepEveryEventWhole) {
     ASSERT_TRUE(std::regex_search(t.cbegin() + at, t.cend(), m, event,
                                   std::regex_constants::match_continuous))
         << "no whole event at byte " << at << ": " << ::testing::PrintToString(t.substr(at, 60));
-    std::string kind = m[1].matched ? "header" : m[2].matched ? "TX" : m[3].matched ? "RX" : m[4].str();
+    std::string kind = m[1].matched   ? "header"
+                       : m[2].matched ? "TX"
+                       : m[3].matched ? "RX"
+                       : m[4].matched ? m[4].str()
+                                      : m[5].str();
     ++counts[kind];
     at += m.length(0);
   }
@@ -93,6 +102,8 @@ TEST(TraceProcesses, TwoProcessesTracingIntoOneFileKeepEveryEventWhole) {
   EXPECT_EQ(counts["RX"], 2 * kCommandsEach);
   EXPECT_EQ(counts["ecf_InicializaDLL"], 2);
   EXPECT_EQ(counts["ecf_FinalizaDLL"], 2);
+  EXPECT_EQ(counts["Leitura"], 2);
+  EXPECT_EQ(counts["Atualizada"], 2);
   EXPECT_GE(counts["header"], 1);
   EXPECT_LE(counts["header"], 2);
 }

@@ -122,7 +122,7 @@ TEST_F(TraceLogTest, StampHasTimeOfDayAndMilliseconds) {
 // could get another process's event between its label and its bytes.
 TEST_F(TraceLogTest, EveryEventReachesTheFileInOneWrite) {
   Event("\nfirst");  // the file and its header exist from here on
-  ecf_LogSerial("1");
+  os.StoreSwitch("1");
   Fiscal().present = true;
   std::string largest(4104, '\n');
   struct Case {
@@ -132,10 +132,12 @@ TEST_F(TraceLogTest, EveryEventReachesTheFileInOneWrite) {
     int events;  // each one write
   };
   const Case cases[] = {
-      {"open", [] { ecf_InicializaDLL("COM5"); }, "\r\nFiscalConnection: Retorno = 1", 2},
+      // The stored switch read, the library's answer, the open.
+      {"open", [] { ecf_InicializaDLL("COM5"); }, "\r\nLeitura Entrada Registry: [Gerar Log=1]", 3},
       {"status", [] { ecf_EstadoImpressora(); }, "\r\nTX [", 2},
       {"error", [] { MapChannelError(9); }, "\r\nErro DLL [", 1},
-      {"close", [] { ecf_FinalizaDLL(); }, "\r\necf_FinalizaDLL [", 1},
+      // The close, then the stored switch written.
+      {"close", [] { ecf_FinalizaDLL(); }, "\r\necf_FinalizaDLL [", 2},
       {"largest frame", [&] { TraceStamped("\nTX [%.8s %03dms] - ", largest.data(), 4104); },
        "\r\nTX [", 1},
   };
