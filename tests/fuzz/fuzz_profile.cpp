@@ -148,10 +148,19 @@ std::string Piece(const std::string& in, size_t* at) {
   return s;
 }
 
+// The scratch file, removed when the process ends.
+struct ScratchFile {
+  std::string path;
+  ~ScratchFile() {
+    if (!path.empty()) unlink(path.c_str());
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string path;
+  static ScratchFile scratch;
+  std::string& path = scratch.path;
   if (path.empty()) {
     // In memory where the system offers it: the file is written anew for every input.
     char pattern[64];
