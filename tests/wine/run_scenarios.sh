@@ -38,8 +38,9 @@
 #                           this line the switch is as the scenario before left it
 #   setting-is "TEXT"       after the run, reg.exe reads the stored trace switch as TEXT
 #   c-blocked               no file can be created in C:\ (a folder stands in the place of each
-#                           weekday file); the trace-* directives then read the trace from the
-#                           folder Tamrisk of the user's local application data
+#                           weekday file and of quorst.ini); the trace-* directives and the
+#                           C:NAME files then are those of the folder Tamrisk of the user's local
+#                           application data
 set -u
 
 win64= ecfsim= scenarios= work=
@@ -352,7 +353,9 @@ run_scenario() {
   done
   local weekday trace_dir=$WINEPREFIX/drive_c
   if ((c_blocked)); then
-    for weekday in Sun Mon Tue Wed Thu Fri Sat; do mkdir -p "$WINEPREFIX/drive_c/$weekday.log"; done
+    for weekday in Sun Mon Tue Wed Thu Fri Sat quorst; do
+      mkdir -p "$WINEPREFIX/drive_c/$weekday.$([[ $weekday == quorst ]] && echo ini || echo log)"
+    done
   fi
   if [[ -n $seed_days ]]; then
     local seeded
@@ -459,7 +462,7 @@ run_scenario() {
   local file
   for i in "${!file_names[@]}"; do
     file=$dir/${file_names[i]}
-    [[ ${file_names[i]} == C:* ]] && file=$WINEPREFIX/drive_c/${file_names[i]#C:}
+    [[ ${file_names[i]} == C:* ]] && file=$trace_dir/${file_names[i]#C:}
     if [[ ! -f $file ]]; then
       ok=0
       echo "    no file ${file_names[i]}"
@@ -471,7 +474,7 @@ run_scenario() {
   local gone
   for gone in "${absent[@]}"; do
     file=$dir/$gone
-    [[ $gone == C:* ]] && file=$WINEPREFIX/drive_c/${gone#C:}
+    [[ $gone == C:* ]] && file=$trace_dir/${gone#C:}
     [[ -e $file ]] && { ok=0; echo "    $gone exists"; }
   done
   local roll=

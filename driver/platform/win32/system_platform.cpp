@@ -52,30 +52,34 @@ bool CanWriteAt(const char* path) {
   return true;
 }
 
+// The path of a state file: in the root of drive C: first, as always. Since Vista a standard user
+// may create folders there but not files; when the file can be neither opened nor created in C:\,
+// the same name in the folder Tamrisk of the user's local application data (created on first use)
+// takes its place, so that the trace and the check working copy are not lost.
+bool ChooseStatePath(const char* root, const char* name, char* out, size_t size) {
+  int n = std::snprintf(out, size, "%s%s", root, name);
+  if (n < 0 || static_cast<size_t>(n) >= size) return false;
+  if (CanWriteAt(out)) return true;
+  char local[MAX_PATH];
+  DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", local, sizeof(local));
+  if (length == 0 || length >= sizeof(local)) return true;  // nowhere else: C: it is
+  char folder[MAX_PATH + 16];
+  n = std::snprintf(folder, sizeof(folder), "%s\\Tamrisk", local);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof(folder)) return true;
+  CreateDirectoryA(folder, nullptr);  // fails harmlessly when it exists
+  char fallback[MAX_PATH + 64];
+  n = std::snprintf(fallback, sizeof(fallback), "%s\\%s", folder, name);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof(fallback) || static_cast<size_t>(n) >= size) {
+    return true;
+  }
+  std::memcpy(out, fallback, static_cast<size_t>(n) + 1);
+  return true;
+}
+
 class Win32FileSystem : public FileSystem {
  public:
-  // The root of drive C: first, as always. Since Vista a standard user may create folders there but
-  // not files; when the file can be neither opened nor created in C:\, the same name in the folder
-  // Tamrisk of the user's local application data (created on first use) takes its place, so that
-  // the trace and the check working copy are not lost.
   bool StatePath(const char* name, char* out, size_t size) override {
-    int n = std::snprintf(out, size, "c:\\%s", name);
-    if (n < 0 || static_cast<size_t>(n) >= size) return false;
-    if (CanWriteAt(out)) return true;
-    char local[MAX_PATH];
-    DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", local, sizeof(local));
-    if (length == 0 || length >= sizeof(local)) return true;  // nowhere else: C:\ it is
-    char folder[MAX_PATH + 16];
-    n = std::snprintf(folder, sizeof(folder), "%s\\Tamrisk", local);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof(folder)) return true;
-    CreateDirectoryA(folder, nullptr);  // fails harmlessly when it exists
-    char fallback[MAX_PATH + 64];
-    n = std::snprintf(fallback, sizeof(fallback), "%s\\%s", folder, name);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof(fallback) || static_cast<size_t>(n) >= size) {
-      return true;
-    }
-    std::memcpy(out, fallback, static_cast<size_t>(n) + 1);
-    return true;
+    return ChooseStatePath("c:\\", name, out, size);
   }
   FileHandle OpenExistingForAppend(const char* path) override {
     return OpenForAppend(path, OPEN_EXISTING);
@@ -110,8 +114,7 @@ class Win32FileSystem : public FileSystem {
   }
   bool Delete(const char* path) override { return DeleteFileA(path) != 0; }
   bool LayoutCopyPath(char* out, size_t size) override {
-    int n = std::snprintf(out, size, "%s", "C:\\quorst.ini");
-    return n >= 0 && static_cast<size_t>(n) < size;
+    return ChooseStatePath("C:\\", "quorst.ini", out, size);
   }
   FileHandle OpenForReading(const char* path) override {
     HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
