@@ -202,8 +202,10 @@ bool ParseNumberList(const char* text, int count, int32_t* numbers) {
     }
     int digits = 0;
     long long value = 0;
+    // The value stops growing once it is past any 32-bit number: 19 nines would not even fit a
+    // long long, and the run is refused either way.
     for (; IsDigit(*p); p++, digits++) {
-      if (digits < kListDigitsMax) value = value * 10 + (*p - '0');
+      if (digits < kListDigitsMax && value <= INT32_MAX) value = value * 10 + (*p - '0');
     }
     if (digits > kListDigitsMax || value > INT32_MAX) {
       for (int i = 0; i < count; i++) numbers[i] = kUnset;

@@ -178,6 +178,28 @@ TEST_F(BadInput, DeviceNameLongerThan29CharactersIsRefused) {
   EXPECT_STREQ(State().device, longest.c_str());
 }
 
+// The layout path holds 91 characters: a readable file under a longer path is refused with 20
+// before anything is read or written, and the same layout under a path of 91 characters prints.
+TEST_F(BadInput, LayoutPathOver91CharactersIsRefused) {
+  const std::string layout =
+      "[B]\nValor=5,7\nExtenso=12,60,3,70\nFavorecido=4,50\nCidade=20,30\nMensagem=1,40\n"
+      "Data=45,52,60\neSpacamento=12\n";
+  const std::string longest = std::string(87, 'p') + ".ini";  // 91 characters
+  const std::string longer = "p" + longest;
+  os.files.files[longest] = {layout, 1};
+  os.files.files[longer] = {layout, 1};
+  auto print = [](const std::string& path) {
+    return ecf_ImprimeCheque("1", "UM", "X", "", "SP", "14/12/2026", "", "B", path.c_str());
+  };
+  Fiscal().requests.clear();
+  EXPECT_EQ(print(longer), ECF_FILE_ERROR);
+  EXPECT_TRUE(Fiscal().requests.empty());
+  EXPECT_EQ(os.files.files.count("state/quorst.ini"), 0u);
+  EXPECT_EQ(print(longest), ECF_OK);
+  EXPECT_EQ(Fiscal().requests.size(), 1u);
+  EXPECT_EQ(print(std::string(5000, 'p')), ECF_FILE_ERROR);
+}
+
 // A library that says it delivered more than the reply may hold: the driver takes no more than it
 // asked for, for the result, the register copy and the trace.
 TEST_F(BadInput, LibraryReportingMoreBytesThanItMayIsHeldToTheReply) {

@@ -107,6 +107,7 @@ TEST(NumberListTest, Grammar) {
       {"2147483648,0", 2, false, {kUnset, kUnset}},
       {"00000000000000000012,1", 2, false, {kUnset, kUnset}},  // 20 digits
       {"1,2,99999999999999999999999", 2, false, {kUnset, kUnset}},
+      {"9999999999999999999,1", 2, false, {kUnset, kUnset}},  // 19 digits beyond a long long
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
