@@ -2,8 +2,8 @@
 // wire is exactly its layout's length and holds what the field formats make of the arguments, and
 // nothing is written outside the CommandFrame (AddressSanitizer watches its bounds).
 //
-// Input: one byte choosing the export, one byte whose bits make arguments null, four bytes for the
-// integer of ecf_CupomStub, then the argument texts separated by zero bytes.
+// Input: one byte choosing the export, one byte whose bits make the first eight arguments null,
+// four bytes for the integer of ecf_CupomStub, then the argument texts separated by zero bytes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -162,7 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   texts.resize(kMaxFields);
   Args args;
-  for (int i = 0; i < kMaxFields; ++i) args.push_back((nulls >> i) & 1 ? nullptr : texts[i].c_str());
+  // The mask's eight bits reach the first eight arguments, all that a fixed-frame export takes.
+  for (int i = 0; i < kMaxFields; ++i) {
+    args.push_back(i < 8 && ((nulls >> i) & 1) ? nullptr : texts[i].c_str());
+  }
 
   std::vector<std::string>& frames = rig->os.serial.frames;
   frames.clear();
