@@ -79,7 +79,18 @@ class BadInput : public ::testing::Test {
   FakePlatform os;
   void SetUp() override {
     Fiscal().present = true;
-    Fiscal().respond = [](const std::string&) { return std::string(30, '!'); };
+    // Frames are answered; a capture's poll (no request) finds nothing more after its read
+    // time-out, so that every capture ends at its idle limit on the fake clock.
+    Fiscal().respond = [this](const std::string& request) {
+      FakeFiscal& f = Fiscal();
+      if (request.empty()) {
+        f.process_answer = -101;
+        os.clock.now_ms += (f.timeouts.back() + 1) * 1000;
+        return std::string();
+      }
+      f.process_answer = 0;
+      return std::string(30, '!');
+    };
     ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
   }
   // The result and the frames of one call, from a frame filled with one byte.

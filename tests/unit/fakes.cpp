@@ -163,7 +163,8 @@ FileHandle FakeFileSystem::OpenForReading(const char* path) {
 }
 
 FileHandle FakeFileSystem::CreateEmpty(const char* path) {
-  if (path == nullptr || !writable) return -1;
+  // No file system takes an empty name.
+  if (path == nullptr || path[0] == '\0' || !writable) return -1;
   const std::string p = path;
   if (!missing_folder.empty() && p.compare(0, missing_folder.size(), missing_folder) == 0) return -1;
   File& f = files[p];
