@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/posix/posix_platform.h"
@@ -238,7 +239,8 @@ uint32_t ReadProfileStream(std::FILE* file, const char* section, const char* key
 }
 
 ProfileReader* PosixProfileReader() {
-  static PosixProfile* reader = new PosixProfile;
+  alignas(PosixProfile) static unsigned char storage[sizeof(PosixProfile)];
+  static PosixProfile* reader = new (storage) PosixProfile;  // static storage, never destroyed
   return reader;
 }
 

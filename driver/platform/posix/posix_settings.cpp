@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -394,6 +395,11 @@ class PosixSettings : public SettingsStore {
       return kInvalidHandle;
     }
     keys_[key - 1] = OpenKey{};
+    // With every key closed the table gives its memory back, so that the store holds nothing on
+    // the heap between accesses (a caller may unload the driver at any time after its close).
+    bool any_open = false;
+    for (const OpenKey& open_key : keys_) any_open = any_open || open_key.used;
+    if (!any_open) std::vector<OpenKey>().swap(keys_);
     return 0;
   }
 
@@ -440,7 +446,8 @@ class PosixSettings : public SettingsStore {
 // Never destroyed, like the other platform objects: the driver may still close its keys during
 // static destruction.
 SettingsStore* PosixSettingsStore() {
-  static PosixSettings* store = new PosixSettings;
+  alignas(PosixSettings) static unsigned char storage[sizeof(PosixSettings)];
+  static PosixSettings* store = new (storage) PosixSettings;  // static storage, never destroyed
   return store;
 }
 

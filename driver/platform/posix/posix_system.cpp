@@ -2,6 +2,8 @@
 #include <errno.h>
 #include <time.h>
 
+#include <new>
+
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posix_serial.h"
 
@@ -37,17 +39,25 @@ void PosixClock::SleepMs(uint32_t ms) {
   }
 }
 
-// The objects are never destroyed: the driver's static serial object may still close its port
-// during static destruction, after function-local statics would already be gone.
+// One object of T in static storage, constructed on first use and never destroyed: the driver's
+// static serial object may still close its port during static destruction, after function-local
+// statics would already be gone. Static storage rather than the heap, so that a library unloaded
+// by its caller leaves nothing allocated behind.
+template <typename T>
+T* Immortal() {
+  alignas(T) static unsigned char storage[sizeof(T)];
+  return new (storage) T;
+}
+
 Platform SystemPlatform() {
   // The C library loads the time zone on the first local-time conversion, allocating as it does;
   // done here, at the driver's first use, it stays off the command path of the first traced call.
   static const bool zone_loaded = (tzset(), true);
   (void)zone_loaded;
-  static PosixSerialPort* serial = new PosixSerialPort;
-  static PosixModuleLoader* modules = new PosixModuleLoader;
-  static PosixFileSystem* files = new PosixFileSystem;
-  static PosixClock* clock = new PosixClock;
+  static PosixSerialPort* serial = Immortal<PosixSerialPort>();
+  static PosixModuleLoader* modules = Immortal<PosixModuleLoader>();
+  static PosixFileSystem* files = Immortal<PosixFileSystem>();
+  static PosixClock* clock = Immortal<PosixClock>();
   Platform platform;
   platform.serial = serial;
   platform.modules = modules;
