@@ -4,6 +4,7 @@
 // gives a clear result and the next command is not confused by what the fault left behind.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "../posix/test_support.h"
 #include "commands/layouts.h"
 #include "core/driver_state.h"
+#include "core/serial.h"
 #include "e2e_fixture.h"
 #include "platform/platform.h"
 #include "pty_port.h"
@@ -36,6 +39,7 @@ struct Step {
   std::string reply = "!";
   int delay_ms = 0;          // pause before the reply (a late printer)
   bool vanish = false;       // after the reply, close the line for good
+  int vanish_after_ms = 0;   // pause between the reply and the close (time to read the reply)
 };
 
 class ScriptedPrinter {
@@ -94,6 +98,9 @@ class ScriptedPrinter {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       port_.Write(step.reply, stop_);
+      for (int waited = 0; step.vanish && waited < step.vanish_after_ms && !stop_; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       if (step.vanish) port_.Close();
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -211,13 +218,58 @@ TEST_F(Faults, DeviceThatIsNoTerminalGives4) {
   unlink(regular);
 }
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Stored(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// The driver holds the port locked while it has it open: a lock of our own shows it let go.
+bool PortReleased(const std::string& device) {
+  int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);
+  return free;
+}
+
+// The far end closes while a reading streams, with no byte 3 sent: the capture ends at its idle
+// limit with what arrived, the port is let go, and a new printer on a new line works.
+TEST_F(Faults, PrinterVanishingInTheMiddleOfACapture) {
+  const std::string data = "REDUCAO Z\nCOO 000123\n" + std::string(3000, 'r') + "\nparte";
+  ScriptedPrinter printer({Step{"!" + data, 0, true, 500}});
+  ASSERT_TRUE(printer.Start());
+  ASSERT_EQ(ecf_InicializaDLL(printer.device().c_str()), ECF_OK);
+  const std::string path = home_.path() + "/reading.txt";
+  ecf_ProximoTimeout("2");  // the reading's idle limit
+  EXPECT_EQ(ecf_LeECF("4", "", "", "", path.c_str()), ECF_OK);
+  EXPECT_TRUE(ReadFile(path) == Stored("!" + data)) << ReadFile(path).size();
+  EXPECT_FALSE(DriverSerial().is_open());
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_PORT_OPEN_FAILED);  // the line is gone
+  EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK);
+
+  ecfsim::SimPrinter sim;
+  ASSERT_TRUE(sim.Start());
+  ASSERT_EQ(ecf_InicializaDLL(sim.device_path().c_str()), ECF_OK);
+  EXPECT_EQ(ecf_EstadoImpressora(), '!');
+}
+
 // A small file system of our own for the state directory. Mounting needs privileges; where the
 // machine refuses, the test that needs it is skipped with the reason.
 class SmallMount {
  public:
-  explicit SmallMount(const std::string& dir) : dir_(dir) {
+  explicit SmallMount(const std::string& dir, const char* options = "size=64k,mode=0700")
+      : dir_(dir) {
     mkdir(dir.c_str(), 0700);
-    if (mount("tamrisk-test", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") == 0) {
+    if (mount("tamrisk-test", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options) == 0) {
       mounted_ = true;
     } else {
       why_ = std::strerror(errno);
@@ -295,6 +347,40 @@ TEST_F(Faults, UnwritableStateDirectoryLeavesResultsUnchanged) {
     run(c.what);
   }
   if (skipped > 0) GTEST_SKIP() << skipped << " case(s) need a small tmpfs mount: " << why;
+}
+
+// A capture file on a full file system: the capture gives 20, not 33, whether the disk is full
+// from the start or fills while the reading streams; what the file holds is the stream's start,
+// and the port is let go.
+TEST_F(Faults, CaptureFileOnAFullDisk) {
+  struct Case {
+    const char* what;
+    bool fill_first;
+    size_t stream_bytes;  // more than the 64 KiB file system holds when it is not filled first
+  };
+  const Case cases[] = {{"full before the capture", true, 2000},
+                        {"fills during the capture", false, 100 * 1024}};
+  for (const Case& c : cases) {
+    const std::string dir = home_.path() + "/disk-" + std::to_string(&c - cases);
+    SmallMount disk(dir);
+    if (!disk.mounted()) GTEST_SKIP() << "needs a small tmpfs mount: " << disk.why();
+    if (c.fill_first) disk.Fill();
+    std::string data;
+    while (data.size() < c.stream_bytes) data += "linha da leitura\n";
+    ScriptedPrinter printer({Step{"!" + data}});
+    ASSERT_TRUE(printer.Start());
+    ASSERT_EQ(ecf_InicializaDLL(printer.device().c_str()), ECF_OK) << c.what;
+    const std::string path = dir + "/reading.txt";
+    ecf_ProximoTimeout("1");
+    EXPECT_EQ(ecf_LeECF("4", "", "", "", path.c_str()), ECF_FILE_ERROR) << c.what;
+    const std::string file = ReadFile(path);
+    EXPECT_LT(file.size(), Stored("!" + data).size()) << c.what;
+    EXPECT_TRUE(Stored("!" + data).compare(0, file.size(), file) == 0) << c.what;
+    EXPECT_FALSE(DriverSerial().is_open()) << c.what;
+    EXPECT_TRUE(PortReleased(printer.device())) << c.what;
+    EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK) << c.what;
+    printer.Stop();
+  }
 }
 
 }  // namespace
