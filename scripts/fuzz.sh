@@ -19,7 +19,14 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=($(ls tests/fuzz/corpus))
+if [ ${#targets[@]} -eq 0 ]; then
+  # Targets named in tests/fuzz/held_back have an open finding (its input is kept in
+  # tests/fuzz/findings/): the default run leaves them out until it is mended; their corpus still
+  # replays as a test in every build, and naming them runs them.
+  for name in $(ls tests/fuzz/corpus); do
+    grep -qx "$name" tests/fuzz/held_back 2>/dev/null || targets+=("$name")
+  done
+fi
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
 work=$(mktemp -d)

@@ -9,19 +9,10 @@
 #include "e2e_fixture.h"
 #include "replies.h"
 #include "tamrisk.h"
+#include "../text_mode.h"
 
 namespace tamrisk::e2e {
 namespace {
-
-// Bytes as a text-mode file stores them: LF as CR LF.
-std::string Stored(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 class Captures : public DriverOnPty {
  protected:

@@ -29,6 +29,7 @@
 #include "platform/platform.h"
 #include "pty_port.h"
 #include "tamrisk.h"
+#include "../text_mode.h"
 
 namespace tamrisk::e2e {
 namespace {
@@ -221,15 +222,6 @@ TEST_F(Faults, DeviceThatIsNoTerminalGives4) {
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string Stored(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 // The driver holds the port locked while it has it open: a lock of our own shows it let go.

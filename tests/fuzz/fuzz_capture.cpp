@@ -24,6 +24,7 @@
 #include "core/frame.h"
 #include "fakes.h"
 #include "tamrisk.h"
+#include "../text_mode.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ void Check(bool ok, const char* what) {
     std::fprintf(stderr, "fuzz_capture: %s\n", what);
     std::abort();
   }
-}
-
-std::string Stored(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 bool HoldsEtx(const std::string& chunk) {

@@ -12,6 +12,7 @@
 #include "core/driver_state.h"
 #include "core/trace_log.h"
 #include "fakes.h"
+#include "../text_mode.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ void Check(bool ok, const char* what) {
     std::fprintf(stderr, "fuzz_trace: %s\n", what);
     std::abort();
   }
-}
-
-std::string Stored(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 }  // namespace

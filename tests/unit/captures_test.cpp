@@ -12,6 +12,7 @@
 #include "core/serial.h"
 #include "fakes.h"
 #include "tamrisk.h"
+#include "../text_mode.h"
 
 namespace tamrisk::testing {
 namespace {
@@ -19,16 +20,6 @@ namespace {
 const char kPath[] = "capture.txt";
 
 std::string Esc(const std::string& rest) { return "\x1b" "f" + rest; }
-
-// Text as a text-mode file stores it: LF as CR LF.
-std::string Stored(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 // Every byte value but 3 (which would end a reading) and 0 (which hides a 3 behind it), with
 // line feeds among them.
