@@ -45,7 +45,11 @@ void DriverOnPty::UseFiscalLibrary(bool present) {
   InstallPlatform(p);
 }
 
-std::string DriverOnPty::Trace() const {
+std::string DriverOnPty::Trace() const { return TodaysTrace(home); }
+
+void DriverOnPty::StoreTraceSwitch(const std::string& text) const { WriteTraceSwitch(home, text); }
+
+std::string TodaysTrace(const std::string& home) {
   static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -56,7 +60,7 @@ std::string DriverOnPty::Trace() const {
   return s.str();
 }
 
-void DriverOnPty::StoreTraceSwitch(const std::string& text) const {
+void WriteTraceSwitch(const std::string& home, const std::string& text) {
   std::ofstream(home + "/settings.ini", std::ios::binary)
       << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
       << "Gerar Log=" << text << "\n";

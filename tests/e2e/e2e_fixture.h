@@ -29,6 +29,11 @@ class DriverOnPty : public ::testing::Test {
   std::string home;  // the driver's state directory for this test
 };
 
+// The day's trace file in the state directory home, as stored.
+std::string TodaysTrace(const std::string& home);
+// The trace switch that the next open reads, written to home's settings.ini as a person would.
+void WriteTraceSwitch(const std::string& home, const std::string& text);
+
 // Text cut or padded with blanks to width, on the left or the right.
 std::string Left(const std::string& text, size_t width);
 std::string Right(const std::string& text, size_t width);

@@ -5,14 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "../posix/test_support.h"
+#include "e2e_fixture.h"
 #include "core/driver_state.h"
 #include "platform/platform.h"
 #include "sim_printer.h"
@@ -40,26 +38,13 @@ int TracingChild() {
   return failures == 0 ? 0 : 13;
 }
 
-std::string TodaysTrace(const std::string& home) {
-  static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::ifstream in(home + "/" + kDays[local.tm_wday] + ".log", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(TraceProcesses, TwoProcessesTracingIntoOneFileKeepEveryEventWhole) {
   TempDir home("tamrisk-trace-processes-");
   ASSERT_FALSE(home.path().empty());
   EnvVar state("TAMRISK_HOME", home.path().c_str());
 
   // The stored trace switch that both opens read (and both closes write back).
-  std::ofstream(home.path() + "/settings.ini", std::ios::binary)
-      << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
-      << "Gerar Log=1\n";
+  WriteTraceSwitch(home.path(), "1");
 
   pid_t children[2];
   for (pid_t& child : children) {
