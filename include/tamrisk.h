@@ -64,81 +64,99 @@ int TAMRISK_CALL ecf_ProximoTimeout(const char* seconds);
 /* Status. */
 int TAMRISK_CALL ecf_EstadoImpressora(void);
 
-/* Receipt and sale commands. */
+/* Receipt and sale commands. Quantities and amounts are texts in the printer's format
+ * ("1,000", "23,90"); docs/reference.md gives every field's width and format. */
 int TAMRISK_CALL ecf_AbreGaveta(void);
 int TAMRISK_CALL ecf_LeSensor(const char* sensor);
-int TAMRISK_CALL ecf_AvancaLinhas(const char* count);
-int TAMRISK_CALL ecf_LeRegistrador(const char* reg, char* out31);
-int TAMRISK_CALL ecf_VendaItem(const char* code, const char* description, const char* quantity,
-                               const char* price, const char* rate, const char* unit,
-                               const char* option);
-int TAMRISK_CALL ecf_CancelaVenda(const char* field8);
-int TAMRISK_CALL ecf_CancelaCupom(const char* field8);
-int TAMRISK_CALL ecf_FechaCupom(const char* field8);
-int TAMRISK_CALL ecf_Pagamento(const char* form, const char* text10, const char* amount);
+int TAMRISK_CALL ecf_AvancaLinhas(const char* line_count);
+/* register_content receives 30 bytes and a zero byte (at least 31 bytes), or is null. */
+int TAMRISK_CALL ecf_LeRegistrador(const char* register_code, char* register_content);
+int TAMRISK_CALL ecf_VendaItem(const char* item_code, const char* description,
+                               const char* quantity, const char* unit_price,
+                               const char* tax_rate, const char* unit, const char* option);
+int TAMRISK_CALL ecf_CancelaVenda(const char* sale_note);
+int TAMRISK_CALL ecf_CancelaCupom(const char* receipt_note);
+int TAMRISK_CALL ecf_FechaCupom(const char* closing_note);
+int TAMRISK_CALL ecf_Pagamento(const char* payment_form, const char* payment_note,
+                               const char* amount);
 int TAMRISK_CALL ecf_ImprimeCabecalho(void);
-int TAMRISK_CALL ecf_CargaCliche(const char* option, const char* line1, const char* line2,
-                                 const char* line3, const char* field3a, const char* field3b);
-int TAMRISK_CALL ecf_IdComprador(const char* text40a, const char* option, const char* field18,
-                                 const char* text40b, const char* text40c);
-int TAMRISK_CALL ecf_CargaAliquota(const char* number, const char* rate);
-int TAMRISK_CALL ecf_CancelaItem(const char* item);
-int TAMRISK_CALL ecf_AcrescimoSubtotal(const char* text10, const char* amount);
-int TAMRISK_CALL ecf_DescontoSubtotal(const char* text10, const char* amount);
-int TAMRISK_CALL ecf_DescontoItem(const char* option, const char* text10, const char* amount);
+int TAMRISK_CALL ecf_CargaCliche(const char* option, const char* cliche_line1,
+                                 const char* cliche_line2, const char* cliche_line3,
+                                 const char* cliche_code1, const char* cliche_code2);
+int TAMRISK_CALL ecf_IdComprador(const char* buyer_line1, const char* option,
+                                 const char* buyer_id, const char* buyer_line2,
+                                 const char* buyer_line3);
+int TAMRISK_CALL ecf_CargaAliquota(const char* tax_rate_number, const char* tax_rate);
+int TAMRISK_CALL ecf_CancelaItem(const char* item_number);
+int TAMRISK_CALL ecf_AcrescimoSubtotal(const char* surcharge_note, const char* amount);
+int TAMRISK_CALL ecf_DescontoSubtotal(const char* discount_note, const char* amount);
+int TAMRISK_CALL ecf_DescontoItem(const char* option, const char* discount_note,
+                                  const char* amount);
 int TAMRISK_CALL ecf_ProgramaRelogio(const char* mode, const char* date, const char* time);
-int TAMRISK_CALL ecf_FormaPagamento(const char* number, const char* description);
-int TAMRISK_CALL ecf_DefineAliquota(const char* number, const char* rate, const char* option);
+int TAMRISK_CALL ecf_FormaPagamento(const char* payment_form, const char* description);
+int TAMRISK_CALL ecf_DefineAliquota(const char* tax_rate_number, const char* tax_rate,
+                                    const char* option);
 int TAMRISK_CALL ecf_EspacamentoLinhas(const char* spacing);
-int TAMRISK_CALL ecf_CupomStub(int32_t number);
+int TAMRISK_CALL ecf_CupomStub(int32_t stub_number);
 
 /* Linked documents, reports and device commands. */
 int TAMRISK_CALL ecf_Relatorio_XZ(const char* mode);
 int TAMRISK_CALL ecf_Propaganda(const char* text);
-int TAMRISK_CALL ecf_CargaNaoVinculado(const char* number, const char* description,
+int TAMRISK_CALL ecf_CargaNaoVinculado(const char* document_number, const char* description,
                                        const char* option);
-int TAMRISK_CALL ecf_VinculadoTEF(const char* number1, const char* field16, const char* amount,
-                                  const char* text, const char* number2, const char* number3);
+int TAMRISK_CALL ecf_VinculadoTEF(const char* first_number, const char* reference,
+                                  const char* amount, const char* document_text,
+                                  const char* second_number, const char* third_number);
 int TAMRISK_CALL ecf_Autentica(const char* text);
-int TAMRISK_CALL ecf_NovoEstabelecimento(const char* field18, const char* field15a,
-                                         const char* field15b);
-int TAMRISK_CALL ecf_VinculadoCartao(const char* number1, const char* field16,
-                                     const char* field4, const char* amount, const char* text,
-                                     const char* number2, const char* number3);
+int TAMRISK_CALL ecf_NovoEstabelecimento(const char* establishment_id,
+                                         const char* first_registration,
+                                         const char* second_registration);
+int TAMRISK_CALL ecf_VinculadoCartao(const char* first_number, const char* reference,
+                                     const char* card_code, const char* amount,
+                                     const char* document_text, const char* second_number,
+                                     const char* third_number);
 int TAMRISK_CALL ecf_Mecanismo(const char* mechanism);
-int TAMRISK_CALL ecf_EmiteNaoVinculado(const char* number, const char* text, const char* amount);
-int TAMRISK_CALL ecf_VinculadoNSeq(const char* sequence, const char* number2, const char* text);
+int TAMRISK_CALL ecf_EmiteNaoVinculado(const char* document_number, const char* text,
+                                       const char* amount);
+int TAMRISK_CALL ecf_VinculadoNSeq(const char* sequence_number, const char* second_number,
+                                   const char* text);
 int TAMRISK_CALL ecf_FinalizaRelatorio(void);
 int TAMRISK_CALL ecf_CortaPapel(void);
 int TAMRISK_CALL ecf_CMC7ToECF(void);
-int TAMRISK_CALL ecf_LinhasLivres(const char* count, const char* text);
+int TAMRISK_CALL ecf_LinhasLivres(const char* line_count, const char* text);
 int TAMRISK_CALL ecf_EjetarCheque(void);
-int TAMRISK_CALL ecf_Vinculado(const char* number1, const char* field16, const char* amount,
-                               const char* field20, const char* option, const char* text,
-                               const char* number2, const char* number3);
+int TAMRISK_CALL ecf_Vinculado(const char* first_number, const char* reference,
+                               const char* amount, const char* detail, const char* option,
+                               const char* document_text, const char* second_number,
+                               const char* third_number);
 int TAMRISK_CALL ecf_Rascunho(const char* text);
 int TAMRISK_CALL ecf_ContrasteTermico(const char* contrast);
-int TAMRISK_CALL ecf_CruzarCheque(const char* option, const char* line1, const char* line2,
-                                  const char* line3);
+int TAMRISK_CALL ecf_CruzarCheque(const char* option, const char* cross_line1,
+                                  const char* cross_line2, const char* cross_line3);
 int TAMRISK_CALL ecf_CodigoBarras(const char* option, const char* barcode);
 int TAMRISK_CALL ecf_PropagandaEx(const char* text);
-int TAMRISK_CALL ecf_ChancelarCheque(const char* number1, const char* number2, const char* text);
+int TAMRISK_CALL ecf_ChancelarCheque(const char* first_number, const char* second_number,
+                                     const char* text);
 
 /* Captured replies: the answer is written to the file named by the caller. */
-int TAMRISK_CALL ecf_LeECF(const char* mode, const char* field8a, const char* field8b,
-                           const char* option, const char* path);
-int TAMRISK_CALL ecf_Velmora(const char* command, const char* path);
-int TAMRISK_CALL ecf_LeCMC7(const char* path);
+int TAMRISK_CALL ecf_LeECF(const char* mode, const char* range_start, const char* range_end,
+                           const char* option, const char* capture_path);
+int TAMRISK_CALL ecf_Velmora(const char* command_text, const char* capture_path);
+int TAMRISK_CALL ecf_LeCMC7(const char* capture_path);
 
-/* Check printing from a check layout file. */
-int TAMRISK_CALL ecf_ImprimeCheque(const char* p1, const char* p2, const char* p3, const char* p4,
-                                   const char* p5, const char* p6, const char* p7,
-                                   const char* section, const char* layout_path);
-int TAMRISK_CALL ecf_ImprimeCheque2(const char* p1, const char* p2, const char* p3,
-                                    const char* p4, const char* p5, const char* p6,
-                                    const char* p7, const char* p8, const char* p9,
-                                    const char* section, const char* p11, const char* p12,
-                                    const char* p13, const char* p14, const char* p15,
+/* Check printing from a check layout file: the section names the check's layout, the texts
+ * are placed where the printer expects them. */
+int TAMRISK_CALL ecf_ImprimeCheque(const char* amount, const char* amount_in_words,
+                                   const char* payee, const char* message, const char* city,
+                                   const char* date, const char* note, const char* section,
+                                   const char* layout_path);
+int TAMRISK_CALL ecf_ImprimeCheque2(const char* amount, const char* amount_in_words,
+                                    const char* payee, const char* message,
+                                    const char* message2, const char* message3,
+                                    const char* city, const char* date, const char* note,
+                                    const char* section, const char* bank_name,
+                                    const char* holder_name, const char* check_number,
+                                    const char* branch, const char* account,
                                     const char* layout_path);
 
 #ifdef __cplusplus
