@@ -5,6 +5,61 @@
 # test fixture and is never installed.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+
+# Installs text files into dir with CR LF line ends (at install time, so edits need no
+# reconfigure).
+function(_tamrisk_install_crlf dir)
+  install(CODE "set(TAMRISK_CRLF_FILES \"${ARGN}\")\nset(TAMRISK_CRLF_DEST \"${dir}\")\n\
+include(\"${PROJECT_SOURCE_DIR}/cmake/package/crlf_install.cmake\")")
+endfunction()
+
+# Registry files that switch the stored trace on and off, one pair per registry view: a 32-bit
+# Tamrisk.dll on 64-bit Windows reads HKLM\Software through WOW6432Node. The key and value names
+# are taken from the driver's own constants.
+function(_tamrisk_trace_switch_files out)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/driver/core/registry_settings.h _group
+       REGEX "kSettingsGroup = \"")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/driver/core/registry_settings.h _value
+       REGEX "kTraceValueName = \"")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/driver/core/driver_state.h _product
+       REGEX "kProductText = \"")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/driver/core/driver_state.h _version
+       REGEX "kVersionText = \"")
+  foreach(_v _group _value _product _version)
+    string(REGEX REPLACE ".*= \"([^\"]*)\".*" "\\1" ${_v} "${${_v}}")
+  endforeach()
+  set(_files)
+  foreach(_view native wow64)
+    set(_root "HKEY_LOCAL_MACHINE\\SOFTWARE")
+    set(_about "a Tamrisk.dll of the same width as Windows (32-bit on 32-bit Windows)")
+    if(_view STREQUAL wow64)
+      set(_root "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node")
+      set(_about "the 32-bit Tamrisk.dll on 64-bit Windows")
+    endif()
+    foreach(_state on off)
+      set(_switch 0)
+      if(_state STREQUAL on)
+        set(_switch 1)
+      endif()
+      set(_name trace-${_state}.reg)
+      if(_view STREQUAL wow64)
+        set(_name trace-${_state}-32bit-dll-on-64bit-windows.reg)
+      endif()
+      file(WRITE ${PROJECT_BINARY_DIR}/package/${_name}
+"REGEDIT4
+
+; Tamrisk: stores the trace switch ${_state} for ${_about}.
+; The driver reads it at every ecf_InicializaDLL and writes the current switch back at every
+; ecf_FinalizaDLL. Importing needs administrator rights.
+[${_root}\\${_group}\\${_product}\\${_version}]
+\"${_value}\"=\"${_switch}\"
+")
+      list(APPEND _files ${PROJECT_BINARY_DIR}/package/${_name})
+    endforeach()
+  endforeach()
+  set(${out} ${_files} PARENT_SCOPE)
+endfunction()
 
 set(_tamrisk_bindings_dir ${CMAKE_INSTALL_DATADIR}/tamrisk/bindings)
 set(_tamrisk_docs_dir ${CMAKE_INSTALL_DOCDIR})
@@ -18,8 +73,33 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/bindings)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/ DESTINATION ${_tamrisk_bindings_dir}
           PATTERN __pycache__ EXCLUDE PATTERN "*.pyc" EXCLUDE)
 endif()
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${_tamrisk_docs_dir})
+if(WIN32)
+  # The zip's documents are read in Notepad: CR LF line ends, the license beside them.
+  file(GLOB _tamrisk_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+  _tamrisk_install_crlf(${_tamrisk_docs_dir} ${_tamrisk_docs})
+  _tamrisk_install_crlf(. ${PROJECT_SOURCE_DIR}/LICENSE)
+  _tamrisk_trace_switch_files(_tamrisk_reg_files)
+  _tamrisk_install_crlf(registry ${_tamrisk_reg_files})
+else()
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${_tamrisk_docs_dir}
+          PATTERN README.md EXCLUDE)
+  # The documents' index links to the bindings beside docs/ in the sources; installed, the
+  # bindings are in their own directory.
+  file(READ ${PROJECT_SOURCE_DIR}/docs/README.md _readme)
+  file(RELATIVE_PATH _to_bindings /prefix/${_tamrisk_docs_dir} /prefix/${_tamrisk_bindings_dir})
+  string(REPLACE "](../bindings/" "](${_to_bindings}/" _readme "${_readme}")
+  file(WRITE ${PROJECT_BINARY_DIR}/package/README.md "${_readme}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/docs/README.md)
+  install(FILES ${PROJECT_BINARY_DIR}/package/README.md DESTINATION ${_tamrisk_docs_dir})
+  # Debian's machine-readable copyright file and the changelog a native package carries
+  # (compressed as Debian wants it: gzip -9n, no name or time stamp).
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/package/copyright DESTINATION ${_tamrisk_docs_dir})
+  execute_process(COMMAND gzip -9nc ${CMAKE_CURRENT_LIST_DIR}/package/changelog
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/package/changelog.gz)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_CURRENT_LIST_DIR}/package/changelog)
+  install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${_tamrisk_docs_dir})
 endif()
 
 # The console under whichever target name it is built.
@@ -75,6 +155,31 @@ else()
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
 
+# The worked example: its source in both packages; on Linux also built, with tamrisk-demo, which
+# runs it against the simulated printer.
+set(_tamrisk_demo_sources ${PROJECT_SOURCE_DIR}/demo/demo_main.cpp
+    ${PROJECT_SOURCE_DIR}/sim/fiscal_status.h ${PROJECT_SOURCE_DIR}/sim/fiscal_status.cpp)
+set(_tamrisk_examples_dir ${_tamrisk_docs_dir}/examples/demo)
+if(WIN32)
+  set(_tamrisk_examples_dir examples/demo)
+  install(FILES ${_tamrisk_demo_sources} DESTINATION ${_tamrisk_examples_dir})
+  _tamrisk_install_crlf(${_tamrisk_examples_dir} ${PROJECT_SOURCE_DIR}/demo/README.md)
+else()
+  install(FILES ${_tamrisk_demo_sources} ${PROJECT_SOURCE_DIR}/demo/README.md
+          DESTINATION ${_tamrisk_examples_dir})
+  if(TARGET tamrisk_demo AND TARGET ecfsim_cli)
+    set(_tamrisk_demo_dir ${CMAKE_INSTALL_LIBDIR}/tamrisk)
+    install(TARGETS tamrisk_demo RUNTIME DESTINATION ${_tamrisk_demo_dir})
+    file(RELATIVE_PATH BIN_TO_DEMO /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${_tamrisk_demo_dir})
+    file(RELATIVE_PATH BIN_TO_LIB /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${CMAKE_INSTALL_LIBDIR})
+    set(DEMO_SOURCE_DIR "${_tamrisk_examples_dir} below the installation prefix")
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/package/tamrisk-demo.in
+                   ${PROJECT_BINARY_DIR}/package/tamrisk-demo @ONLY)
+    install(PROGRAMS ${PROJECT_BINARY_DIR}/package/tamrisk-demo
+            DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endif()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package/TamriskConfig.cmake.in
                ${PROJECT_BINARY_DIR}/package/TamriskConfig.cmake @ONLY)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/TamriskConfigVersion.cmake
@@ -87,7 +192,7 @@ set(CPACK_PACKAGE_NAME tamrisk)
 set(CPACK_PACKAGE_VENDOR "Tamrisk")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Driver library for Brazilian fiscal receipt printers (ECF)")
-set(CPACK_PACKAGE_CONTACT "Tamrisk maintainers <tamrisk@localhost>")
+set(CPACK_PACKAGE_CONTACT "The Tamrisk developers <tamrisk@example.org>")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -102,8 +207,14 @@ else()
   # The shlibs file, and the ldconfig trigger that comes with it, for libtamrisk.so.4.
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_STRIP_FILES ON)
+  # The Python binding is installed where the system's python3 finds it.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3:any")
+  # ldconfig runs through dpkg's trigger, as Debian's policy asks of a shared library.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/package/triggers)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"libtamrisk.so with its header, pkg-config and CMake files, the bindings for C, Pascal, C# and
-Python, the console velmora, the simulated printer ecfsim and the trace reader tamrisk-trace.")
+"libtamrisk.so with its header, pkg-config and CMake files, the bindings for
+C, Pascal, C# and Python, the console velmora, the simulated printer ecfsim,
+the trace reader tamrisk-trace, the reference of every export and the worked
+example tamrisk-demo.")
 endif()
 include(CPack)

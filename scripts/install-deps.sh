@@ -8,6 +8,8 @@ packages=(
   wine64 perl procps util-linux
   # The bindings' tests (Python, Free Pascal, Mono) and the packages (pkg-config, dpkg-shlibdeps).
   python3 fp-compiler mono-mcs mono-runtime pkgconf dpkg-dev
+  # Debian's package checker for the .deb.
+  lintian
   # The console's window test: a virtual X server, typing and clicking, screenshots.
   xvfb xdotool x11-apps netpbm
   # Fuzzing with libFuzzer (scripts/fuzz.sh).

@@ -19,15 +19,22 @@ failures=0
 for f in usr/lib/libtamrisk.so.4.0.0 usr/lib/libtamrisk.so.4 usr/lib/libtamrisk.so \
          usr/include/tamrisk.h usr/lib/pkgconfig/tamrisk.pc \
          usr/lib/cmake/Tamrisk/TamriskConfig.cmake usr/lib/python3/dist-packages/tamrisk.py \
-         usr/bin/ecfsim usr/bin/tamrisk-trace \
+         usr/bin/ecfsim usr/bin/tamrisk-trace usr/bin/tamrisk-demo usr/lib/tamrisk/tamrisk_demo \
+         usr/share/doc/tamrisk/examples/demo/demo_main.cpp \
          usr/share/tamrisk/bindings/pascal/tamrisk.pas usr/share/tamrisk/bindings/csharp/Tamrisk.cs \
-         usr/share/doc/tamrisk/result-codes.md "${@/#/usr/bin/}"; do
+         usr/share/doc/tamrisk/result-codes.md usr/share/doc/tamrisk/reference.md \
+         usr/share/doc/tamrisk/copyright usr/share/doc/tamrisk/changelog.gz "${@/#/usr/bin/}"; do
   grep -qxF "$f" <<<"$contents" || { echo "FAIL: the package lacks $f"; failures=$((failures + 1)); }
 done
 if grep -qi norrivel <<<"$contents"; then
   echo "FAIL: the package holds the fiscal library stand-in:"; grep -i norrivel <<<"$contents"
   failures=$((failures + 1))
 fi
+# The installed documents' links lead to installed files (the bindings live outside the doc
+# directory once installed).
+dpkg-deb -x "$deb" "$out/root"
+python3 "$(dirname "$0")/check_doc_links.py" "$out/root/usr/share/doc/tamrisk" ||
+  { echo "FAIL: broken links in the installed documents"; failures=$((failures + 1)); }
 dpkg-deb -f "$deb" Depends | grep -q libc6 || { echo "FAIL: no dependencies"; failures=$((failures + 1)); }
 ((failures == 0)) || exit 1
 echo "PASS: $deb"
