@@ -54,6 +54,7 @@ function(_tamrisk_trace_switch_files out)
 ; ecf_FinalizaDLL. Importing needs administrator rights.
 [${_root}\\${_group}\\${_product}\\${_version}]
 \"${_value}\"=\"${_switch}\"
+
 ")
       list(APPEND _files ${PROJECT_BINARY_DIR}/package/${_name})
     endforeach()

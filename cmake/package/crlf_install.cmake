@@ -1,12 +1,12 @@
 # Installs text files with CR LF line ends, for the Windows zip: Notepad on older Windows shows a
 # file of bare LF line ends as one long line. Run at install time (install(SCRIPT) with the
 # variables set by install(CODE)): TAMRISK_CRLF_FILES, a list of source files, and
-# TAMRISK_CRLF_DEST, a directory below the install prefix. A file that already has CR LF is kept
-# as it is.
+# TAMRISK_CRLF_DEST, a directory below the install prefix. A file without an extension gets
+# ".txt" (LICENSE becomes LICENSE.txt), so that Windows opens it in Notepad.
 foreach(_src IN LISTS TAMRISK_CRLF_FILES)
   get_filename_component(_name ${_src} NAME)
-  if(DEFINED TAMRISK_CRLF_RENAME_${_name})
-    set(_name ${TAMRISK_CRLF_RENAME_${_name}})
+  if(NOT _name MATCHES "\\.")
+    set(_name ${_name}.txt)
   endif()
   file(READ ${_src} _text)
   string(REPLACE "\r\n" "\n" _text "${_text}")

@@ -30,6 +30,14 @@ if grep -qi norrivel <<<"$contents"; then
   echo "FAIL: the package holds the fiscal library stand-in:"; grep -i norrivel <<<"$contents"
   failures=$((failures + 1))
 fi
+# The Linux guide installs the package from where 'cpack -G DEB' in build/linux writes it.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+written=$(sed -n 's/^set(CPACK_PACKAGE_DIRECTORY "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+if [[ $written == "$source_dir/build/linux/"* ]]; then
+  written=${written#"$source_dir"/}/$(basename "$deb")
+  grep -qF "./$written" "$source_dir/docs/getting-started-linux.md" ||
+    { echo "FAIL: getting-started-linux.md does not install $written"; failures=$((failures + 1)); }
+fi
 # The installed documents' links lead to installed files (the bindings live outside the doc
 # directory once installed).
 dpkg-deb -x "$deb" "$out/root"

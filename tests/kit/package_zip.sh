@@ -15,7 +15,11 @@ contents=$(cd "$out" && cmake -E tar tf "$zip" | sed -E 's|^[^/]+/||')
 
 expected=(bin/Tamrisk.dll include/tamrisk.h lib/Tamrisk.def lib/libTamrisk.dll.a
           debug/Tamrisk.dll.debug bindings/pascal/tamrisk.pas bindings/csharp/Tamrisk.cs
-          bindings/python/tamrisk.py docs/getting-started-windows.md docs/result-codes.md)
+          bindings/python/tamrisk.py docs/getting-started-windows.md docs/result-codes.md
+          docs/reference.md LICENSE.txt examples/demo/demo_main.cpp examples/demo/README.md
+          registry/trace-on.reg registry/trace-off.reg
+          registry/trace-on-32bit-dll-on-64bit-windows.reg
+          registry/trace-off-32bit-dll-on-64bit-windows.reg)
 [[ -n $(find "$build" -name Velmora.exe -print -quit) ]] && expected+=(bin/Velmora.exe)
 failures=0
 for f in "${expected[@]}"; do
@@ -26,5 +30,29 @@ if grep -qiE 'norrivel|\.exe$' <<<"$(grep -vE 'bin/(Velmora|velmorac).exe$' <<<"
   grep -iE 'norrivel|\.exe$' <<<"$contents"
   failures=$((failures + 1))
 fi
+
+# What a Notepad user opens is CR LF text; the registry files write the driver's key in each view.
+unpacked=$out/unpacked
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+top=$(ls -d "$unpacked"/*/ | head -n1)
+for f in "$top"docs/*.md "$top"LICENSE.txt "$top"registry/*.reg "$top"examples/demo/README.md; do
+  if [[ ! -s $f ]] || grep -q $'[^\r]$\|^$' "$f"; then
+    echo "FAIL: ${f#"$top"} is not CR LF text"; failures=$((failures + 1))
+  fi
+done
+for view in native:'HKEY_LOCAL_MACHINE\SOFTWARE' \
+            -32bit-dll-on-64bit-windows:'HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node'; do
+  suffix=${view%%:*} root=${view#*:}
+  [[ $suffix == native ]] && suffix=""
+  for state in on:1 off:0; do
+    f="$top"registry/trace-${state%:*}$suffix.reg
+    grep -qxF "[$root"'\Corvantis\Ferrolux 32 bits\V4.00]'$'\r' "$f" &&
+      grep -qxF '"Gerar Log"="'"${state#*:}"'"'$'\r' "$f" ||
+      { echo "FAIL: ${f#"$top"} does not store ${state#*:} in its view"; failures=$((failures + 1)); }
+  done
+done
+python3 "$(dirname "$0")/check_doc_links.py" "$top"docs ||
+  { echo "FAIL: broken links in the zip's documents"; failures=$((failures + 1)); }
 ((failures == 0)) || exit 1
 echo "PASS: $zip"
