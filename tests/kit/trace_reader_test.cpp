@@ -1,6 +1,11 @@
 // The trace reader on trace bytes as the driver stores them (line feeds as CR LF, frames raw).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,105 @@ TEST(TraceReaderTest, StoredLineBreaksBecomeTheLineFeedsThatWereWritten) {
   } cases[] = {
       {"a\r\nb", "a\nb"}, {"a\rb", "a\rb"}, {"a\r\r\nb", "a\r\nb"}, {"\r", "\r"}, {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(StoredToBytes(c.stored), c.bytes) << c.stored;
+}
+
+TEST(TraceReaderTest, RawKeepsEachEventsTextSoAReadIsToldFromAWrite) {
+  struct {
+    std::string stored, line;
+  } cases[] = {
+      {"\r\nLeitura Entrada Registry: Gerar Log = 1",
+       "             REG   Leitura Entrada Registry: Gerar Log = 1"},
+      {"\r\nAtualizada Entrada Registry: Gerar Log = 1",
+       "             REG   Atualizada Entrada Registry: Gerar Log = 1"},
+      {"\r\nCriada Chave Registry: Corvantis",
+       "             REG   Criada Chave Registry: Corvantis"},
+      {"\r\nFiscalConnection: Retorno = 2", "             LIB   FiscalConnection: Retorno = 2"},
+      {"\r\nFechaPorta = 0", "             LIB   FechaPorta = 0"},
+      {"\r\nRX [09:15:02 052ms] - !", "09:15:02.052 RX    !"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = Lines(c.stored, true);
+    ASSERT_EQ(lines.size(), 1u) << c.stored;
+    EXPECT_EQ(lines[0], c.line);
+  }
+}
+
+// A scratch directory standing for the driver's state directory.
+class TraceFollowerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
+                          "/trace-follow.XXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (const char* day : {"Mon.log", "Tue.log", "fixed.log"}) {
+      std::remove((dir_ + "/" + day).c_str());
+    }
+    std::remove(dir_.c_str());
+  }
+  void Append(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary | std::ios::app) << bytes;
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  // Local time on 14 December 2026, a Monday, or on the Tuesday after it.
+  static std::time_t At(int day, int hour, int minute, int second) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+  }
+  static void Poll(TraceFollower* follower, std::time_t now, std::vector<std::string>* lines) {
+    for (const Event& event : follower->Poll(now)) lines->push_back(FormatEvent(event, false));
+  }
+  std::string dir_;
+};
+
+TEST_F(TraceFollowerTest, TodaysFileGivesWayToTheNewDaysFileAfterMidnight) {
+  ASSERT_EQ(WeekdayFileName(At(14, 12, 0, 0)), "Mon.log");
+  TraceFollower follower("", dir_);
+  std::vector<std::string> lines;
+  Append("Mon.log", kHeader + "\r\nRX [23:59:58 001ms] - !");
+  Poll(&follower, At(14, 23, 59, 58), &lines);
+  EXPECT_EQ(follower.path(), dir_ + "/Mon.log");
+
+  Write("Tue.log", "\r\nRX [00:00:01 002ms] - @");
+  Poll(&follower, At(15, 0, 0, 1), &lines);
+  EXPECT_EQ(follower.path(), dir_ + "/Tue.log");
+  // What Monday's file gains after midnight is no longer today's trace.
+  Append("Mon.log", "\r\nRX [00:00:02 003ms] - #");
+  Poll(&follower, At(15, 0, 0, 2), &lines);
+  Poll(&follower, At(15, 0, 0, 2), &lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "             LOG   Inicio LOG: Mon Dec 02 09:15:02 2002",
+                       "23:59:58.001 RX    status 33 '!': accepted",
+                       "00:00:01.002 RX    status 64 '@'"}));
+}
+
+TEST_F(TraceFollowerTest, AGivenFileIsFollowedAndReadAnewWhenReplaced) {
+  const std::string path = dir_ + "/fixed.log";
+  TraceFollower follower(path, "");
+  std::vector<std::string> lines;
+  Write("fixed.log", "\r\nRX [10:00:00 000ms] - !\r\nRX [10:00:01 000ms] - !");
+  Poll(&follower, At(14, 10, 0, 1), &lines);
+  Poll(&follower, At(15, 10, 0, 2), &lines);  // another day changes nothing for a given file
+  Poll(&follower, At(15, 10, 0, 2), &lines);
+  Write("fixed.log", "\r\nRX [10:00:03 000ms] - @");
+  Poll(&follower, At(15, 10, 0, 3), &lines);
+  Poll(&follower, At(15, 10, 0, 3), &lines);
+  Poll(&follower, At(15, 10, 0, 3), &lines);
+  EXPECT_EQ(follower.path(), path);
+  EXPECT_EQ(lines, (std::vector<std::string>{"10:00:00.000 RX    status 33 '!': accepted",
+                                             "10:00:01.000 RX    status 33 '!': accepted",
+                                             "10:00:03.000 RX    status 64 '@'"}));
 }
 
 }  // namespace

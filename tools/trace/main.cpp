@@ -21,26 +21,18 @@ const char kUsage[] =
     "fields (control bytes escaped, Windows-1252 shown as UTF-8).\n"
     "  FILE      the trace file; default: today's weekday file (Sun.log .. Sat.log) in\n"
     "            $TAMRISK_HOME, or ${XDG_STATE_HOME:-$HOME/.local/state}/tamrisk\n"
-    "  --raw     print each event's bytes as they stand in the file, without decoding\n"
-    "  --follow  keep reading as the file grows (a file replaced by a new day is read anew);\n"
-    "            stop with Ctrl-C\n";
+    "  --raw     print each event as it stands in the file (its text and bytes), without\n"
+    "            decoding\n"
+    "  --follow  keep reading as the file grows (a file replaced by a new day is read anew;\n"
+    "            without FILE, the next day's file after midnight); stop with Ctrl-C\n";
 
-std::string TodaysFile() {
-  std::string dir;
-  if (const char* home = std::getenv("TAMRISK_HOME"); home && *home) {
-    dir = home;
-  } else if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
-    dir = std::string(state) + "/tamrisk";
-  } else {
-    const char* user_home = std::getenv("HOME");
-    dir = std::string(user_home ? user_home : ".") + "/.local/state/tamrisk";
+std::string StateDirectory() {
+  if (const char* home = std::getenv("TAMRISK_HOME"); home && *home) return home;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
+    return std::string(state) + "/tamrisk";
   }
-  // The driver names the file after the English weekday, whatever the locale.
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  return dir + "/" + kDays[local.tm_wday] + ".log";
+  const char* user_home = std::getenv("HOME");
+  return std::string(user_home ? user_home : ".") + "/.local/state/tamrisk";
 }
 
 void Print(const std::vector<tamrisk_trace::Event>& events, bool raw) {
@@ -83,42 +75,23 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (path.empty()) path = TodaysFile();
-
+  if (follow) {
+    // Without a file, the weekday file of each moment: after midnight the new day's file.
+    tamrisk_trace::TraceFollower follower(path, path.empty() ? StateDirectory() : "");
+    for (;;) {
+      Print(follower.Poll(time(nullptr)), raw);
+      usleep(200 * 1000);
+    }
+  }
+  if (path.empty()) path = StateDirectory() + "/" + tamrisk_trace::WeekdayFileName(time(nullptr));
   tamrisk_trace::TraceParser parser;
   std::streamoff offset = 0;
   std::string bytes;
   if (!ReadMore(path, &offset, &bytes)) {
-    if (!follow) {
-      std::cerr << "tamrisk-trace: cannot read " << path << ": " << std::strerror(errno) << "\n";
-      return 1;
-    }
+    std::cerr << "tamrisk-trace: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    return 1;
   }
   parser.Feed(bytes);
-  if (!follow) {
-    Print(parser.Flush(), raw);
-    return 0;
-  }
-
-  // Each event is written whole while the driver holds the file open, so after a quiet look the
-  // event that is still pending is complete and can be shown.
-  int quiet = 0;
-  for (;;) {
-    Print(parser.Take(), raw);
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && st.st_size < offset) {
-      // Replaced on a new day (or truncated): read it from its start.
-      Print(parser.Flush(), raw);
-      offset = 0;
-    }
-    bytes.clear();
-    ReadMore(path, &offset, &bytes);
-    if (bytes.empty()) {
-      if (++quiet == 2) Print(parser.Flush(), raw);
-      usleep(200 * 1000);
-    } else {
-      quiet = 0;
-      parser.Feed(bytes);
-    }
-  }
+  Print(parser.Flush(), raw);
+  return 0;
 }

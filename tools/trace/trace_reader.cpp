@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 
 #include "fiscal_status.h"
 #include "frame_describe.h"
@@ -216,8 +219,56 @@ std::string StoredToBytes(const std::string& stored) {
 std::string FormatEvent(const Event& event, bool raw) {
   char head[32];
   std::snprintf(head, sizeof(head), "%-12s %-5s ", event.time.c_str(), Tag(event.kind));
-  if (raw) return head + event.body;
+  if (raw) {
+    // The event's own text tells a read from a write; a stamp already stands in the time column.
+    for (const Prefix& p : kPrefixes) {
+      if (event.label == p.label && !p.stamped) return std::string(head) + p.text + event.body;
+    }
+    return head + event.body;
+  }
   return head + DescribeBody(event);
+}
+
+std::string WeekdayFileName(std::time_t when) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::tm local{};
+  localtime_r(&when, &local);
+  return std::string(kDays[local.tm_wday]) + ".log";
+}
+
+TraceFollower::TraceFollower(std::string fixed_path, std::string directory)
+    : fixed_path_(std::move(fixed_path)), directory_(std::move(directory)) {}
+
+std::vector<Event> TraceFollower::Poll(std::time_t now) {
+  std::vector<Event> events;
+  auto add = [&events](std::vector<Event> more) {
+    events.insert(events.end(), more.begin(), more.end());
+  };
+  const std::string path =
+      fixed_path_.empty() ? directory_ + "/" + WeekdayFileName(now) : fixed_path_;
+  struct stat st {};
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (path != path_ || (exists && st.st_size < offset_)) {
+    // A new day's file, or this one replaced: the old one's last event is complete.
+    add(parser_.Flush());
+    path_ = path;
+    offset_ = 0;
+  }
+  std::ifstream in(path_, std::ios::binary);
+  std::string bytes;
+  if (in) {
+    in.seekg(offset_);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    offset_ += static_cast<long long>(bytes.size());
+  }
+  if (bytes.empty()) {
+    if (++quiet_ == 2) add(parser_.Flush());
+  } else {
+    quiet_ = 0;
+    parser_.Feed(bytes);
+  }
+  add(parser_.Take());
+  return events;
 }
 
 const char* StatusMeaning(unsigned char status) {

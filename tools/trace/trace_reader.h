@@ -6,6 +6,7 @@
 // line break that is followed by a known prefix.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,35 @@ std::string StoredToBytes(const std::string& stored);
 // Formats an event as one line: time (12 columns, blank when the event has none), a tag (TX, RX,
 // ERR, OPEN, CLOSE, LIB, REG, LOG, TEXT), then the decoded text: a frame as its export and its
 // fields, a reply as its status byte, control bytes escaped as <ESC> or <0A>, Windows-1252 letters
-// as UTF-8. With raw, the body follows the tag byte for byte as stored.
+// as UTF-8. With raw, the event follows the tag byte for byte as stored, its text included
+// ("Leitura Entrada Registry: ..." and "Atualizada Entrada Registry: ..." stay apart); only a
+// time stamp moves to the time column.
 std::string FormatEvent(const Event& event, bool raw);
+
+// The name of the weekday trace file the driver writes at the local time when: "Sun.log" ..
+// "Sat.log", the English weekday whatever the locale.
+std::string WeekdayFileName(std::time_t when);
+
+// Follows a trace file as it grows. Given a fixed file, that file; given only the state
+// directory, the weekday file of the moment of each look, so that after midnight it moves on to
+// the new day's file (the last event of the old one is shown first). A file that shrinks was
+// replaced, and is read again from its start.
+class TraceFollower {
+ public:
+  TraceFollower(std::string fixed_path, std::string directory);
+  // One look at the clock's time now: the events known to be complete. An event still pending
+  // after two quiet looks is complete too (the driver writes each event whole).
+  std::vector<Event> Poll(std::time_t now);
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string fixed_path_;
+  std::string directory_;
+  std::string path_;
+  long long offset_ = 0;
+  int quiet_ = 0;
+  TraceParser parser_;
+};
 
 // What a printer status byte means, for the reply lines: acceptance, and the refusals of the
 // simulated printer's fiscal mode; null when there is nothing to say.
