@@ -34,7 +34,8 @@ const ExportNotes kExports[] = {
      "No frame. The fiscal connection library is tried first; without it the serial port is "
      "opened once as a test.",
      "33 opened; 1 already open; 3 the port cannot be opened (also a name over 29 characters); "
-     "4 the port cannot be configured; 8 the fiscal connection library refused the device"},
+     "4 the port cannot be configured; 8 the fiscal connection library refused the device; "
+     "another link failure code when the test of the port fails"},
     {"ecf_FinalizaDLL", L, "close the driver and store the trace switch", nullptr, 0, {}, nullptr,
      "33 closed; 2 not open"},
     {"ecf_VersaoDLL", L, "the version text", nullptr, 1,
@@ -124,7 +125,8 @@ const ExportNotes kExports[] = {
       {"date", "date \"DDMMYYYY\" or \"DD/MM/YY\" (mode '0' only)", 1},
       {"time", "time \"HHMMSS\" (mode '0' only)", 2}},
      "With mode '1' or '2' the date and time fields are sent as zeros and the arguments are not "
-     "read.",
+     "read; with any other mode but '0' they are not written, and go out as the previous frame "
+     "left them.",
      nullptr},
     {"ecf_FormaPagamento", S, "load a payment form", "23", 2,
      {{"payment_form", "the form's number, \"1\"", 0},

@@ -56,6 +56,10 @@ std::vector<Declared> ReadHeader(const std::string& text) {
     Declared d;
     d.result = Squeeze(text.substr(line, at - line));
     d.name = text.substr(at + 13, open - at - 13);
+    if (d.result != "int" && d.result != "void") {  // a typedef or a comment, not a prototype
+      at = open;
+      continue;
+    }
     std::string list = Squeeze(text.substr(open + 1, close - open - 1));
     if (list != "void") {
       std::stringstream parts(list);
