@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian package on this machine (dpkg -i, as root), then, from the installed files
 # only, builds the C receipt program with pkg-config and runs it against the installed simulated
-# printer, reads the trace with the installed tamrisk-trace, and imports the Python binding with
-# the system's Python; removes the package afterwards.
+# printer, runs the worked example tamrisk-demo, reads the trace with the installed
+# tamrisk-trace, and imports the Python binding with the system's Python; removes the package
+# afterwards.
 # Usage: package_deb_install.sh PACKAGE_DIR PROGRAMS_DIR WORK_DIR   Exit 77 when not root.
 set -u
 packages=$1 programs=$2 work=$3
@@ -29,6 +30,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 "${clean_env[@]}" bash "$here/with_sim.sh" /usr/bin/ecfsim -- "$work/receipt" @DEVICE@ ||
   fail "the receipt against the installed simulated printer"
 "${clean_env[@]}" /usr/bin/tamrisk-trace --help >/dev/null || fail "tamrisk-trace --help"
+"${clean_env[@]}" TMPDIR="$work" /usr/bin/tamrisk-demo >"$work/demo.out" 2>&1 ||
+  { cat "$work/demo.out"; fail "the worked example, tamrisk-demo"; }
 "${clean_env[@]}" python3 -c 'import tamrisk; tamrisk.Driver(); print(tamrisk.describe(33))' ||
   fail "the Python binding from the system's Python"
 if [[ -x /usr/bin/velmora ]]; then
