@@ -200,10 +200,10 @@ const ExportNotes kExports[] = {
     {"ecf_CMC7ToECF", D, "pass the CMC-7 line to the printer", "47", 0, {}, nullptr, nullptr},
     {"ecf_LinhasLivres", D, "print free lines", "48", 2,
      {{"line_count", "the number of bytes of text to send, \"120\"", 0},
-      {"text", "the text; exactly line_count bytes of it are sent, zero bytes after its end", 1}},
-     "The text area is 410 bytes; a count above 410 sends the text's first 410 bytes. A count "
-     "of 0 or less sends no text.",
-     nullptr},
+      {"text", "the lines' text", 1}},
+     "The text area is 410 bytes; a count from 411 to 999 sends the text's first 410 bytes. A "
+     "count of 0 or less sends no text.",
+     "7 for a count above 999 (nothing is sent)"},
     {"ecf_EjetarCheque", D, "eject the check", "49", 0, {}, nullptr, nullptr},
     {"ecf_Vinculado", D, "linked document", "50", 8,
      {{"first_number", "first two-digit number; its use is the printer's", 0},
@@ -254,7 +254,7 @@ const ExportNotes kExports[] = {
      "The frame is the header, the text's length in four digits and the text itself (no filling, "
      "no zero). The answer is written to the file until a second passes without data.",
      "33 when the capture ended (also when the printer did not answer: the file then holds one "
-     "byte); 20 the file cannot be created"},
+     "byte); 20 the file cannot be created; 7 a text over 4088 characters (nothing is sent)"},
     {"ecf_LeCMC7", C, "read the CMC-7 line of a check into a file", "53", 1,
      {{"capture_path", kCapturePath, X}},
      "When the printer answers 2, the 2 and the line that follows are written to the file.",
