@@ -16,7 +16,7 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/tamrisk.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(EXISTS ${PROJECT_SOURCE_DIR}/bindings)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/ DESTINATION ${_tamrisk_bindings_dir}
-          PATTERN __pycache__ EXCLUDE PATTERN "*.pyc" EXCLUDE)
+          PATTERN __pycache__ EXCLUDE PATTERN "*.pyc" EXCLUDE PATTERN node_modules EXCLUDE)
 endif()
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${_tamrisk_docs_dir})

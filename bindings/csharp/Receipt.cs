@@ -26,7 +26,7 @@ static class Receipt
         if (!Expect("ecf_InicializaDLL", Ecf.ecf_InicializaDLL(args[0]))) return 1;
         try
         {
-            string total;
+            string total = "";
             bool ok = Expect("ecf_CargaAliquota", Ecf.ecf_CargaAliquota("01", "1800"))  // 18,00 %
                 && Expect("ecf_FormaPagamento", Ecf.ecf_FormaPagamento("01", "DINHEIRO"))
                 && Expect("ecf_VendaItem", Ecf.ecf_VendaItem("7891000100103", "CAFÉ TORRADO 500G",
