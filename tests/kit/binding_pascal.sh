@@ -15,5 +15,5 @@ for program in "$src/receipt.pas" "$here/programs/cp1252proof.pas"; do
     { cat "$work/fpc.log"; echo "FAIL: fpc $program"; exit 1; }
 done
 export LD_LIBRARY_PATH=$libdir
-"$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- "$work/receipt" @DEVICE@ &&
+"$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/example" -- "$work/receipt" @DEVICE@ &&
   "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- "$work/cp1252proof"

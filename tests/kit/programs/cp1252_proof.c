@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
   unsigned char table[256];
-  char line[64], sale[63], data[31];
+  char line[512], sale[63], data[31];
   size_t count = 0, i;
   unsigned int byte;
   int result = 0;
