@@ -8,6 +8,8 @@ packages=(
   wine64 perl procps util-linux
   # The bindings' tests (Python, Free Pascal, Mono) and the packages (pkg-config, dpkg-shlibdeps).
   python3 fp-compiler mono-mcs mono-runtime pkgconf dpkg-dev
+  # The Java binding (JNA on OpenJDK) and the Node.js one (koffi, installed by npm ci).
+  openjdk-17-jdk-headless libjna-java nodejs
   # The console's window test: a virtual X server, typing and clicking, screenshots.
   xvfb xdotool x11-apps netpbm
   # Fuzzing with libFuzzer (scripts/fuzz.sh).
@@ -27,4 +29,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# npm comes with some builds of nodejs and as a package of its own with Debian's.
+if ! command -v npm >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq npm >/dev/null
 fi
