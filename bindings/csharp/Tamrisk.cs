@@ -137,8 +137,9 @@ namespace Tamrisk
             return new string(chars);
         }
 
-        /// <summary>The text of zero-terminated Windows-1252 bytes.</summary>
-        public static string DecodeZ(byte[] bytes)
+        /// <summary>The text of zero-terminated Windows-1252 bytes (all of them without a
+        /// zero); never throws.</summary>
+        public static string Decode(byte[] bytes)
         {
             int count = Array.IndexOf(bytes, (byte)0);
             return Decode(bytes, count < 0 ? bytes.Length : count);
@@ -170,7 +171,7 @@ namespace Tamrisk
         {
             var buffer = new byte[256];
             ecf_VersaoDLL(buffer);
-            return Ansi1252.DecodeZ(buffer);
+            return Ansi1252.Decode(buffer);
         }
 
         /// <summary>Reads a register: the result, and its 30 bytes as they came (zeros
