@@ -8,12 +8,12 @@ packages=(
   wine64 perl procps util-linux
   # The bindings' tests (Python, Free Pascal, Mono) and the packages (pkg-config, dpkg-shlibdeps).
   python3 fp-compiler mono-mcs mono-runtime pkgconf dpkg-dev
-  # The Java binding (JNA on OpenJDK) and the Node.js one (koffi, installed by npm ci).
-  openjdk-17-jdk-headless libjna-java nodejs
   # The console's window test: a virtual X server, typing and clicking, screenshots.
   xvfb xdotool x11-apps netpbm
   # Fuzzing with libFuzzer (scripts/fuzz.sh).
   clang libclang-rt-dev
+  # The Java binding (JNA on OpenJDK) and the Node.js one (koffi, installed by npm ci).
+  openjdk-17-jdk-headless libjna-java nodejs
 )
 # Extra packages named on the command line (scripts/bench.sh asks for its own).
 packages+=("$@")
