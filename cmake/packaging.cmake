@@ -72,7 +72,7 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/tamrisk.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(EXISTS ${PROJECT_SOURCE_DIR}/bindings)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/ DESTINATION ${_tamrisk_bindings_dir}
-          PATTERN __pycache__ EXCLUDE PATTERN "*.pyc" EXCLUDE)
+          PATTERN __pycache__ EXCLUDE PATTERN "*.pyc" EXCLUDE PATTERN node_modules EXCLUDE)
 endif()
 if(WIN32)
   # The zip's documents are read in Notepad: CR LF line ends, the license beside them.

@@ -14,6 +14,8 @@ packages=(
   xvfb xdotool x11-apps netpbm
   # Fuzzing with libFuzzer (scripts/fuzz.sh).
   clang libclang-rt-dev
+  # The Java binding (JNA on OpenJDK) and the Node.js one (koffi, installed by npm ci).
+  openjdk-17-jdk-headless libjna-java nodejs
 )
 # Extra packages named on the command line (scripts/bench.sh asks for its own).
 packages+=("$@")
@@ -29,4 +31,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# npm comes with some builds of nodejs and as a package of its own with Debian's.
+if ! command -v npm >/dev/null; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq npm >/dev/null
 fi

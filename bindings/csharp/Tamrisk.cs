@@ -4,7 +4,9 @@
 // Windows: Tamrisk.dll with the standard calling convention; Linux: libtamrisk.so with the C one.
 // CallingConvention.Winapi is exactly that: stdcall on 32-bit Windows, the platform's C convention
 // elsewhere. Texts go to the library as zero-terminated Windows-1252 bytes (the printer's code
-// page), whatever the machine's own code page; a character that Windows-1252 lacks is sent as '?'.
+// page), whatever the machine's own code page. A text that cannot be sent as it was written (a
+// character that Windows-1252 lacks, or a zero character, where the library would cut the text)
+// throws ArgumentException before anything is sent.
 // Every printer command returns the printer's status byte, EcfResult.Ok (33) when it was accepted,
 // or one of the driver's own codes. Calls must not overlap: one call at a time per process.
 using System;
@@ -81,7 +83,8 @@ namespace Tamrisk
     /// code page support (Mono and .NET need extra assemblies or providers for it).</summary>
     public sealed class Ansi1252 : ICustomMarshaler
     {
-        // Unicode characters of the bytes 0x80..0x9F; the bytes 0xA0..0xFF are Latin-1.
+        // Unicode characters of the bytes 0x80..0x9F; the bytes 0xA0..0xFF are Latin-1. The five
+        // bytes Windows-1252 leaves undefined read as the control characters of the same number.
         static readonly char[] High = {
             '\u20AC', '\u0081', '\u201A', '\u0192', '\u201E', '\u2026', '\u2020', '\u2021',
             '\u02C6', '\u2030', '\u0160', '\u2039', '\u0152', '\u008D', '\u017D', '\u008F',
@@ -92,27 +95,54 @@ namespace Tamrisk
 
         public static ICustomMarshaler GetInstance(string cookie) { return Instance; }
 
+        /// <summary>The Windows-1252 bytes of text and a terminating zero. Throws
+        /// ArgumentException for a character Windows-1252 lacks (its five undefined places
+        /// included) and for a zero character, where the library would cut the text.</summary>
         public static byte[] Encode(string text)
         {
             var bytes = new byte[text.Length + 1];
             for (int i = 0; i < text.Length; i++)
             {
                 char c = text[i];
-                int b = c < 0x80 || (c >= 0xA0 && c <= 0xFF) ? c : Array.IndexOf(High, c);
-                bytes[i] = (byte)(b < 0 ? '?' : (b < 0x80 || b >= 0xA0 ? b : 0x80 + b));
+                int b;
+                if (c >= 0x80 && c < 0xA0) b = -1;  // C1 controls: no Windows-1252 character
+                else if (c <= 0xFF) b = c;
+                else
+                {
+                    int index = Array.IndexOf(High, c);
+                    b = index < 0 ? -1 : 0x80 + index;
+                }
+                if (b < 0)
+                    throw new ArgumentException(string.Format(
+                        "character U+{0:X4} at position {1} has no Windows-1252 byte; nothing was sent",
+                        (int)c, i));
+                if (b == 0)
+                    throw new ArgumentException(string.Format(
+                        "zero character at position {0}: the library would cut the text there; " +
+                        "nothing was sent", i));
+                bytes[i] = (byte)b;
             }
             return bytes;
         }
 
+        /// <summary>The text of count Windows-1252 bytes, zeros included; never throws.</summary>
+        public static string Decode(byte[] bytes, int count)
+        {
+            var chars = new char[count];
+            for (int i = 0; i < count; i++)
+            {
+                byte b = bytes[i];
+                chars[i] = b >= 0x80 && b < 0xA0 ? High[b - 0x80] : (char)b;
+            }
+            return new string(chars);
+        }
+
+        /// <summary>The text of zero-terminated Windows-1252 bytes (all of them without a
+        /// zero); never throws.</summary>
         public static string Decode(byte[] bytes)
         {
-            var chars = new System.Text.StringBuilder();
-            foreach (byte b in bytes)
-            {
-                if (b == 0) break;
-                chars.Append(b >= 0x80 && b < 0xA0 ? High[b - 0x80] : (char)b);
-            }
-            return chars.ToString();
+            int count = Array.IndexOf(bytes, (byte)0);
+            return Decode(bytes, count < 0 ? bytes.Length : count);
         }
 
         public IntPtr MarshalManagedToNative(object managed)
@@ -144,12 +174,23 @@ namespace Tamrisk
             return Ansi1252.Decode(buffer);
         }
 
-        /// <summary>Reads a register: the result, and its 30 bytes of data in data.</summary>
-        public static int ReadRegister(string register, out string data)
+        /// <summary>Reads a register: the result, and its 30 bytes as they came (zeros
+        /// included) in data.</summary>
+        public static int ReadRegister(string registerCode, out byte[] data)
         {
             var buffer = new byte[31];
-            int result = ecf_LeRegistrador(register, buffer);
-            data = Ansi1252.Decode(buffer);
+            int result = ecf_LeRegistrador(registerCode, buffer);
+            data = new byte[30];
+            Array.Copy(buffer, data, 30);
+            return result;
+        }
+
+        /// <summary>Reads a register: the result, and the text of its 30 bytes in text.</summary>
+        public static int ReadRegister(string registerCode, out string text)
+        {
+            byte[] data;
+            int result = ReadRegister(registerCode, out data);
+            text = Ansi1252.Decode(data, data.Length);
             return result;
         }
 
@@ -167,7 +208,8 @@ namespace Tamrisk
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_FinalizaDLL();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_VersaoDLL(byte[] buffer);
+        public static extern int ecf_VersaoDLL(
+            byte[] buffer);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern void ecf_LogSerial(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string on);
@@ -183,69 +225,70 @@ namespace Tamrisk
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string sensor);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_AvancaLinhas(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string count);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string lineCount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_LeRegistrador(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string reg, byte[] out31);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string registerCode,
+            byte[] registerContent);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_VendaItem(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string code,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string itemCode,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string description,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string quantity,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string price,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string rate,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string unitPrice,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string taxRate,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string unit,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_CancelaVenda(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field8);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string saleNote);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_CancelaCupom(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field8);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string receiptNote);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_FechaCupom(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field8);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string closingNote);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_Pagamento(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string form,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text10,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string paymentForm,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string paymentNote,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_ImprimeCabecalho();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_CargaCliche(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string line1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string line2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string line3,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field3a,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field3b);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string clicheLine1,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string clicheLine2,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string clicheLine3,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string clicheCode1,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string clicheCode2);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_IdComprador(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text40a,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string buyerLine1,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field18,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text40b,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text40c);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string buyerId,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string buyerLine2,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string buyerLine3);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_CargaAliquota(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string rate);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string taxRateNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string taxRate);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_CancelaItem(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string item);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string itemNumber);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_AcrescimoSubtotal(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text10,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string surchargeNote,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_DescontoSubtotal(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text10,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string discountNote,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_DescontoItem(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text10,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string discountNote,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_ProgramaRelogio(
@@ -254,18 +297,19 @@ namespace Tamrisk
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string time);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_FormaPagamento(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string paymentForm,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string description);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_DefineAliquota(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string rate,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string taxRateNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string taxRate,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_EspacamentoLinhas(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string spacing);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CupomStub(int number);
+        public static extern int ecf_CupomStub(
+            int stubNumber);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_Relatorio_XZ(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string mode);
@@ -274,46 +318,46 @@ namespace Tamrisk
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_CargaNaoVinculado(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string documentNumber,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string description,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_VinculadoTEF(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field16,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string firstNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string reference,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number3);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string documentText,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string thirdNumber);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_Autentica(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_NovoEstabelecimento(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field18,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field15a,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field15b);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string establishmentId,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string firstRegistration,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondRegistration);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_VinculadoCartao(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field16,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field4,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string firstNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string reference,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string cardCode,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number3);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string documentText,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string thirdNumber);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_Mecanismo(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string mechanism);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_EmiteNaoVinculado(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string documentNumber,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_VinculadoNSeq(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string sequence,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number2,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string sequenceNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondNumber,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_FinalizaRelatorio();
@@ -323,20 +367,20 @@ namespace Tamrisk
         public static extern int ecf_CMC7ToECF();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_LinhasLivres(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string count,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string lineCount,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_EjetarCheque();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_Vinculado(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field16,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string firstNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string reference,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field20,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string detail,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number3);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string documentText,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string thirdNumber);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_Rascunho(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
@@ -346,9 +390,9 @@ namespace Tamrisk
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_CruzarCheque(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string line1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string line2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string line3);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string crossLine1,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string crossLine2,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string crossLine3);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_CodigoBarras(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
@@ -358,51 +402,51 @@ namespace Tamrisk
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_ChancelarCheque(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string number2,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string firstNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondNumber,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_LeECF(
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string mode,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field8a,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string field8b,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string rangeStart,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string rangeEnd,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string path);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string capturePath);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_Velmora(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string command,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string path);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string commandText,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string capturePath);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_LeCMC7(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string path);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string capturePath);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_ImprimeCheque(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p3,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p4,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p5,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p6,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p7,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amountInWords,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string payee,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string message,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string city,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string date,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string note,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string section,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string layout_path);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string layoutPath);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern int ecf_ImprimeCheque2(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p3,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p4,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p5,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p6,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p7,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p8,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p9,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amountInWords,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string payee,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string message,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string message2,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string message3,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string city,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string date,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string note,
             [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string section,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p11,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p12,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p13,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p14,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string p15,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string layout_path);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string bankName,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string holderName,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string checkNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string branch,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string account,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string layoutPath);
     }
 }

@@ -2,8 +2,13 @@
   Declarations of the 55 exports and the result codes for Free Pascal and Delphi.
 
   Windows: Tamrisk.dll, standard calling convention (stdcall). Linux: libtamrisk.so.4, the C
-  convention (cdecl). Texts are PAnsiChar in the ANSI code page (Windows-1252), never nil (an empty
-  string is allowed); numbers are decimal texts; ecf_CupomStub alone takes an integer. Every
+  convention (cdecl). Texts are PAnsiChar holding Windows-1252 bytes (the printer's code page), never
+  nil (an empty string is allowed): Ansi1252 turns a Unicode string into them, the same bytes with
+  every compiler and on every machine, and raises ETamriskText, before anything is sent, for a
+  text that cannot go as it was written (a character that Windows-1252 lacks, or a zero
+  character, where the library would cut the text). A plain string literal or AnsiString is sent
+  as its bytes are: UTF-8 with Free Pascal on Linux, the machine's code page with Delphi.
+  Numbers are decimal texts; ecf_CupomStub alone takes an integer. Every
   printer command returns the printer's status byte, ECF_OK (33) when it was accepted, or one of
   the driver's result codes below. Calls must not overlap: one call at a time per process. }
 unit Tamrisk;
@@ -18,6 +23,28 @@ unit Tamrisk;
 {$ENDIF}
 
 interface
+
+{$IFNDEF FPC}
+  {$IF CompilerVersion < 20}  { Delphi before 2009: no Unicode strings, no code page types }
+    {$DEFINE TAMRISK_ANSI_ONLY}
+  {$IFEND}
+{$ENDIF}
+
+uses
+  SysUtils;
+
+type
+{$IFDEF TAMRISK_ANSI_ONLY}
+  UnicodeString = WideString;
+  Win1252String = AnsiString;
+{$ELSE}
+  { Windows-1252 text: bytes that no assignment converts to another code page. }
+  Win1252String = type AnsiString(1252);
+{$ENDIF}
+  { A text that cannot be sent as it was written; nothing was sent. }
+  ETamriskText = class(Exception);
+  { The 30 bytes of a register, zeros included. }
+  TRegisterData = array[0..29] of AnsiChar;
 
 const
 {$IFDEF MSWINDOWS}
@@ -61,6 +88,15 @@ const
 { The name of a result code ('ECF_OK'), or 'status N' for a printer status byte passed through. }
 function EcfResultName(Code: LongInt): AnsiString;
 
+{ The Windows-1252 bytes of Text; ETamriskText for a character that Windows-1252 lacks (its five
+  undefined places included) or a zero character. Pass the result as PAnsiChar(Ansi1252('...')). }
+function Ansi1252(const Text: UnicodeString): Win1252String;
+{ The text of Count Windows-1252 bytes, zeros included; never fails. The five bytes that
+  Windows-1252 leaves undefined become the control characters of the same number. }
+function Text1252(Data: PAnsiChar; Count: Integer): UnicodeString;
+{ Reads a register: the result, and its 30 bytes in Data. }
+function ReadRegister(RegisterCode: PAnsiChar; out Data: TRegisterData): LongInt;
+
 function ecf_InicializaDLL(device: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_FinalizaDLL: LongInt;
@@ -77,65 +113,65 @@ function ecf_AbreGaveta: LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_LeSensor(sensor: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_AvancaLinhas(count: PAnsiChar): LongInt;
+function ecf_AvancaLinhas(line_count: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_LeRegistrador(reg: PAnsiChar; out31: PAnsiChar): LongInt;
+function ecf_LeRegistrador(register_code: PAnsiChar; register_content: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_VendaItem(code: PAnsiChar; description: PAnsiChar; quantity: PAnsiChar; price: PAnsiChar; rate: PAnsiChar; unit_: PAnsiChar; option: PAnsiChar): LongInt;
+function ecf_VendaItem(item_code: PAnsiChar; description: PAnsiChar; quantity: PAnsiChar; unit_price: PAnsiChar; tax_rate: PAnsiChar; unit_: PAnsiChar; option: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CancelaVenda(field8: PAnsiChar): LongInt;
+function ecf_CancelaVenda(sale_note: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CancelaCupom(field8: PAnsiChar): LongInt;
+function ecf_CancelaCupom(receipt_note: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_FechaCupom(field8: PAnsiChar): LongInt;
+function ecf_FechaCupom(closing_note: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Pagamento(form: PAnsiChar; text10: PAnsiChar; amount: PAnsiChar): LongInt;
+function ecf_Pagamento(payment_form: PAnsiChar; payment_note: PAnsiChar; amount: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_ImprimeCabecalho: LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CargaCliche(option: PAnsiChar; line1: PAnsiChar; line2: PAnsiChar; line3: PAnsiChar; field3a: PAnsiChar; field3b: PAnsiChar): LongInt;
+function ecf_CargaCliche(option: PAnsiChar; cliche_line1: PAnsiChar; cliche_line2: PAnsiChar; cliche_line3: PAnsiChar; cliche_code1: PAnsiChar; cliche_code2: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_IdComprador(text40a: PAnsiChar; option: PAnsiChar; field18: PAnsiChar; text40b: PAnsiChar; text40c: PAnsiChar): LongInt;
+function ecf_IdComprador(buyer_line1: PAnsiChar; option: PAnsiChar; buyer_id: PAnsiChar; buyer_line2: PAnsiChar; buyer_line3: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CargaAliquota(number: PAnsiChar; rate: PAnsiChar): LongInt;
+function ecf_CargaAliquota(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CancelaItem(item: PAnsiChar): LongInt;
+function ecf_CancelaItem(item_number: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_AcrescimoSubtotal(text10: PAnsiChar; amount: PAnsiChar): LongInt;
+function ecf_AcrescimoSubtotal(surcharge_note: PAnsiChar; amount: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_DescontoSubtotal(text10: PAnsiChar; amount: PAnsiChar): LongInt;
+function ecf_DescontoSubtotal(discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_DescontoItem(option: PAnsiChar; text10: PAnsiChar; amount: PAnsiChar): LongInt;
+function ecf_DescontoItem(option: PAnsiChar; discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_ProgramaRelogio(mode: PAnsiChar; date: PAnsiChar; time: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_FormaPagamento(number: PAnsiChar; description: PAnsiChar): LongInt;
+function ecf_FormaPagamento(payment_form: PAnsiChar; description: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_DefineAliquota(number: PAnsiChar; rate: PAnsiChar; option: PAnsiChar): LongInt;
+function ecf_DefineAliquota(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar; option: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_EspacamentoLinhas(spacing: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CupomStub(number: LongInt): LongInt;
+function ecf_CupomStub(stub_number: LongInt): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_Relatorio_XZ(mode: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_Propaganda(text_: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CargaNaoVinculado(number: PAnsiChar; description: PAnsiChar; option: PAnsiChar): LongInt;
+function ecf_CargaNaoVinculado(document_number: PAnsiChar; description: PAnsiChar; option: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_VinculadoTEF(number1: PAnsiChar; field16: PAnsiChar; amount: PAnsiChar; text_: PAnsiChar; number2: PAnsiChar; number3: PAnsiChar): LongInt;
+function ecf_VinculadoTEF(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_Autentica(text_: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_NovoEstabelecimento(field18: PAnsiChar; field15a: PAnsiChar; field15b: PAnsiChar): LongInt;
+function ecf_NovoEstabelecimento(establishment_id: PAnsiChar; first_registration: PAnsiChar; second_registration: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_VinculadoCartao(number1: PAnsiChar; field16: PAnsiChar; field4: PAnsiChar; amount: PAnsiChar; text_: PAnsiChar; number2: PAnsiChar; number3: PAnsiChar): LongInt;
+function ecf_VinculadoCartao(first_number: PAnsiChar; reference: PAnsiChar; card_code: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_Mecanismo(mechanism: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_EmiteNaoVinculado(number: PAnsiChar; text_: PAnsiChar; amount: PAnsiChar): LongInt;
+function ecf_EmiteNaoVinculado(document_number: PAnsiChar; text_: PAnsiChar; amount: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_VinculadoNSeq(sequence: PAnsiChar; number2: PAnsiChar; text_: PAnsiChar): LongInt;
+function ecf_VinculadoNSeq(sequence_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_FinalizaRelatorio: LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
@@ -143,36 +179,94 @@ function ecf_CortaPapel: LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_CMC7ToECF: LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_LinhasLivres(count: PAnsiChar; text_: PAnsiChar): LongInt;
+function ecf_LinhasLivres(line_count: PAnsiChar; text_: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_EjetarCheque: LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Vinculado(number1: PAnsiChar; field16: PAnsiChar; amount: PAnsiChar; field20: PAnsiChar; option: PAnsiChar; text_: PAnsiChar; number2: PAnsiChar; number3: PAnsiChar): LongInt;
+function ecf_Vinculado(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; detail: PAnsiChar; option: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_Rascunho(text_: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_ContrasteTermico(contrast: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CruzarCheque(option: PAnsiChar; line1: PAnsiChar; line2: PAnsiChar; line3: PAnsiChar): LongInt;
+function ecf_CruzarCheque(option: PAnsiChar; cross_line1: PAnsiChar; cross_line2: PAnsiChar; cross_line3: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_CodigoBarras(option: PAnsiChar; barcode: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 function ecf_PropagandaEx(text_: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_ChancelarCheque(number1: PAnsiChar; number2: PAnsiChar; text_: PAnsiChar): LongInt;
+function ecf_ChancelarCheque(first_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_LeECF(mode: PAnsiChar; field8a: PAnsiChar; field8b: PAnsiChar; option: PAnsiChar; path: PAnsiChar): LongInt;
+function ecf_LeECF(mode: PAnsiChar; range_start: PAnsiChar; range_end: PAnsiChar; option: PAnsiChar; capture_path: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Velmora(command: PAnsiChar; path: PAnsiChar): LongInt;
+function ecf_Velmora(command_text: PAnsiChar; capture_path: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_LeCMC7(path: PAnsiChar): LongInt;
+function ecf_LeCMC7(capture_path: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_ImprimeCheque(p1: PAnsiChar; p2: PAnsiChar; p3: PAnsiChar; p4: PAnsiChar; p5: PAnsiChar; p6: PAnsiChar; p7: PAnsiChar; section: PAnsiChar; layout_path: PAnsiChar): LongInt;
+function ecf_ImprimeCheque(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; layout_path: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_ImprimeCheque2(p1: PAnsiChar; p2: PAnsiChar; p3: PAnsiChar; p4: PAnsiChar; p5: PAnsiChar; p6: PAnsiChar; p7: PAnsiChar; p8: PAnsiChar; p9: PAnsiChar; section: PAnsiChar; p11: PAnsiChar; p12: PAnsiChar; p13: PAnsiChar; p14: PAnsiChar; p15: PAnsiChar; layout_path: PAnsiChar): LongInt;
+function ecf_ImprimeCheque2(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; message2: PAnsiChar; message3: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; bank_name: PAnsiChar; holder_name: PAnsiChar; check_number: PAnsiChar; branch: PAnsiChar; account: PAnsiChar; layout_path: PAnsiChar): LongInt;
   {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
 
 implementation
+
+const
+  { Unicode characters of the bytes $80..$9F; the bytes $A0..$FF are Latin-1. }
+  High1252: array[0..31] of Word = (
+    $20AC, $0081, $201A, $0192, $201E, $2026, $2020, $2021,
+    $02C6, $2030, $0160, $2039, $0152, $008D, $017D, $008F,
+    $0090, $2018, $2019, $201C, $201D, $2022, $2013, $2014,
+    $02DC, $2122, $0161, $203A, $0153, $009D, $017E, $0178);
+
+function Ansi1252(const Text: UnicodeString): Win1252String;
+var
+  I, K, B: Integer;
+  C: Word;
+begin
+  SetLength(Result, Length(Text));
+  for I := 1 to Length(Text) do
+  begin
+    C := Ord(Text[I]);
+    B := -1;
+    if (C < $80) or ((C >= $A0) and (C <= $FF)) then
+      B := C
+    else if C > $FF then
+      for K := 0 to 31 do
+        if High1252[K] = C then
+          B := $80 + K;
+    if B < 0 then
+      raise ETamriskText.CreateFmt('character U+%.4X at position %d has no Windows-1252 byte; ' +
+        'nothing was sent', [C, I - 1]);
+    if B = 0 then
+      raise ETamriskText.CreateFmt('zero character at position %d: the library would cut the ' +
+        'text there; nothing was sent', [I - 1]);
+    Result[I] := AnsiChar(B);
+  end;
+end;
+
+function Text1252(Data: PAnsiChar; Count: Integer): UnicodeString;
+var
+  I, B: Integer;
+begin
+  SetLength(Result, Count);
+  for I := 0 to Count - 1 do
+  begin
+    B := Ord(Data[I]);
+    if (B >= $80) and (B < $A0) then
+      Result[I + 1] := WideChar(High1252[B - $80])
+    else
+      Result[I + 1] := WideChar(B);
+  end;
+end;
+
+function ReadRegister(RegisterCode: PAnsiChar; out Data: TRegisterData): LongInt;
+var
+  Buffer: array[0..30] of AnsiChar;
+begin
+  FillChar(Buffer, SizeOf(Buffer), 0);
+  Result := ecf_LeRegistrador(RegisterCode, @Buffer[0]);
+  Move(Buffer, Data, SizeOf(Data));
+end;
 
 function EcfResultName(Code: LongInt): AnsiString;
 begin

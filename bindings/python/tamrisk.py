@@ -3,26 +3,30 @@
     import tamrisk
     ecf = tamrisk.Driver()                   # libtamrisk.so.4 / Tamrisk.dll
     if ecf.ecf_InicializaDLL("/dev/ttyUSB0") == tamrisk.Result.OK:
-        ecf.ecf_VendaItem("7891000100103", "CAFE", "1000", "1290", "T1", "UN", "0")
+        ecf.ecf_VendaItem("7891000100103", "CAFÉ", "1,000", "12,90", "T1", "UN", "0")
         ...
         ecf.ecf_FinalizaDLL()
 
 Every export keeps its name and its arguments. Texts may be given as str (encoded in Windows-1252,
 the printer's code page) or as bytes (passed as they are); numbers are decimal texts, as the
-library expects, except ecf_CupomStub's integer. Results are ints: a member of Result for the
-driver's own codes and for 33 (accepted), otherwise the printer's status byte unchanged.
-The two exports that fill a buffer return their text as well:
-ecf_VersaoDLL() -> str and ecf_LeRegistrador(reg) -> (result, str).
+library expects, except ecf_CupomStub's integer. A text that cannot go to the printer as it was
+written (a character that Windows-1252 lacks, or a zero character, where the library would cut
+the text) raises TextError, a ValueError, before anything is sent.
+Results are ints: a member of Result for the driver's own codes and for 33 (accepted), otherwise
+the printer's status byte unchanged. The two exports that fill a buffer return it as well:
+ecf_VersaoDLL() -> str and ecf_LeRegistrador(register_code) -> Register(result, data, text).
 Calls must not overlap: the driver has one frame and one channel per process.
 """
 
+import collections
 import ctypes
 import ctypes.util
 import enum
 import os
 import sys
 
-__all__ = ["Result", "Driver", "ENCODING", "EXPORTS", "describe"]
+__all__ = ["Result", "Driver", "Register", "TextError", "ENCODING", "EXPORTS", "describe",
+           "encode", "decode"]
 
 ENCODING = "cp1252"
 
@@ -81,53 +85,53 @@ EXPORTS = (
     ("ecf_EstadoImpressora", _INT, ()),
     ("ecf_AbreGaveta", _INT, ()),
     ("ecf_LeSensor", _INT, ('T:sensor',)),
-    ("ecf_AvancaLinhas", _INT, ('T:count',)),
-    ("ecf_LeRegistrador", _INT, ('T:reg', 'B:out31')),
-    ("ecf_VendaItem", _INT, ('T:code', 'T:description', 'T:quantity', 'T:price', 'T:rate', 'T:unit', 'T:option')),
-    ("ecf_CancelaVenda", _INT, ('T:field8',)),
-    ("ecf_CancelaCupom", _INT, ('T:field8',)),
-    ("ecf_FechaCupom", _INT, ('T:field8',)),
-    ("ecf_Pagamento", _INT, ('T:form', 'T:text10', 'T:amount')),
+    ("ecf_AvancaLinhas", _INT, ('T:line_count',)),
+    ("ecf_LeRegistrador", _INT, ('T:register_code', 'B:register_content')),
+    ("ecf_VendaItem", _INT, ('T:item_code', 'T:description', 'T:quantity', 'T:unit_price', 'T:tax_rate', 'T:unit', 'T:option')),
+    ("ecf_CancelaVenda", _INT, ('T:sale_note',)),
+    ("ecf_CancelaCupom", _INT, ('T:receipt_note',)),
+    ("ecf_FechaCupom", _INT, ('T:closing_note',)),
+    ("ecf_Pagamento", _INT, ('T:payment_form', 'T:payment_note', 'T:amount')),
     ("ecf_ImprimeCabecalho", _INT, ()),
-    ("ecf_CargaCliche", _INT, ('T:option', 'T:line1', 'T:line2', 'T:line3', 'T:field3a', 'T:field3b')),
-    ("ecf_IdComprador", _INT, ('T:text40a', 'T:option', 'T:field18', 'T:text40b', 'T:text40c')),
-    ("ecf_CargaAliquota", _INT, ('T:number', 'T:rate')),
-    ("ecf_CancelaItem", _INT, ('T:item',)),
-    ("ecf_AcrescimoSubtotal", _INT, ('T:text10', 'T:amount')),
-    ("ecf_DescontoSubtotal", _INT, ('T:text10', 'T:amount')),
-    ("ecf_DescontoItem", _INT, ('T:option', 'T:text10', 'T:amount')),
+    ("ecf_CargaCliche", _INT, ('T:option', 'T:cliche_line1', 'T:cliche_line2', 'T:cliche_line3', 'T:cliche_code1', 'T:cliche_code2')),
+    ("ecf_IdComprador", _INT, ('T:buyer_line1', 'T:option', 'T:buyer_id', 'T:buyer_line2', 'T:buyer_line3')),
+    ("ecf_CargaAliquota", _INT, ('T:tax_rate_number', 'T:tax_rate')),
+    ("ecf_CancelaItem", _INT, ('T:item_number',)),
+    ("ecf_AcrescimoSubtotal", _INT, ('T:surcharge_note', 'T:amount')),
+    ("ecf_DescontoSubtotal", _INT, ('T:discount_note', 'T:amount')),
+    ("ecf_DescontoItem", _INT, ('T:option', 'T:discount_note', 'T:amount')),
     ("ecf_ProgramaRelogio", _INT, ('T:mode', 'T:date', 'T:time')),
-    ("ecf_FormaPagamento", _INT, ('T:number', 'T:description')),
-    ("ecf_DefineAliquota", _INT, ('T:number', 'T:rate', 'T:option')),
+    ("ecf_FormaPagamento", _INT, ('T:payment_form', 'T:description')),
+    ("ecf_DefineAliquota", _INT, ('T:tax_rate_number', 'T:tax_rate', 'T:option')),
     ("ecf_EspacamentoLinhas", _INT, ('T:spacing',)),
-    ("ecf_CupomStub", _INT, ('I:number',)),
+    ("ecf_CupomStub", _INT, ('I:stub_number',)),
     ("ecf_Relatorio_XZ", _INT, ('T:mode',)),
     ("ecf_Propaganda", _INT, ('T:text',)),
-    ("ecf_CargaNaoVinculado", _INT, ('T:number', 'T:description', 'T:option')),
-    ("ecf_VinculadoTEF", _INT, ('T:number1', 'T:field16', 'T:amount', 'T:text', 'T:number2', 'T:number3')),
+    ("ecf_CargaNaoVinculado", _INT, ('T:document_number', 'T:description', 'T:option')),
+    ("ecf_VinculadoTEF", _INT, ('T:first_number', 'T:reference', 'T:amount', 'T:document_text', 'T:second_number', 'T:third_number')),
     ("ecf_Autentica", _INT, ('T:text',)),
-    ("ecf_NovoEstabelecimento", _INT, ('T:field18', 'T:field15a', 'T:field15b')),
-    ("ecf_VinculadoCartao", _INT, ('T:number1', 'T:field16', 'T:field4', 'T:amount', 'T:text', 'T:number2', 'T:number3')),
+    ("ecf_NovoEstabelecimento", _INT, ('T:establishment_id', 'T:first_registration', 'T:second_registration')),
+    ("ecf_VinculadoCartao", _INT, ('T:first_number', 'T:reference', 'T:card_code', 'T:amount', 'T:document_text', 'T:second_number', 'T:third_number')),
     ("ecf_Mecanismo", _INT, ('T:mechanism',)),
-    ("ecf_EmiteNaoVinculado", _INT, ('T:number', 'T:text', 'T:amount')),
-    ("ecf_VinculadoNSeq", _INT, ('T:sequence', 'T:number2', 'T:text')),
+    ("ecf_EmiteNaoVinculado", _INT, ('T:document_number', 'T:text', 'T:amount')),
+    ("ecf_VinculadoNSeq", _INT, ('T:sequence_number', 'T:second_number', 'T:text')),
     ("ecf_FinalizaRelatorio", _INT, ()),
     ("ecf_CortaPapel", _INT, ()),
     ("ecf_CMC7ToECF", _INT, ()),
-    ("ecf_LinhasLivres", _INT, ('T:count', 'T:text')),
+    ("ecf_LinhasLivres", _INT, ('T:line_count', 'T:text')),
     ("ecf_EjetarCheque", _INT, ()),
-    ("ecf_Vinculado", _INT, ('T:number1', 'T:field16', 'T:amount', 'T:field20', 'T:option', 'T:text', 'T:number2', 'T:number3')),
+    ("ecf_Vinculado", _INT, ('T:first_number', 'T:reference', 'T:amount', 'T:detail', 'T:option', 'T:document_text', 'T:second_number', 'T:third_number')),
     ("ecf_Rascunho", _INT, ('T:text',)),
     ("ecf_ContrasteTermico", _INT, ('T:contrast',)),
-    ("ecf_CruzarCheque", _INT, ('T:option', 'T:line1', 'T:line2', 'T:line3')),
+    ("ecf_CruzarCheque", _INT, ('T:option', 'T:cross_line1', 'T:cross_line2', 'T:cross_line3')),
     ("ecf_CodigoBarras", _INT, ('T:option', 'T:barcode')),
     ("ecf_PropagandaEx", _INT, ('T:text',)),
-    ("ecf_ChancelarCheque", _INT, ('T:number1', 'T:number2', 'T:text')),
-    ("ecf_LeECF", _INT, ('T:mode', 'T:field8a', 'T:field8b', 'T:option', 'T:path')),
-    ("ecf_Velmora", _INT, ('T:command', 'T:path')),
-    ("ecf_LeCMC7", _INT, ('T:path',)),
-    ("ecf_ImprimeCheque", _INT, ('T:p1', 'T:p2', 'T:p3', 'T:p4', 'T:p5', 'T:p6', 'T:p7', 'T:section', 'T:layout_path')),
-    ("ecf_ImprimeCheque2", _INT, ('T:p1', 'T:p2', 'T:p3', 'T:p4', 'T:p5', 'T:p6', 'T:p7', 'T:p8', 'T:p9', 'T:section', 'T:p11', 'T:p12', 'T:p13', 'T:p14', 'T:p15', 'T:layout_path')),
+    ("ecf_ChancelarCheque", _INT, ('T:first_number', 'T:second_number', 'T:text')),
+    ("ecf_LeECF", _INT, ('T:mode', 'T:range_start', 'T:range_end', 'T:option', 'T:capture_path')),
+    ("ecf_Velmora", _INT, ('T:command_text', 'T:capture_path')),
+    ("ecf_LeCMC7", _INT, ('T:capture_path',)),
+    ("ecf_ImprimeCheque", _INT, ('T:amount', 'T:amount_in_words', 'T:payee', 'T:message', 'T:city', 'T:date', 'T:note', 'T:section', 'T:layout_path')),
+    ("ecf_ImprimeCheque2", _INT, ('T:amount', 'T:amount_in_words', 'T:payee', 'T:message', 'T:message2', 'T:message3', 'T:city', 'T:date', 'T:note', 'T:section', 'T:bank_name', 'T:holder_name', 'T:check_number', 'T:branch', 'T:account', 'T:layout_path')),
 )
 
 # Sizes of the buffers the library fills: the version text, and 30 bytes of register data + NUL.
@@ -135,12 +139,49 @@ _BUFFER_SIZES = {"ecf_VersaoDLL": 256, "ecf_LeRegistrador": 31}
 _CTYPES = {"T": ctypes.c_char_p, "B": ctypes.c_char_p, "I": ctypes.c_int32}
 
 
+class TextError(ValueError):
+    """A text that cannot be sent as it was written; nothing was sent."""
+
+
+def encode(text):
+    """The Windows-1252 bytes of text (str), or TextError for a character Windows-1252 lacks
+    (the five bytes it leaves undefined included) or a zero character."""
+    try:
+        data = text.encode(ENCODING)
+    except UnicodeEncodeError as e:
+        raise TextError("character U+%04X at position %d has no Windows-1252 byte; nothing was sent"
+                        % (ord(text[e.start]), e.start)) from None
+    _check_no_zero(data)
+    return data
+
+
+def _check_no_zero(data):
+    if b"\0" in data:
+        raise TextError("zero character at position %d: the library would cut the text there; "
+                        "nothing was sent" % data.index(b"\0"))
+
+
+def decode(data):
+    """Text of Windows-1252 bytes that never fails: the five bytes Windows-1252 leaves undefined
+    become the control characters of the same number (U+0081, ...), as on Windows."""
+    return "".join(chr(b) if b in _UNDEFINED else bytes((b,)).decode(ENCODING) for b in data)
+
+
+_UNDEFINED = frozenset((0x81, 0x8D, 0x8F, 0x90, 0x9D))
+
+
 def _text(value):
     if isinstance(value, bytes):
+        _check_no_zero(value)
         return value
     if isinstance(value, str):
-        return value.encode(ENCODING)
+        return encode(value)
     raise TypeError("expected str or bytes, got %s" % type(value).__name__)
+
+
+# A register read: the result, the register's 30 bytes as they came (zeros included), and
+# their text.
+Register = collections.namedtuple("Register", "result data text")
 
 
 def _default_library():
@@ -190,10 +231,13 @@ class Driver:
         """The driver's version text."""
         buffer = ctypes.create_string_buffer(_BUFFER_SIZES["ecf_VersaoDLL"])
         self.library.ecf_VersaoDLL(ctypes.cast(buffer, ctypes.c_char_p))
-        return buffer.value.decode(ENCODING)
+        return decode(buffer.value)
 
-    def ecf_LeRegistrador(self, reg):
-        """(result, the register's 30 bytes of data as text)."""
+    def ecf_LeRegistrador(self, register_code):
+        """Register(result, data, text): data is the register's 30 bytes, whole, and text their
+        decoding (see decode)."""
         buffer = ctypes.create_string_buffer(_BUFFER_SIZES["ecf_LeRegistrador"])
-        result = self.library.ecf_LeRegistrador(_text(reg), ctypes.cast(buffer, ctypes.c_char_p))
-        return result, buffer.value.decode(ENCODING)
+        result = self.library.ecf_LeRegistrador(_text(register_code),
+                                                ctypes.cast(buffer, ctypes.c_char_p))
+        data = buffer.raw[:30]
+        return Register(result, data, decode(data))

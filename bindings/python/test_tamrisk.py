@@ -1,13 +1,15 @@
-"""Tests of the Python binding: its declarations against the C header, and a receipt through the
-library to the simulated printer.
+"""Tests of the Python binding: its declarations against the C header, its rule for texts, the
+register read, the pip install, and a receipt through the library to the simulated printer.
 
 Environment: TAMRISK_LIBRARY (the library to load), TAMRISK_HEADER (tamrisk.h) and ECFSIM (the
 simulated printer's program). Run: python3 -m unittest test_tamrisk
 """
 
+import ctypes
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -52,6 +54,74 @@ class DeclarationsMatchTheHeader(unittest.TestCase):
             self.assertEqual(tamrisk.describe(code), text)
 
 
+class Texts(unittest.TestCase):
+    def test_encoded_in_windows_1252(self):
+        for text, data in [("CAFÉ", b"CAF\xc9"), ("COPO D\u2019ÁGUA", b"COPO D\x92\xc1GUA"),
+                           ("VALE \u20ac5", b"VALE \x805"), ("\u0178\u017e", b"\x9f\x9e"),
+                           ("", b"")]:
+            self.assertEqual(tamrisk.encode(text), data, text)
+
+    def test_refused_before_sending(self):
+        # Outside Windows-1252, its five undefined places, and a zero (the library would cut there).
+        for text in ["SETA \u2192", "\U0001F600", "\x81", "\x9d", "NUL\0CUT"]:
+            with self.assertRaises(tamrisk.TextError, msg=repr(text)):
+                tamrisk.encode(text)
+        ecf = tamrisk.Driver()
+        with self.assertRaises(ValueError):  # not even the driver's "not open" answer
+            ecf.ecf_VendaItem("1", "SETA \u2192", "1,000", "1,00", "T1", "UN", "0")
+        with self.assertRaises(tamrisk.TextError):
+            ecf.ecf_Propaganda(b"BYTES\0CUT")
+
+    def test_decode_never_fails(self):
+        every_byte = bytes(range(256))
+        text = tamrisk.decode(every_byte)
+        self.assertEqual(len(text), 256)
+        self.assertEqual(text[0x80] + text[0x81] + text[0x92], "\u20ac\x81\u2019")
+        defined = bytes(b for b in range(1, 256) if b not in (0x81, 0x8D, 0x8F, 0x90, 0x9D))
+        self.assertEqual(tamrisk.encode(tamrisk.decode(defined)), defined)
+
+
+class RegisterRead(unittest.TestCase):
+    def test_whole_field_with_zeros_and_undefined_bytes(self):
+        field = b"REG\x81\x00\x8d=" + b"\x00" * 3 + b"\xff" + b"9" * 19
+        self.assertEqual(len(field), 30)
+
+        def fake(register_code, buffer):
+            self.assertEqual(register_code, b"001")
+            ctypes.memmove(buffer, field + b"\0", 31)
+            return 33
+
+        ecf = tamrisk.Driver()
+        ecf.library = type("Fake", (), {"ecf_LeRegistrador": staticmethod(fake)})()
+        register = ecf.ecf_LeRegistrador("001")
+        self.assertEqual(register, (33, field, tamrisk.decode(field)))
+        self.assertEqual(register.result, tamrisk.Result.OK)
+        self.assertEqual(len(register.text), 30)
+
+
+class PipInstall(unittest.TestCase):
+    def test_installs_offline_and_imports(self):
+        here = os.path.dirname(os.path.abspath(tamrisk.__file__))
+        with tempfile.TemporaryDirectory() as work:
+            source = os.path.join(work, "src")
+            os.mkdir(source)
+            for name in ("tamrisk.py", "tamrisk_build.py", "pyproject.toml", "README.md"):
+                with open(os.path.join(here, name), "rb") as f, \
+                        open(os.path.join(source, name), "wb") as out:
+                    out.write(f.read())
+            target = os.path.join(work, "site")
+            pip = subprocess.run([sys.executable, "-m", "pip", "install", "--no-index",
+                                  "--disable-pip-version-check", "--target", target, source],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            if pip.returncode != 0 and b"No module named pip" in pip.stdout:
+                self.skipTest("this Python has no pip")
+            self.assertEqual(pip.returncode, 0, pip.stdout.decode(errors="replace"))
+            check = subprocess.run([sys.executable, "-c", "import tamrisk; print(tamrisk.__file__)"],
+                                   cwd=work, env=dict(os.environ, PYTHONPATH=target),
+                                   stdout=subprocess.PIPE, check=True)
+            self.assertTrue(check.stdout.decode().startswith(target), check.stdout)
+
+
 class ReceiptOnTheSimulatedPrinter(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.TemporaryDirectory()
@@ -84,18 +154,18 @@ class ReceiptOnTheSimulatedPrinter(unittest.TestCase):
         self.assertEqual(ecf.ecf_VersaoDLL(), "Ferrolux 32 bits - V4.00")
         self.assertEqual(ecf.ecf_InicializaDLL(self.device), tamrisk.Result.OK)
         steps = [
-            ("sale", lambda: ecf.ecf_VendaItem("7891000100103", "CAFÉ TORRADO 500G", "1000", "1290",
-                                               "T1", "UN", "0")),
-            ("sale in bytes", lambda: ecf.ecf_VendaItem(b"7891000055120", b"P\xc3O", b"2000",
-                                                        b"350", b"T2", b"KG", b"0")),
-            ("payment", lambda: ecf.ecf_Pagamento("01", "DINHEIRO", "2000")),
+            ("sale", lambda: ecf.ecf_VendaItem("7891000100103", "CAFÉ TORRADO 500G", "1,000",
+                                               "12,90", "T1", "UN", "0")),
+            ("sale in bytes", lambda: ecf.ecf_VendaItem(b"7891000055120", b"P\xc3O", b"2,000",
+                                                        b"3,50", b"T2", b"KG", b"0")),
+            ("payment", lambda: ecf.ecf_Pagamento("01", "DINHEIRO", "20,00")),
             ("close", lambda: ecf.ecf_FechaCupom("OBRIGADO")),
         ]
         for what, step in steps:
             self.assertEqual(step(), tamrisk.Result.OK, what)
-        result, data = ecf.ecf_LeRegistrador("01")
-        self.assertEqual(result, tamrisk.Result.OK)
-        self.assertEqual(len(data), 30)
+        register = ecf.ecf_LeRegistrador("01")
+        self.assertEqual(register.result, tamrisk.Result.OK)
+        self.assertEqual(register.data, b" 01=00000000000000000000000001")
         self.assertEqual(ecf.ecf_FinalizaDLL(), tamrisk.Result.OK)
 
         frames = self.frames()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Compiles the C# receipt program with Mono's compiler from the installed binding, runs it with
-# Mono against the simulated printer through the installed library, and checks that its accented
-# description reached the printer in Windows-1252.
+# Compiles the C# receipt example and the Windows-1252 test program with Mono's compiler from the
+# installed binding and runs them with Mono through the installed library: the receipt on the
+# fiscal simulated printer, the table of characters on the plain one.
 # Usage: binding_csharp.sh PREFIX LIBDIR WORK_DIR     Exit 77 when mcs or mono is not installed.
 set -u
 prefix=$1 libdir=$2 work=$3
@@ -13,10 +13,9 @@ rm -rf "$work"
 mkdir -p "$work"
 src=$prefix/share/tamrisk/bindings/csharp
 mcs -warn:4 -warnaserror -out:"$work/Receipt.exe" "$src/Receipt.cs" "$src/Tamrisk.cs" ||
-  { echo "FAIL: mcs"; exit 1; }
-LD_LIBRARY_PATH=$libdir "$here/with_sim.sh" "$prefix/bin/ecfsim" --record "$work/frames.hex" -- \
-  mono "$work/Receipt.exe" @DEVICE@ || { echo "FAIL: the receipt"; exit 1; }
-# "AÇÚCAR" in Windows-1252: 41 C7 DA 43 41 52.
-grep -q '41c7da434152' "$work/frames.hex" ||
-  { echo "FAIL: the description did not reach the printer in Windows-1252"; exit 1; }
-echo "PASS: C# receipt"
+  { echo "FAIL: mcs Receipt"; exit 1; }
+mcs -warn:4 -warnaserror -out:"$work/Cp1252Proof.exe" "$here/programs/Cp1252Proof.cs" \
+  "$src/Tamrisk.cs" || { echo "FAIL: mcs Cp1252Proof"; exit 1; }
+export LD_LIBRARY_PATH=$libdir
+"$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- mono "$work/Receipt.exe" @DEVICE@ &&
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- mono "$work/Cp1252Proof.exe"

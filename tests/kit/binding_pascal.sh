@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Compiles the Pascal receipt program with Free Pascal from the installed binding and runs it
-# against the simulated printer through the installed library.
+# Compiles the Pascal receipt example and the Windows-1252 test program with Free Pascal from the
+# installed binding, then runs the receipt on the fiscal simulated printer and the table of
+# characters on the plain one, through the installed library.
 # Usage: binding_pascal.sh PREFIX LIBDIR WORK_DIR     Exit 77 when fpc is not installed.
 set -u
 prefix=$1 libdir=$2 work=$3
@@ -9,6 +10,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
 src=$prefix/share/tamrisk/bindings/pascal
-fpc -vew -FU"$work" -FE"$work" -Fl"$libdir" "$src/receipt.pas" >"$work/fpc.log" 2>&1 ||
-  { cat "$work/fpc.log"; echo "FAIL: fpc"; exit 1; }
-LD_LIBRARY_PATH=$libdir "$here/with_sim.sh" "$prefix/bin/ecfsim" -- "$work/receipt" @DEVICE@
+for program in "$src/receipt.pas" "$here/programs/cp1252proof.pas"; do
+  fpc -vew -Fu"$src" -FU"$work" -FE"$work" -Fl"$libdir" "$program" >"$work/fpc.log" 2>&1 ||
+    { cat "$work/fpc.log"; echo "FAIL: fpc $program"; exit 1; }
+done
+export LD_LIBRARY_PATH=$libdir
+"$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/example" -- "$work/receipt" @DEVICE@ &&
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- "$work/cp1252proof"

@@ -1,5 +1,8 @@
-"""Checks that the Pascal and C# bindings declare every export of the C header with the same
-number of parameters, and the same result codes. (The Python binding checks itself in its tests.)
+"""Checks that the Pascal, C#, Java, Node.js and VB6/VBA bindings declare every export of the C
+header: same names, an int result (VB: "Function ... As Long") or none (VB: "Sub"), and for each
+parameter a text or buffer pointer (VB: "ByVal ... As String") or a 32-bit integer (VB:
+"ByVal ... As Long"); and the same result codes. The VB module's two sets of declarations (with
+and without PtrSafe) are checked each. (The Python binding checks itself in its tests.)
 Usage: check_binding_declarations.py HEADER BINDINGS_DIR"""
 import re
 import sys
@@ -7,50 +10,103 @@ import sys
 
 def flat(path):
     with open(path, encoding="utf-8") as f:
-        return " ".join(f.read().split())
+        text = f.read()
+    if path.endswith(".bas"):
+        text = text.replace(" _\r\n", " ").replace(" _\n", " ")  # VB line continuations
+    return " ".join(text.split())
 
 
-def count(params, separator):
+def kinds(params, separator, classify):
     params = params.strip()
-    return 0 if params in ("", "void") else params.count(separator) + 1
+    if params in ("", "void"):
+        return []
+    return [classify(p.strip()) for p in params.split(separator)]
+
+
+def c_kind(param):
+    return "S" if "char*" in param.replace(" *", "*") else "I" if param.startswith("int32_t") else "?"
+
+
+def pascal_kind(param):
+    return {"PAnsiChar": "S", "LongInt": "I"}.get(param.split(":")[-1].strip(), "?")
+
+
+def csharp_kind(param):
+    return "S" if param.startswith(("string ", "byte[] ")) else "I" if param.startswith("int ") else "?"
+
+
+def java_kind(param):
+    return "S" if param.startswith(("String ", "byte[] ")) else "I" if param.startswith("int ") else "?"
+
+
+def node_kind(param):
+    return "S" if "uint8_t *" in param else "I" if param.startswith("int32_t ") else "?"
+
+
+def vb_kind(param):
+    m = re.fullmatch(r"ByVal \w+ As (String|Long)", param)
+    return "?" + param if not m else "S" if m.group(1) == "String" else "I"
 
 
 def main(header_path, bindings):
-    header = flat(header_path)
-    exports = {n: count(p, ",") for n, p in
-               re.findall(r"TAMRISK_CALL (ecf_\w+)\(([^)]*)\)", header)}
+    header = re.sub(r"/\*.*?\*/", "", flat(header_path))
+    exports = {n: (r == "int", kinds(p, ",", c_kind)) for r, n, p in
+               re.findall(r"(int|void) TAMRISK_CALL (ecf_\w+)\(([^)]*)\)", header)}
     codes = {n: int(v) for n, v in re.findall(r"\bECF_(\w+) = (\d+)", header)}
+
     pascal = flat(bindings + "/pascal/tamrisk.pas").split("implementation")[0]
-    csharp = flat(bindings + "/csharp/Tamrisk.cs")
-    # Parameter attributes hold commas and parentheses of their own.
-    csharp_plain = re.sub(r"\[MarshalAs\([^\]]*\)\] ", "", csharp)
+    # C# parameter attributes hold commas and parentheses of their own.
+    csharp = re.sub(r"\[MarshalAs\([^\]]*\)\] ", "", flat(bindings + "/csharp/Tamrisk.cs"))
+    java = flat(bindings + "/java/tamrisk/Tamrisk.java")
+    node = flat(bindings + "/nodejs/tamrisk.js")
+    vb = flat(bindings + "/vb6/Tamrisk.bas")
+    vb_with, vb_without = vb.split("#If VBA7 Then")[1].split("#Else")
+    vb_without = vb_without.split("#End If")[0]
+
+    def vb_exports(text):
+        return {n: (kind == "Function" and ret == " As Long", kinds(p, ",", vb_kind))
+                for kind, n, p, ret in re.findall(
+                    r'Declare (?:PtrSafe )?(Function|Sub) (ecf_\w+) Lib "Tamrisk\.dll" \(([^)]*)\)'
+                    r'((?: As \w+)?)', text)}
+
     found = {
-        "pascal": {n: count(p, ";") for _, n, p in
+        "pascal": {n: (kind == "function", kinds(p or "", ";", pascal_kind)) for kind, n, p in
                    re.findall(r"(function|procedure) (ecf_\w+)(?:\(([^)]*)\))?", pascal)},
-        "csharp": {n: count(p, ",") for n, p in
-                   re.findall(r"static extern \w+ (ecf_\w+)\(([^)]*)\)", csharp_plain)},
+        "csharp": {n: (r == "int", kinds(p, ",", csharp_kind)) for r, n, p in
+                   re.findall(r"static extern (int|void) (ecf_\w+)\(([^)]*)\)", csharp)},
+        "java": {n: (r == "int", kinds(p, ",", java_kind)) for r, n, p in
+                 re.findall(r" (int|void) (ecf_\w+)\(([^)]*)\);", java)},
+        "nodejs": {n: (r == "int", kinds(p, ",", node_kind)) for r, n, p in
+                   re.findall(r"'(int|void) CALL (ecf_\w+)\(([^)]*)\)'", node)},
+        "vb6 (VBA7, PtrSafe)": vb_exports(vb_with),
+        "vb6 (VB6 and VBA6)": vb_exports(vb_without),
     }
     found_codes = {
         "pascal": {n: int(v) for n, v in re.findall(r"\bECF_(\w+) = (\d+);", pascal)},
         "csharp": {re.sub(r"(?<!^)(?=[A-Z])", "_", n).upper(): int(v)
                    for n, v in re.findall(r"(\w+) = (\d+),", csharp)},
+        "java": {n: int(v) for n, v in re.findall(r"\bint ([A-Z_]+) = (\d+);", java)},
+        "nodejs": {n: int(v) for n, v in re.findall(r"\b([A-Z_]+): (\d+),", node)},
+        "vb6": {n: int(v) for n, v in re.findall(r"Public Const ECF_(\w+) As Long = (\d+)", vb)},
     }
     failures = 0
-    for language in found:
-        if found[language] != exports:
+    for language, declared in found.items():
+        if declared != exports:
             failures += 1
-            print("FAIL %s exports differ from the header:" % language)
-            for name in sorted(set(exports) | set(found[language])):
-                if exports.get(name) != found[language].get(name):
+            print("FAIL %s exports differ from the header (int result, parameter kinds):" % language)
+            for name in sorted(set(exports) | set(declared)):
+                if exports.get(name) != declared.get(name):
                     print("  %s: header %s, binding %s" % (name, exports.get(name),
-                                                          found[language].get(name)))
-        if found_codes[language] != codes:
+                                                          declared.get(name)))
+    for language, declared in found_codes.items():
+        if declared != codes:
             failures += 1
             print("FAIL %s result codes differ: %s" % (language, sorted(
-                set(found_codes[language].items()) ^ set(codes.items()))))
+                set(declared.items()) ^ set(codes.items()))))
     if failures:
         return 1
-    print("PASS: %d exports and %d result codes in each binding" % (len(exports), len(codes)))
+    print("PASS: %d exports and %d result codes in each of %s" % (
+        len(exports), len(codes), ", ".join(found)))
     return 0
 
 

@@ -19,12 +19,18 @@ for f in "$libdir/libtamrisk.so.4.0.0" "$libdir/libtamrisk.so" "$libdir/pkgconfi
          "$prefix/include/tamrisk.h" "$prefix/bin/ecfsim" "$prefix/bin/tamrisk-trace" \
          "$prefix/share/tamrisk/bindings/python/tamrisk.py" \
          "$prefix/share/tamrisk/bindings/pascal/tamrisk.pas" \
-         "$prefix/share/tamrisk/bindings/csharp/Tamrisk.cs"; do
+         "$prefix/share/tamrisk/bindings/csharp/Tamrisk.cs" \
+         "$prefix/share/tamrisk/bindings/python/pyproject.toml" \
+         "$prefix/share/tamrisk/bindings/java/tamrisk/Tamrisk.java" \
+         "$prefix/share/tamrisk/bindings/nodejs/package-lock.json" \
+         "$prefix/share/tamrisk/bindings/vb6/Tamrisk.bas"; do
   [[ -e $f ]] || fail "not installed: ${f#"$prefix"/}"
 done
 [[ -L $libdir/libtamrisk.so.4 && -L $libdir/libtamrisk.so ]] || fail "the soname links are not links"
 soname=$(readelf -d "$libdir/libtamrisk.so.4.0.0" | sed -nE 's/.*\(SONAME\).*\[(.*)\]/\1/p')
 [[ $soname == libtamrisk.so.4 ]] || fail "soname is '$soname', not libtamrisk.so.4"
+[[ ! -e $prefix/share/tamrisk/bindings/nodejs/node_modules ]] ||
+  fail "a local node_modules was installed with the Node.js binding"
 stray=$(find "$prefix" -iname '*norrivel*')
 [[ -z $stray ]] || fail "the fiscal library stand-in was installed: $stray"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the C receipt program from the installed files only, once with pkg-config and once as a
-# CMake project with find_package(Tamrisk), and runs each against the simulated printer.
+# CMake project with find_package(Tamrisk), and runs each against the simulated printer (the
+# first on the fiscal one, whose paper roll must show the receipt closed).
 # Usage: installed_c.sh PREFIX PROGRAMS_DIR WORK_DIR
 set -u
 prefix=$1 programs=$2 work=$3
@@ -14,7 +15,7 @@ failures=0
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 if cc -std=c99 -Wall -Werror "$programs/receipt.c" $(pkg-config --cflags --libs tamrisk) \
     -o "$work/receipt-pkgconfig"; then
-  LD_LIBRARY_PATH=$libdir "$here/with_sim.sh" "$prefix/bin/ecfsim" -- \
+  LD_LIBRARY_PATH=$libdir "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/fiscal" -- \
     "$work/receipt-pkgconfig" @DEVICE@ || { echo "FAIL: receipt built with pkg-config"; failures=1; }
 else
   echo "FAIL: build with pkg-config"; failures=1

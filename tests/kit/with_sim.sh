@@ -11,6 +11,7 @@ while [[ $# -gt 0 && $1 != -- ]]; do sim_args+=("$1"); shift; done
 shift
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tamrisk-kit.XXXXXX")
+: >"$work/sim.out"  # there before the printer writes its device name to it
 "$ecfsim" "${sim_args[@]}" >"$work/sim.out" 2>"$work/sim.err" &
 sim=$!
 cleanup() { kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; rm -rf "$work"; }

@@ -1,0 +1,216 @@
+// Node.js binding of the Tamrisk driver library, over koffi.
+//
+//   const tamrisk = require('./tamrisk');
+//   const ecf = tamrisk.load();                 // libtamrisk.so.4 / Tamrisk.dll
+//   if (ecf.ecf_InicializaDLL('/dev/ttyUSB0') === tamrisk.Result.OK) {
+//     ecf.ecf_VendaItem('7891000100103', 'CAFÉ', '1,000', '12,90', 'T1', 'UN', '0');
+//     ...
+//     ecf.ecf_FinalizaDLL();
+//   }
+//
+// Every export keeps its name and its arguments. Texts are strings, sent as zero-terminated
+// Windows-1252 bytes (the printer's code page), or Buffers, sent as they are. A text that cannot
+// be sent as it was written (a character that Windows-1252 lacks, or a zero character, where the
+// library would cut the text) throws a RangeError before anything is sent. Numbers are decimal
+// texts, as the library expects, except ecf_CupomStub's integer. Results are numbers: 33 (OK)
+// when the printer accepted, one of Result's codes, or the printer's status byte unchanged.
+// ecf_VersaoDLL() returns the version text; ecf_LeRegistrador(registerCode) returns
+// { result, data, text }: data is the register's 30 bytes, whole. Calls are synchronous and must
+// not overlap: the driver has one frame and one channel per process.
+// Windows: Tamrisk.dll (32-bit: the standard calling convention, which these prototypes name);
+// Linux: libtamrisk.so.4. TAMRISK_LIBRARY or load(path) names another file.
+'use strict';
+
+const koffi = require('koffi');
+
+/** The driver's result codes; any other value is the printer's status byte. */
+const Result = Object.freeze({
+  ALREADY_OPEN: 1,
+  NOT_OPEN: 2,
+  PORT_OPEN_FAILED: 3,
+  PORT_CONFIG_FAILED: 4,
+  PORT_NOT_OPEN: 5,
+  TX_PENDING: 6,
+  BUFFER_LIMIT: 7,
+  CTS_TIMEOUT: 8,
+  TX_ERROR: 9,
+  REPLY_INCOMPLETE: 10,
+  RX_ERROR: 11,
+  PURGE_FAILED: 12,
+  FRAMING_ERROR: 13,
+  OVERRUN_ERROR: 14,
+  BREAK_DETECTED: 15,
+  DEVICE_ERROR: 16,
+  RX_OVERFLOW: 17,
+  PARITY_ERROR: 18,
+  TX_FULL: 19,
+  FILE_ERROR: 20,
+  LAYOUT_SECTION: 21,
+  LAYOUT_VALOR: 22,
+  LAYOUT_EXTENSO: 23,
+  LAYOUT_FAVORECIDO: 24,
+  LAYOUT_CIDADE: 25,
+  LAYOUT_MENSAGEM: 26,
+  LAYOUT_DATA: 27,
+  LAYOUT_SPACING: 28,
+  CHANNEL_FAILURE: 29,
+  OK: 33,
+});
+
+// Unicode characters of the bytes 0x80..0x9F; the bytes 0xA0..0xFF are Latin-1. The five bytes
+// Windows-1252 leaves undefined read as the control characters of the same number.
+const HIGH = '\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\u008D\u017D\u008F' +
+             '\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178';
+
+/** The Windows-1252 bytes of text and a terminating zero; a RangeError for a character that
+ *  Windows-1252 lacks (its five undefined places included) or a zero character. */
+function encode(text) {
+  const bytes = Buffer.alloc(text.length + 1);
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    let b = -1;
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) b = c;
+    else if (c > 0xFF) {
+      const index = HIGH.indexOf(text[i]);
+      if (index >= 0) b = 0x80 + index;
+    }
+    if (b < 0) {
+      const code = text.codePointAt(i).toString(16).toUpperCase().padStart(4, '0');
+      throw new RangeError(`character U+${code} at position ${i} has no Windows-1252 byte; ` +
+                           'nothing was sent');
+    }
+    if (b === 0) {
+      throw new RangeError(`zero character at position ${i}: the library would cut the text ` +
+                           'there; nothing was sent');
+    }
+    bytes[i] = b;
+  }
+  return bytes;
+}
+
+/** The text of Windows-1252 bytes, zeros included; never throws. */
+function decode(bytes) {
+  let text = '';
+  for (const b of bytes) text += b >= 0x80 && b < 0xA0 ? HIGH[b - 0x80] : String.fromCharCode(b);
+  return text;
+}
+
+function textArgument(value) {
+  if (typeof value === 'string') return encode(value);
+  if (Buffer.isBuffer(value)) {
+    const zero = value.indexOf(0);
+    if (zero >= 0 && zero < value.length - 1) {
+      throw new RangeError(`zero byte at position ${zero}: the library would cut the text there; ` +
+                           'nothing was sent');
+    }
+    return zero === value.length - 1 ? value : Buffer.concat([value, Buffer.alloc(1)]);
+  }
+  throw new TypeError(`expected a string or a Buffer, got ${typeof value}`);
+}
+
+// The exports, as C prototypes; CALL becomes __stdcall for 32-bit Windows.
+const PROTOTYPES = [
+  'int CALL ecf_InicializaDLL(const uint8_t *device)',
+  'int CALL ecf_FinalizaDLL(void)',
+  'int CALL ecf_VersaoDLL(uint8_t *buffer)',
+  'void CALL ecf_LogSerial(const uint8_t *on)',
+  'int CALL ecf_ProximoTimeout(const uint8_t *seconds)',
+  'int CALL ecf_EstadoImpressora(void)',
+  'int CALL ecf_AbreGaveta(void)',
+  'int CALL ecf_LeSensor(const uint8_t *sensor)',
+  'int CALL ecf_AvancaLinhas(const uint8_t *line_count)',
+  'int CALL ecf_LeRegistrador(const uint8_t *register_code, uint8_t *register_content)',
+  'int CALL ecf_VendaItem(const uint8_t *item_code, const uint8_t *description, const uint8_t *quantity, const uint8_t *unit_price, const uint8_t *tax_rate, const uint8_t *unit, const uint8_t *option)',
+  'int CALL ecf_CancelaVenda(const uint8_t *sale_note)',
+  'int CALL ecf_CancelaCupom(const uint8_t *receipt_note)',
+  'int CALL ecf_FechaCupom(const uint8_t *closing_note)',
+  'int CALL ecf_Pagamento(const uint8_t *payment_form, const uint8_t *payment_note, const uint8_t *amount)',
+  'int CALL ecf_ImprimeCabecalho(void)',
+  'int CALL ecf_CargaCliche(const uint8_t *option, const uint8_t *cliche_line1, const uint8_t *cliche_line2, const uint8_t *cliche_line3, const uint8_t *cliche_code1, const uint8_t *cliche_code2)',
+  'int CALL ecf_IdComprador(const uint8_t *buyer_line1, const uint8_t *option, const uint8_t *buyer_id, const uint8_t *buyer_line2, const uint8_t *buyer_line3)',
+  'int CALL ecf_CargaAliquota(const uint8_t *tax_rate_number, const uint8_t *tax_rate)',
+  'int CALL ecf_CancelaItem(const uint8_t *item_number)',
+  'int CALL ecf_AcrescimoSubtotal(const uint8_t *surcharge_note, const uint8_t *amount)',
+  'int CALL ecf_DescontoSubtotal(const uint8_t *discount_note, const uint8_t *amount)',
+  'int CALL ecf_DescontoItem(const uint8_t *option, const uint8_t *discount_note, const uint8_t *amount)',
+  'int CALL ecf_ProgramaRelogio(const uint8_t *mode, const uint8_t *date, const uint8_t *time)',
+  'int CALL ecf_FormaPagamento(const uint8_t *payment_form, const uint8_t *description)',
+  'int CALL ecf_DefineAliquota(const uint8_t *tax_rate_number, const uint8_t *tax_rate, const uint8_t *option)',
+  'int CALL ecf_EspacamentoLinhas(const uint8_t *spacing)',
+  'int CALL ecf_CupomStub(int32_t stub_number)',
+  'int CALL ecf_Relatorio_XZ(const uint8_t *mode)',
+  'int CALL ecf_Propaganda(const uint8_t *text)',
+  'int CALL ecf_CargaNaoVinculado(const uint8_t *document_number, const uint8_t *description, const uint8_t *option)',
+  'int CALL ecf_VinculadoTEF(const uint8_t *first_number, const uint8_t *reference, const uint8_t *amount, const uint8_t *document_text, const uint8_t *second_number, const uint8_t *third_number)',
+  'int CALL ecf_Autentica(const uint8_t *text)',
+  'int CALL ecf_NovoEstabelecimento(const uint8_t *establishment_id, const uint8_t *first_registration, const uint8_t *second_registration)',
+  'int CALL ecf_VinculadoCartao(const uint8_t *first_number, const uint8_t *reference, const uint8_t *card_code, const uint8_t *amount, const uint8_t *document_text, const uint8_t *second_number, const uint8_t *third_number)',
+  'int CALL ecf_Mecanismo(const uint8_t *mechanism)',
+  'int CALL ecf_EmiteNaoVinculado(const uint8_t *document_number, const uint8_t *text, const uint8_t *amount)',
+  'int CALL ecf_VinculadoNSeq(const uint8_t *sequence_number, const uint8_t *second_number, const uint8_t *text)',
+  'int CALL ecf_FinalizaRelatorio(void)',
+  'int CALL ecf_CortaPapel(void)',
+  'int CALL ecf_CMC7ToECF(void)',
+  'int CALL ecf_LinhasLivres(const uint8_t *line_count, const uint8_t *text)',
+  'int CALL ecf_EjetarCheque(void)',
+  'int CALL ecf_Vinculado(const uint8_t *first_number, const uint8_t *reference, const uint8_t *amount, const uint8_t *detail, const uint8_t *option, const uint8_t *document_text, const uint8_t *second_number, const uint8_t *third_number)',
+  'int CALL ecf_Rascunho(const uint8_t *text)',
+  'int CALL ecf_ContrasteTermico(const uint8_t *contrast)',
+  'int CALL ecf_CruzarCheque(const uint8_t *option, const uint8_t *cross_line1, const uint8_t *cross_line2, const uint8_t *cross_line3)',
+  'int CALL ecf_CodigoBarras(const uint8_t *option, const uint8_t *barcode)',
+  'int CALL ecf_PropagandaEx(const uint8_t *text)',
+  'int CALL ecf_ChancelarCheque(const uint8_t *first_number, const uint8_t *second_number, const uint8_t *text)',
+  'int CALL ecf_LeECF(const uint8_t *mode, const uint8_t *range_start, const uint8_t *range_end, const uint8_t *option, const uint8_t *capture_path)',
+  'int CALL ecf_Velmora(const uint8_t *command_text, const uint8_t *capture_path)',
+  'int CALL ecf_LeCMC7(const uint8_t *capture_path)',
+  'int CALL ecf_ImprimeCheque(const uint8_t *amount, const uint8_t *amount_in_words, const uint8_t *payee, const uint8_t *message, const uint8_t *city, const uint8_t *date, const uint8_t *note, const uint8_t *section, const uint8_t *layout_path)',
+  'int CALL ecf_ImprimeCheque2(const uint8_t *amount, const uint8_t *amount_in_words, const uint8_t *payee, const uint8_t *message, const uint8_t *message2, const uint8_t *message3, const uint8_t *city, const uint8_t *date, const uint8_t *note, const uint8_t *section, const uint8_t *bank_name, const uint8_t *holder_name, const uint8_t *check_number, const uint8_t *branch, const uint8_t *account, const uint8_t *layout_path)',
+];
+
+function defaultLibrary() {
+  if (process.env.TAMRISK_LIBRARY) return process.env.TAMRISK_LIBRARY;
+  return process.platform === 'win32' ? 'Tamrisk.dll' : 'libtamrisk.so.4';
+}
+
+/** Loads the library: an object with one function per export under the export's own name. */
+function load(path) {
+  const lib = koffi.load(path || defaultLibrary());
+  const call = process.platform === 'win32' && process.arch === 'ia32' ? '__stdcall' : '';
+  const ecf = {};
+  for (const prototype of PROTOTYPES) {
+    const native = lib.func(prototype.replace('CALL', call));
+    const name = /(ecf_\w+)\(/.exec(prototype)[1];
+    const params = /\((.*)\)/.exec(prototype)[1];
+    // T a text, B a buffer the library fills, I a 32-bit integer.
+    const kinds = params === 'void' ? [] : params.split(',').map(p =>
+      p.includes('const uint8_t') ? 'T' : p.includes('uint8_t') ? 'B' : 'I');
+    ecf[name] = function (...args) {
+      if (args.length !== kinds.length) {
+        throw new TypeError(`${name} takes ${kinds.length} arguments (${args.length} given)`);
+      }
+      return native(...args.map((a, i) => kinds[i] === 'T' ? textArgument(a) : a));
+    };
+  }
+  const raw = { version: ecf.ecf_VersaoDLL, register: ecf.ecf_LeRegistrador };
+  ecf.ecf_VersaoDLL = function () {
+    const buffer = Buffer.alloc(256);
+    raw.version(buffer);
+    const end = buffer.indexOf(0);
+    return decode(buffer.subarray(0, end < 0 ? buffer.length : end));
+  };
+  ecf.ecf_LeRegistrador = function (registerCode) {
+    const buffer = Buffer.alloc(31);
+    const result = raw.register(registerCode, buffer);
+    const data = Buffer.from(buffer.subarray(0, 30));
+    return { result, data, text: decode(data) };
+  };
+  return ecf;
+}
+
+/** 'OK (33)', 'NOT_OPEN (2)', or 'printer status 64' for a status byte passed through. */
+function describe(code) {
+  const name = Object.keys(Result).find(key => Result[key] === code);
+  return name ? `${name} (${code})` : `printer status ${code}`;
+}
+
+module.exports = { Result, PROTOTYPES, load, describe, encode, decode };

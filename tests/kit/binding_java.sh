@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Compiles the Java binding, its receipt example and the Windows-1252 test program against
+# Debian's JNA, then runs the receipt on the fiscal simulated printer and the table of characters
+# on the plain one, through the installed library.
+# Usage: binding_java.sh PREFIX LIBDIR WORK_DIR     Exit 77 when javac, java or JNA is missing.
+set -u
+prefix=$1 libdir=$2 work=$3
+for tool in javac java; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool not installed (openjdk-17-jdk-headless)"; exit 77; }
+done
+jna=/usr/share/java/jna.jar
+[[ -f $jna ]] || { echo "SKIP: $jna not installed (libjna-java)"; exit 77; }
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work"
+mkdir -p "$work/classes"
+src=$prefix/share/tamrisk/bindings/java
+javac -encoding UTF-8 -Xlint:all -Werror -cp "$jna" -d "$work/classes" "$src/Receipt.java" \
+  "$src"/tamrisk/*.java "$here/programs/Cp1252Proof.java" || { echo "FAIL: javac"; exit 1; }
+export TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
+java=(java -cp "$jna:$work/classes")
+"$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- "${java[@]}" Receipt @DEVICE@ &&
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- "${java[@]}" Cp1252Proof

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the Python binding's receipt example on the fiscal simulated printer and the Windows-1252
+# test program on the plain one, with the installed module and library.
+# Usage: binding_python.sh PYTHON PREFIX LIBDIR WORK_DIR
+set -u
+python=$1 prefix=$2 libdir=$3 work=$4
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work"
+src=$prefix/share/tamrisk/bindings/python
+export PYTHONPATH=$src PYTHONDONTWRITEBYTECODE=1 TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
+"$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
+  "$python" "$src/receipt.py" @DEVICE@ &&
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- \
+    "$python" "$here/programs/cp1252_proof.py"
