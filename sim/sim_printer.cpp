@@ -251,6 +251,7 @@ void SimPrinter::SetRegisterData(const std::string& data) {
 
 bool SimPrinter::EnableFiscal(const std::string& state_file, std::string* error,
                               FiscalPrinter::Clock clock) {
+  fiscal_.reset();  // lets go of its state file first: the new memory may be kept in the same
   auto fiscal = std::make_unique<FiscalPrinter>(clock);
   if (!state_file.empty() && !fiscal->UseStateFile(state_file, error)) return false;
   fiscal_ = std::move(fiscal);

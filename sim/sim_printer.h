@@ -86,7 +86,8 @@ class SimPrinter {
   void ResetBehaviours();
 
   // The fiscal mode: from now on the fiscal codes are answered by the rules of a fiscal memory,
-  // kept in state_file when it is not empty. Call before Start(). False with a reason.
+  // kept in state_file when it is not empty. Call before Start(). False with a reason (the
+  // printer is then in the plain mode).
   bool EnableFiscal(const std::string& state_file, std::string* error,
                     FiscalPrinter::Clock clock = FiscalPrinter::Clock());
   // The fiscal memory, or null in the plain mode.
