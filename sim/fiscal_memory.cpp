@@ -388,7 +388,9 @@ bool CheckMemory(const FiscalMemory& m, std::string* error) {
       fault = "an item's number, amounts or discount do not agree";
     }
   }
-  if (fault == nullptr && cancelled > c.items_cancelled) fault = "more items cancelled than counted";
+  if (fault == nullptr && cancelled > c.items_cancelled) {
+    fault = "more items cancelled than counted";
+  }
   for (const Payment& p : r.payments) {
     if (fault == nullptr && (p.form < 1 || p.form > kMaxTableEntries || p.amount <= 0 ||
                              p.amount > kMaxAmount)) {

@@ -523,47 +523,42 @@ TEST_F(StateFileTest, TemporaryFilesOfAKilledRunAreRemovedAtStart) {
 }
 
 // A frame that would take a total or counter past what its register shows is refused, so none
-// ever wraps or goes back; the same frame is taken while there is room.
+// ever wraps or goes back; the same frame is taken while there is just room for it.
 TEST_F(StateFileTest, TotalsAndCountersAtTheirLimitsRefuseWhatWouldPassThem) {
+  using ecfsim::FiscalMemory;
   struct Case {
     const char* name;
-    void (*set)(ecfsim::FiscalMemory*);
+    int64_t* (*value)(FiscalMemory*);
+    int64_t limit;
+    int64_t step;  // what the frame adds
     std::string frame;
   };
   const Case cases[] = {
-      {"grand total", [](ecfsim::FiscalMemory* m) { m->counters.grand_total = ecfsim::kMaxTotal - 5; },
-       Sale("1", "0,10")},
-      {"receipt counter", [](ecfsim::FiscalMemory* m) { m->counters.receipts = ecfsim::kMaxCount; },
-       Sale("1", "0,10")},
-      {"X report counter", [](ecfsim::FiscalMemory* m) { m->counters.x_reports = ecfsim::kMaxCount; },
-       BuildFrame("08", {"0"})},
-      {"day of non-linked documents",
-       [](ecfsim::FiscalMemory* m) { m->day.non_linked = ecfsim::kMaxTotal - 5; },
-       BuildFrame("42", {"1", "", "0,10"})},
+      {"grand total", [](FiscalMemory* m) { return &m->counters.grand_total; }, ecfsim::kMaxTotal,
+       10, Sale("1", "0,10")},
+      {"receipt counter", [](FiscalMemory* m) { return &m->counters.receipts; }, ecfsim::kMaxCount,
+       1, Sale("1", "0,10")},
+      {"X report counter", [](FiscalMemory* m) { return &m->counters.x_reports; },
+       ecfsim::kMaxCount, 1, BuildFrame("08", {"0"})},
+      {"day of non-linked documents", [](FiscalMemory* m) { return &m->day.non_linked; },
+       ecfsim::kMaxTotal, 10, BuildFrame("42", {"1", "", "0,10"})},
   };
   for (const Case& c : cases) {
-    ecfsim::FiscalMemory m;
-    m.tax_rates[1] = {1800, 'T'};
-    m.payment_forms[1] = "DINHEIRO";
-    m.non_linked_forms[1] = "SANGRIA";
-    c.set(&m);
-    std::string error;
-    ASSERT_TRUE(ecfsim::WriteFileAtomically(path_, ecfsim::SaveMemory(m), &error)) << error;
-    {
+    for (const bool room : {false, true}) {
+      FiscalMemory m;
+      m.tax_rates[1] = {1800, 'T'};
+      m.payment_forms[1] = "DINHEIRO";
+      m.non_linked_forms[1] = "SANGRIA";
+      *c.value(&m) = c.limit - c.step + (room ? 0 : 1);
+      std::string error;
+      ASSERT_TRUE(ecfsim::WriteFileAtomically(path_, ecfsim::SaveMemory(m), &error)) << error;
       FiscalPrinter fiscal([] { return kMonday; });
       ASSERT_TRUE(fiscal.UseStateFile(path_, &error)) << c.name << ": " << error;
-      EXPECT_EQ(fiscal.Apply(c.frame), ecfsim::kTotalFull) << c.name;
-      EXPECT_EQ(ecfsim::SaveMemory(fiscal.Memory()), ecfsim::SaveMemory(m)) << c.name;
+      EXPECT_EQ(fiscal.Apply(c.frame), room ? ecfsim::kFiscalAccepted : ecfsim::kTotalFull)
+          << c.name << (room ? " with room" : "");
+      FiscalMemory after = fiscal.Memory();
+      EXPECT_EQ(*c.value(&after), room ? c.limit : c.limit - c.step + 1) << c.name;
     }
-    c.set(&m);  // one short of the limit: the frame goes through
-    if (m.counters.receipts > 0) --m.counters.receipts;
-    if (m.counters.x_reports > 0) --m.counters.x_reports;
-    if (m.counters.grand_total > 0) m.counters.grand_total -= 5;
-    if (m.day.non_linked > 0) m.day.non_linked -= 5;
-    ASSERT_TRUE(ecfsim::WriteFileAtomically(path_, ecfsim::SaveMemory(m), &error)) << error;
-    FiscalPrinter fiscal([] { return kMonday; });
-    ASSERT_TRUE(fiscal.UseStateFile(path_, &error)) << c.name << ": " << error;
-    EXPECT_EQ(fiscal.Apply(c.frame), ecfsim::kFiscalAccepted) << c.name;
   }
 }
 
