@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: starts the simulated printer in its fiscal mode, opens the driver on it, sends a
-# status command, a whole sale with the refusals a fiscal printer gives, a linked document,
+# status command, a whole sale with the refusals a fiscal printer gives (its first item's reply
+# lost on the way, which the demo finds out about from the registers), a linked document,
 # register reads and the X and Z reports, then shows what the printer received, its paper roll
 # and the driver's trace log.
 set -euo pipefail
@@ -15,8 +16,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# --lost-reply 05:1: the first sale is carried out but its reply is lost.
 build/linux/sim/ecfsim --fiscal --state "$work/fiscal.state" --record "$work/frames.hex" \
-  --roll "$work/roll.txt" >"$work/sim.out" &
+  --roll "$work/roll.txt" --lost-reply 05:1 >"$work/sim.out" &
 sim_pid=$!
 for _ in $(seq 50); do [ -s "$work/sim.out" ] && break; sleep 0.1; done
 device=$(head -n 1 "$work/sim.out")

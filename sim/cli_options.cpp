@@ -11,6 +11,8 @@ const char kUsage[] =
     "then answers frames until SIGTERM or SIGINT (or the end of stdin, with --stdin-lifetime).\n"
     "  --status CODE=BYTE     status byte (0..255) answered to command CODE (default 33)\n"
     "  --silent CODE[:N]      no answer to CODE, for the next N frames or for all\n"
+    "  --lost-reply CODE[:N]  carry CODE out but send no answer (the reply is lost), for the\n"
+    "                         next N frames or for all\n"
     "  --delay MS             pause before every answer\n"
     "  --partial K            send only K of the 30 bytes of register data (\"04\")\n"
     "  --pace                 pace both directions as a 9600-baud line\n"
@@ -27,6 +29,8 @@ const char kUsage[] =
     "  --fiscal               follow the fiscal rules: refuse what a fiscal printer refuses,\n"
     "                         print real receipts, answer register reads with counters\n"
     "  --state FILE           keep the fiscal memory in FILE between runs (implies --fiscal)\n"
+    "  --clock-offset S       run the fiscal clock S seconds (may be negative) off the host's,\n"
+    "                         e.g. 86400 to start on the next day\n"
     "TEXT may hold \\n, \\r, \\t, \\\\ and \\xHH.\n";
 
 namespace {
@@ -56,14 +60,34 @@ bool ApplyStatus(const std::string& value, SimPrinter* printer) {
   return true;
 }
 
-bool ApplySilent(const std::string& value, SimPrinter* printer) {
+// "CODE[:N]" of --silent and --lost-reply.
+bool ParseCodeAndCount(const std::string& value, std::string* code, int* frames) {
   size_t colon = value.find(':');
-  int frames = SimPrinter::kAlways;
-  if (!IsCode(value.substr(0, colon))) return false;
-  if (colon != std::string::npos && !ParseInt(value.substr(colon + 1), 1, 1000000, &frames)) {
-    return false;
+  *frames = SimPrinter::kAlways;
+  *code = value.substr(0, colon);
+  if (!IsCode(*code)) return false;
+  return colon == std::string::npos || ParseInt(value.substr(colon + 1), 1, 1000000, frames);
+}
+
+bool ApplySilent(const std::string& value, SimPrinter* printer, bool lost_reply) {
+  std::string code;
+  int frames = 0;
+  if (!ParseCodeAndCount(value, &code, &frames)) return false;
+  if (lost_reply) {
+    printer->SetLostReply(code, frames);
+  } else {
+    printer->SetSilent(code, frames);
   }
-  printer->SetSilent(value.substr(0, colon), frames);
+  return true;
+}
+
+// Seconds, at most a century either way.
+bool ParseOffset(const std::string& text, int64_t* seconds) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0' || v < -3155760000LL || v > 3155760000LL) return false;
+  *seconds = v;
   return true;
 }
 
@@ -118,7 +142,9 @@ bool ApplyText(const std::string& name, const std::string& value, SimPrinter* pr
 bool ApplyValue(const std::string& name, const std::string& value, SimPrinter* printer,
                 CliOptions* options) {
   if (name == "--status") return ApplyStatus(value, printer);
-  if (name == "--silent") return ApplySilent(value, printer);
+  if (name == "--silent") return ApplySilent(value, printer, false);
+  if (name == "--lost-reply") return ApplySilent(value, printer, true);
+  if (name == "--clock-offset") return ParseOffset(value, &options->clock_offset_s);
   if (name == "--chunks") return ApplyChunks(value, printer);
   if (name == "--record") {
     options->record_file = value;
@@ -140,7 +166,8 @@ bool TakesValue(const std::string& name) {
   static const char* const kNames[] = {"--status", "--silent", "--delay", "--partial",
                                        "--hang-up-after", "--reading-text", "--cmc7",
                                        "--free-text", "--register-data", "--record", "--roll",
-                                       "--state", "--chunks", "--reading-bytes"};
+                                       "--state", "--chunks", "--reading-bytes", "--lost-reply",
+                                       "--clock-offset"};
   for (const char* known : kNames) {
     if (name == known) return true;
   }

@@ -1,6 +1,7 @@
 // Command line of the ecfsim program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct CliOptions {
   std::string roll_file;
   bool fiscal = false;     // --fiscal, or implied by --state
   std::string state_file;  // --state: the fiscal memory between runs
+  int64_t clock_offset_s = 0;  // --clock-offset: added to the host's clock in the fiscal mode
 };
 
 // Applies the behaviour options to the printer and returns the rest in *options.

@@ -26,6 +26,13 @@ int Receipt::LiveItems() const {
   return n;
 }
 
+bool Receipt::AnyLinked() const {
+  for (const Payment& payment : payments) {
+    if (payment.linked) return true;
+  }
+  return false;
+}
+
 std::string TaxName(int tax) {
   if (tax == kTaxSubstitution) return "F";
   if (tax == kTaxExempt) return "I";
@@ -189,6 +196,8 @@ std::string SaveMemory(const FiscalMemory& m) {
   out << kMagic << "\n";
   out << "clock " << m.clock_offset_s << "\n";
   out << "last_z " << m.last_z_date << "\n";
+  out << "day_date " << m.day_date << "\n";
+  out << "last_document " << m.last_document << "\n";
   for (int i = 0; i < 3; ++i) out << "cliche " << i << " " << Token(m.cliche[i]) << "\n";
   for (const auto& t : m.tax_rates) {
     out << "tax_rate " << t.first << " " << t.second.hundredths << " "
@@ -206,7 +215,9 @@ std::string SaveMemory(const FiscalMemory& m) {
         << i.total << " " << i.discount << " " << (i.cancelled ? 1 : 0) << " " << Token(i.code)
         << " " << Token(i.description) << " " << Token(i.unit) << "\n";
   }
-  for (const Payment& p : r.payments) out << "payment " << p.form << " " << p.amount << "\n";
+  for (const Payment& p : r.payments) {
+    out << "payment " << p.form << " " << p.amount << " " << (p.linked ? 1 : 0) << "\n";
+  }
   for (const auto& t : r.by_tax) out << "receipt_tax " << t.first << " " << t.second << "\n";
   out << "linked_open " << (m.linked_open ? 1 : 0) << "\n";
   const Counters& c = m.counters;
@@ -231,6 +242,8 @@ bool LoadLine(const std::string& key, std::istringstream& in, FiscalMemory* m) {
   int64_t v = 0;
   if (key == "clock") return static_cast<bool>(in >> m->clock_offset_s);
   if (key == "last_z") return static_cast<bool>(in >> m->last_z_date);
+  if (key == "day_date") return static_cast<bool>(in >> m->day_date);
+  if (key == "last_document") return static_cast<bool>(in >> m->last_document);
   if (key == "cliche") return (in >> n >> a) && n >= 0 && n < 3 && Untoken(a, &m->cliche[n]);
   if (key == "tax_rate") {
     TaxRate t;
@@ -263,6 +276,7 @@ bool LoadLine(const std::string& key, std::istringstream& in, FiscalMemory* m) {
   if (key == "payment") {
     Payment p;
     if (!(in >> p.form >> p.amount)) return false;
+    if (in >> n) p.linked = n != 0;  // files written before slips were tracked have no flag
     r.payments.push_back(p);
     return true;
   }
@@ -300,6 +314,7 @@ bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* erro
     std::string key, rest;
     in >> key;
     if (key == "end") {
+      if (!CheckMemory(m, error)) return false;
       *memory = m;
       return true;
     }
@@ -309,6 +324,94 @@ bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* erro
     }
   }
   *error = "the file ends before its end line";
+  return false;
+}
+
+// ---- Limits and consistency ----
+
+namespace {
+
+bool InRange(int64_t value, int64_t limit) { return value >= 0 && value <= limit; }
+
+// YYYYMMDD, or 0 for "none yet".
+bool DateOrZero(int64_t date) {
+  return date == 0 || (date >= 19700101 && date <= 99991231 && date / 100 % 100 >= 1 &&
+                       date / 100 % 100 <= 12 && date % 100 >= 1 && date % 100 <= 31);
+}
+
+}  // namespace
+
+bool WithinLimits(const FiscalMemory& m) {
+  const Counters& c = m.counters;
+  for (int64_t count : {c.receipts, c.receipts_cancelled, c.items_cancelled, c.x_reports,
+                        c.z_reports, c.linked_documents, c.non_linked_documents}) {
+    if (!InRange(count, kMaxCount)) return false;
+  }
+  const DayTotals& d = m.day;
+  for (int64_t total : {c.grand_total, d.gross, d.cancellations, d.discounts, d.surcharges,
+                        d.non_linked, d.Net(), m.receipt.Total(), m.receipt.Paid()}) {
+    if (!InRange(total, kMaxTotal)) return false;
+  }
+  for (const auto& t : d.by_tax) {
+    if (t.second > kMaxTotal || t.second < -kMaxTotal) return false;
+  }
+  return true;
+}
+
+bool CheckMemory(const FiscalMemory& m, std::string* error) {
+  const Counters& c = m.counters;
+  const Receipt& r = m.receipt;
+  const char* fault = nullptr;
+  if (!WithinLimits(m)) {
+    fault = "a total or counter is negative or past its limit";
+  } else if (c.receipts_cancelled > c.receipts) {
+    fault = "more receipts cancelled than receipts";
+  } else if (r.number > c.receipts || (r.phase != Phase::kNone && r.number < 1)) {
+    fault = "the receipt's number is not one the receipt counter gave";
+  } else if (m.day.gross > c.grand_total) {
+    fault = "the day's sales exceed the grand total";
+  } else if ((c.z_reports == 0) != (m.last_z_date == 0) || !DateOrZero(m.last_z_date) ||
+             !DateOrZero(m.day_date) || m.last_document < 0) {
+    fault = "the dates do not agree with the Z report counter";
+  } else if (r.items.size() > static_cast<size_t>(kMaxItems) || r.discount < 0 ||
+             r.surcharge < 0 || (m.linked_open && r.phase != Phase::kClosed)) {
+    fault = "the receipt is not one the printer could hold";
+  }
+  int cancelled = 0;
+  for (size_t i = 0; fault == nullptr && i < r.items.size(); ++i) {
+    const Item& item = r.items[i];
+    cancelled += item.cancelled ? 1 : 0;
+    if (item.number != static_cast<int>(i) + 1 || item.quantity <= 0 ||
+        item.quantity > kMaxQuantity || item.unit_price <= 0 || item.unit_price > kMaxUnitPrice ||
+        item.total != item.quantity * item.unit_price / 10000 || item.total <= 0 ||
+        item.total > kMaxAmount || item.discount < 0 || item.discount >= item.total) {
+      fault = "an item's number, amounts or discount do not agree";
+    }
+  }
+  if (fault == nullptr && cancelled > c.items_cancelled) {
+    fault = "more items cancelled than counted";
+  }
+  for (const Payment& p : r.payments) {
+    if (fault == nullptr && (p.form < 1 || p.form > kMaxTableEntries || p.amount <= 0 ||
+                             p.amount > kMaxAmount)) {
+      fault = "a payment's form or amount is out of range";
+    }
+  }
+  for (const auto& t : m.tax_rates) {
+    if (fault == nullptr && (t.first < 1 || t.first > kMaxTaxRates || t.second.hundredths < 0 ||
+                             t.second.hundredths >= 10000)) {
+      fault = "a tax rate's number or value is out of range";
+    }
+  }
+  for (const auto* table : {&m.payment_forms, &m.non_linked_forms}) {
+    for (const auto& f : *table) {
+      if (fault == nullptr && (f.first < 1 || f.first > kMaxTableEntries)) {
+        fault = "a form's number is out of range";
+      }
+    }
+  }
+  if (fault == nullptr) return true;
+  *error = std::string("impossible content: ") + fault;
   return false;
 }
 

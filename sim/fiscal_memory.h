@@ -14,6 +14,15 @@ constexpr int kMaxTaxRates = 16;      // tax-rate numbers 01..16
 constexpr int kMaxTableEntries = 20;  // payment forms and non-linked documents 01..20
 constexpr int kMaxItems = 999;        // the item number field holds three digits
 
+// The widest values the printer takes, as the fields of a printer's own memory hold them. A frame
+// that would go past them is refused, so no total ever wraps and no counter ever goes back.
+constexpr int64_t kMaxQuantity = 9999999;      // thousandths: 9999,999
+constexpr int64_t kMaxUnitPrice = 999999999;   // thousandths: 999.999,999
+constexpr int64_t kMaxAmount = 9999999999;     // cents: 99.999.999,99 for one item, payment,
+                                               // discount, surcharge or document
+constexpr int64_t kMaxTotal = 999999999999999999;  // cents: 18 digits, every total and register
+constexpr int64_t kMaxCount = 999999;          // every counter: six digits, as receipts print
+
 // Where an item's tax goes: a loaded tax rate 1..16, or one of the fixed kinds below.
 constexpr int kTaxSubstitution = 17;  // "F": tax paid earlier in the chain
 constexpr int kTaxExempt = 18;        // "I"
@@ -38,7 +47,8 @@ struct Item {
 
 struct Payment {
   int form = 0;
-  int64_t amount = 0;  // cents
+  int64_t amount = 0;   // cents
+  bool linked = false;  // a linked document (a card slip) was printed for this payment
 };
 
 // The steps of a receipt. kClosed keeps the last receipt, which may still be cancelled or have a
@@ -59,6 +69,7 @@ struct Receipt {
   int64_t Total() const { return ItemsNet() - discount + surcharge; }
   int64_t Paid() const;
   int LiveItems() const;
+  bool AnyLinked() const;
 };
 
 struct Counters {
@@ -86,6 +97,8 @@ struct DayTotals {
 struct FiscalMemory {
   int64_t clock_offset_s = 0;  // the printer's clock minus the host's local time
   int last_z_date = 0;         // YYYYMMDD of the last Z report; 0 before the first
+  int day_date = 0;            // YYYYMMDD of the day's first receipt; 0 until one opens
+  int64_t last_document = 0;   // YYYYMMDDHHMMSS of the last document printed; 0 before any
   std::string cliche[3];
   std::map<int, TaxRate> tax_rates;
   std::map<int, std::string> payment_forms;
@@ -97,9 +110,16 @@ struct FiscalMemory {
 };
 
 // The memory as text lines, and back. Load is strict: false with a reason for anything it does
-// not understand, so a damaged state file is never taken for an empty memory.
+// not understand or that no printer could have reached (CheckMemory), so a damaged state file is
+// never taken for an empty memory.
 std::string SaveMemory(const FiscalMemory& memory);
 bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* error);
+
+// True when every total and counter is within its limit (kMaxTotal, kMaxCount) and not negative.
+bool WithinLimits(const FiscalMemory& memory);
+// True when the memory is one the rules could have reached: values within their limits and
+// counters that agree with each other. False with the first contradiction found.
+bool CheckMemory(const FiscalMemory& memory, std::string* error);
 
 // The 30 bytes that answer a register read ("04") for the register field: "NNN=" and the value in
 // 26 digits, or "NNN?UNKNOWN REGISTER" and blanks. `printer_time` is the printer's clock as

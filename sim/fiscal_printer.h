@@ -18,10 +18,16 @@ class FiscalPrinter {
   using Clock = std::function<int64_t()>;
 
   explicit FiscalPrinter(Clock clock = Clock());
+  ~FiscalPrinter();
+  FiscalPrinter(const FiscalPrinter&) = delete;
+  FiscalPrinter& operator=(const FiscalPrinter&) = delete;
 
-  // Keeps the memory in path from now on: loads it when the file exists, writes it at once
-  // otherwise. False with a reason when the file does not read or cannot be written; a file that
-  // does not read is left as it is.
+  // Keeps the memory in path from now on: loads it when the file exists, writes it at once when
+  // it does not. The file is locked (through path + ".lock") for as long as this printer lives,
+  // so a second printer on it is refused; temporary files a killed run left beside it are
+  // removed. False with a reason when the file is in use, cannot be opened or read (only a
+  // missing file starts a new memory), does not read as a memory, or cannot be written; every
+  // file but a new one is then left as it is.
   bool UseStateFile(const std::string& path, std::string* error);
 
   // Answers one whole frame when its code is a fiscal one: *reply the bytes to send, *roll what
@@ -44,10 +50,12 @@ class FiscalPrinter {
   mutable std::mutex mutex_;
   FiscalMemory memory_;
   std::string state_file_;
+  int lock_fd_ = -1;
 };
 
-// Writes text to path through a temporary file in the same directory and a rename, so the file
-// holds either the old text or the new, never a part. False with a reason.
+// Writes text to path through a temporary file in the same directory (path + ".tmp-XXXXXX"), a
+// sync and a rename, then syncs the directory, so the file holds either the old text or the new,
+// never a part, and the rename outlives a crash. False with a reason.
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);
 
 }  // namespace ecfsim

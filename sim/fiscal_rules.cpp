@@ -1,6 +1,6 @@
 #include "fiscal_rules.h"
 
-#include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -39,7 +39,8 @@ struct Job {
     return out.substr(first, out.find_last_not_of(' ') - first + 1);
   }
   char Char(int i) const { return Raw(i).empty() ? '\0' : Raw(i)[0]; }
-  int Today() const { return static_cast<int>(PrinterTime(m, host_local_s) / 1000000); }
+  int64_t Now() const { return PrinterTime(m, host_local_s); }
+  int Today() const { return static_cast<int>(Now() / 1000000); }
   std::string When() const {
     const int64_t t = PrinterTime(m, host_local_s);
     char text[32];
@@ -53,6 +54,21 @@ struct Job {
 
 bool DayClosed(const Job& j) { return j.m.last_z_date != 0 && j.Today() <= j.m.last_z_date; }
 
+// A day with receipts whose date has passed: its Z report comes before any new document.
+bool ZPending(const Job& j) { return j.m.day_date != 0 && j.Today() > j.m.day_date; }
+
+// The printer's clock behind the last document it printed (the host's clock went back, or the
+// state file came from a machine ahead of this one): no new document until the clock is set.
+bool ClockBehind(const Job& j) { return j.Now() < j.m.last_document; }
+
+// What a new document needs of the day and the clock: 0 when it may start.
+uint8_t DayOpenForDocuments(const Job& j) {
+  if (DayClosed(j)) return kDayClosed;
+  if (ZPending(j)) return kZPending;
+  if (ClockBehind(j)) return kClockBeforeLastZ;
+  return 0;
+}
+
 // Commands that need the printer free of documents: 0 when it is.
 uint8_t NoDocumentOpen(const Job& j) {
   if (j.m.receipt.InProgress()) return kReceiptOpen;
@@ -63,6 +79,11 @@ uint8_t NoDocumentOpen(const Job& j) {
 // A positive amount of a field, or false.
 bool Positive(const std::string& field, int decimals, int64_t* value) {
   return ParseAmount(field, decimals, value) && *value > 0;
+}
+
+// An amount of money of one frame: positive, and no wider than the printer's amount fields.
+bool Money(const std::string& field, int64_t* value) {
+  return Positive(field, kMoneyDecimals, value) && *value <= kMaxAmount;
 }
 
 // A table number 1..limit, or false.
@@ -79,14 +100,19 @@ uint8_t ParseTax(const Job& j, const std::string& text, int* tax) {
     return 0;
   }
   std::string digits = text;
-  if (!digits.empty() && (digits[0] == 'T' || digits[0] == 'S')) digits.erase(0, 1);
+  const char kind = !digits.empty() && (digits[0] == 'T' || digits[0] == 'S') ? digits[0] : 0;
+  if (kind != 0) digits.erase(0, 1);
   if (!TableNumber(digits, kMaxTaxRates, tax)) return kBadField;
-  return j.m.tax_rates.count(*tax) != 0 ? 0 : kTaxRateNotLoaded;
+  auto rate = j.m.tax_rates.find(*tax);
+  if (rate == j.m.tax_rates.end()) return kTaxRateNotLoaded;
+  // 'T' (ICMS) and 'S' (ISS) name the kind of tax; a bare number takes the rate as loaded.
+  return kind == 0 || kind == rate->second.kind ? 0 : kTaxKindMismatch;
 }
 
 uint8_t OpenReceipt(Job& j) {
   if (j.m.linked_open) return kLinkedDocumentOpen;
-  if (DayClosed(j)) return kDayClosed;
+  if (uint8_t s = DayOpenForDocuments(j)) return s;
+  if (j.m.day_date == 0) j.m.day_date = j.Today();
   j.m.receipt = Receipt();
   j.m.receipt.phase = Phase::kOpen;
   j.m.receipt.number = static_cast<int>(++j.m.counters.receipts);
@@ -111,7 +137,7 @@ uint8_t Sell(Job& j) {
   Item item;
   if (!Positive(j.Raw(2), kQuantityDecimals, &item.quantity) ||
       !Positive(j.Raw(3), kQuantityDecimals, &item.unit_price) || j.Text(1).empty() ||
-      item.quantity > INT64_MAX / item.unit_price) {
+      item.quantity > kMaxQuantity || item.unit_price > kMaxUnitPrice) {
     return kBadField;
   }
   if (uint8_t s = ParseTax(j, j.Text(4), &item.tax)) return s;
@@ -119,7 +145,7 @@ uint8_t Sell(Job& j) {
   if (r.items.size() >= static_cast<size_t>(kMaxItems)) return kReceiptFull;
   // thousandths x thousandths is millionths; a cent is 10^4 of them. Truncated, not rounded.
   item.total = item.quantity * item.unit_price / 10000;
-  if (item.total == 0) return kBadField;  // under a cent: nothing to sell
+  if (item.total == 0 || item.total > kMaxAmount) return kBadField;  // under a cent, or too wide
   item.number = static_cast<int>(r.items.size()) + 1;
   item.code = j.Text(0);
   item.description = j.Text(1);
@@ -163,7 +189,7 @@ uint8_t DiscountItem(Job& j) {
   if (uint8_t s = ItemsStillOpen(j)) return s;
   const char option = j.Char(0);
   int64_t amount = 0;
-  if ((option != '0' && option != '1') || !Positive(j.Raw(2), kMoneyDecimals, &amount)) {
+  if ((option != '0' && option != '1') || !Money(j.Raw(2), &amount)) {
     return kBadField;
   }
   Item* item = LastItem(j.m.receipt);
@@ -186,7 +212,7 @@ uint8_t AdjustSubtotal(Job& j, bool surcharge) {
   if (!r.InProgress()) return kNoReceipt;
   if (r.phase == Phase::kPaid) return kPastThatStep;
   int64_t amount = 0;
-  if (j.Char(0) != '0' || !Positive(j.Raw(2), kMoneyDecimals, &amount)) return kBadField;
+  if (j.Char(0) != '0' || !Money(j.Raw(2), &amount)) return kBadField;
   if (r.LiveItems() == 0) return kNoSuchItem;
   if (!surcharge && amount >= r.Total()) return kDiscountTooLarge;
   if (r.phase != Phase::kTotalled) j.roll += RollLine("SUBTOTAL", FormatAmount(r.Total()));
@@ -205,15 +231,14 @@ uint8_t Pay(Job& j) {
   if (r.phase == Phase::kPaid && r.Paid() >= r.Total()) return kPastThatStep;
   int form = 0;
   int64_t amount = 0;
-  if (!TableNumber(j.Raw(0), kMaxTableEntries, &form) ||
-      !Positive(j.Raw(2), kMoneyDecimals, &amount)) {
+  if (!TableNumber(j.Raw(0), kMaxTableEntries, &form) || !Money(j.Raw(2), &amount)) {
     return kBadField;
   }
   auto name = j.m.payment_forms.find(form);
   if (name == j.m.payment_forms.end()) return kPaymentFormNotLoaded;
   if (r.phase != Phase::kPaid) j.roll += RollRule() + RollLine("TOTAL R$", FormatAmount(r.Total()));
   r.phase = Phase::kPaid;
-  r.payments.push_back({form, amount});
+  r.payments.push_back({form, amount, false});
   j.roll += RollLine(name->second, FormatAmount(amount));
   return kFiscalAccepted;
 }
@@ -252,11 +277,12 @@ uint8_t Close(Job& j) {
   return kFiscalAccepted;
 }
 
-// The receipt in progress, or the last one closed while nothing has followed it.
+// The receipt in progress, or the last one closed while it is still the last document: no
+// report, non-linked or linked document came after it.
 uint8_t CancelReceipt(Job& j) {
   Receipt& r = j.m.receipt;
   if (j.m.linked_open) return kLinkedDocumentOpen;
-  if (!r.InProgress() && r.phase != Phase::kClosed) return kNothingToActOn;
+  if (!r.InProgress() && (r.phase != Phase::kClosed || r.AnyLinked())) return kNothingToActOn;
   if (r.phase == Phase::kClosed) {
     for (const auto& t : r.by_tax) j.m.day.by_tax[t.first] -= t.second;
   }
@@ -274,6 +300,9 @@ uint8_t Report(Job& j) {
   const char mode = j.Char(0);
   if (uint8_t s = NoDocumentOpen(j)) return s;
   if (mode != '0' && mode != '1') return kBadField;
+  if (ClockBehind(j)) return kClockBeforeLastZ;
+  // The report is a document: the last receipt is no longer the last one.
+  if (j.m.receipt.phase == Phase::kClosed) j.m.receipt.phase = Phase::kNone;
   if (mode == '0') {
     ++j.m.counters.x_reports;
     j.roll += ReportLines(j.m, false, j.When());
@@ -282,7 +311,9 @@ uint8_t Report(Job& j) {
   if (DayClosed(j)) return kDayClosed;
   ++j.m.counters.z_reports;
   j.roll += ReportLines(j.m, true, j.When());
-  j.m.last_z_date = j.Today();
+  // A Z report given after its day's date closes that day, and the new day is open at once.
+  j.m.last_z_date = ZPending(j) ? j.m.day_date : j.Today();
+  j.m.day_date = 0;
   j.m.day = DayTotals();
   j.m.receipt.phase = Phase::kNone;
   return kFiscalAccepted;
@@ -311,6 +342,13 @@ uint8_t LoadTaxRate(Job& j, bool with_option) {
   }
   if (with_option) rate.kind = j.Char(2);
   if (rate.kind <= ' ' || rate.kind > '~') return kBadField;
+  // Once the day has a receipt the rates stay as they are until the Z report, so every sale of
+  // the day is reported at the rate it was sold at. Loading a rate again unchanged is let pass.
+  auto loaded = j.m.tax_rates.find(n);
+  const bool unchanged = loaded != j.m.tax_rates.end() &&
+                         loaded->second.hundredths == rate.hundredths &&
+                         loaded->second.kind == rate.kind;
+  if (j.m.day_date != 0 && !unchanged) return kTaxRatesLocked;
   j.m.tax_rates[n] = rate;
   j.roll +=
       "[TAX RATE " + TaxName(n) + " " + FormatAmount(rate.hundredths) + "% " + rate.kind + "]\n";
@@ -331,11 +369,10 @@ uint8_t LoadForm(Job& j, std::map<int, std::string>* table, const char* what) {
 
 uint8_t NonLinked(Job& j) {
   if (uint8_t s = NoDocumentOpen(j)) return s;
-  if (DayClosed(j)) return kDayClosed;
+  if (uint8_t s = DayOpenForDocuments(j)) return s;
   int n = 0;
   int64_t amount = 0;
-  if (!TableNumber(j.Raw(0), kMaxTableEntries, &n) ||
-      !Positive(j.Raw(2), kMoneyDecimals, &amount)) {
+  if (!TableNumber(j.Raw(0), kMaxTableEntries, &n) || !Money(j.Raw(2), &amount)) {
     return kBadField;
   }
   auto name = j.m.non_linked_forms.find(n);
@@ -410,30 +447,50 @@ uint8_t SetClock(Job& j) {
   }
   int64_t seconds = 0;
   if (mode != '0' || !ParseClock(j.Raw(1), j.Raw(2), &seconds)) return kBadField;
-  const int64_t old_offset = j.m.clock_offset_s;
   j.m.clock_offset_s = seconds - j.host_local_s;
-  if (j.m.last_z_date != 0 && j.Today() < j.m.last_z_date) {
-    j.m.clock_offset_s = old_offset;
+  if ((j.m.last_z_date != 0 && j.Today() < j.m.last_z_date) || ClockBehind(j)) {
     return kClockBeforeLastZ;
   }
   j.roll += "[CLOCK " + j.When() + "]\n";
   return kFiscalAccepted;
 }
 
-// "27", "36", "50" and "44": a document printed under the last receipt, open until "45".
-uint8_t Linked(Job& j, int amount_field, int text_field, int sequence_field) {
+// The payment of the last receipt that a slip of this form and amount goes with: the first one
+// by that form without a slip yet whose amount covers it. 0, or the refusal.
+uint8_t TakePayment(Job& j, int form, int64_t amount) {
+  bool by_form = false;
+  for (Payment& p : j.m.receipt.payments) {
+    if (p.form != form || p.linked) continue;
+    by_form = true;
+    if (amount <= p.amount) {
+      p.linked = true;
+      return 0;
+    }
+  }
+  return by_form ? kLinkedAbovePayment : kNoPaymentToLink;
+}
+
+// "27", "36", "50" and "44": a slip printed under the last receipt, open until "45". Each slip
+// goes with one payment by its form in that receipt, for no more than that payment.
+uint8_t Linked(Job& j, int form_field, int amount_field, int text_field, int sequence_field) {
   Receipt& r = j.m.receipt;
   if (r.InProgress()) return kReceiptOpen;
   if (DayClosed(j)) return kDayClosed;
+  if (ZPending(j)) return kZPending;
   int64_t amount = 0;
   int sequence = 0;
-  if (amount_field >= 0 && !ParseAmount(j.Raw(amount_field), kMoneyDecimals, &amount)) {
+  int form = 0;
+  if (!TableNumber(j.Raw(form_field), kMaxTableEntries, &form) ||
+      (amount_field >= 0 &&
+       (!ParseAmount(j.Raw(amount_field), kMoneyDecimals, &amount) || amount > kMaxAmount))) {
     return kBadField;
   }
   if (sequence_field >= 0 && !ParseWhole(j.Raw(sequence_field), &sequence)) return kBadField;
   if (r.phase != Phase::kClosed || (sequence_field >= 0 && sequence != r.number)) {
     return kNothingToActOn;
   }
+  if (ClockBehind(j)) return kClockBeforeLastZ;
+  if (uint8_t s = TakePayment(j, form, amount)) return s;
   ++j.m.counters.linked_documents;
   char label[40];
   std::snprintf(label, sizeof label, "LINKED TO RECEIPT %06d", r.number);
@@ -489,20 +546,25 @@ uint8_t Dispatch(Job& j, int code) {
     case 25:
       return LoadTaxRate(j, true);
     case 27:
-      return Linked(j, 2, 3, -1);
+      return Linked(j, 0, 2, 3, -1);
     case 36:
-      return Linked(j, 3, 4, -1);
+      return Linked(j, 0, 3, 4, -1);
     case 42:
       return NonLinked(j);
     case 44:
-      return Linked(j, -1, 2, 0);
+      return Linked(j, 1, -1, 2, 0);
     case 45:
       return EndLinked(j);
     case 50:
-      return Linked(j, 2, 5, -1);
+      return Linked(j, 0, 2, 5, -1);
     default:
       return kBadField;
   }
+}
+
+// The loads of tables and the clock print no document of their own.
+bool IsTableLoad(int code) {
+  return code == 13 || code == 15 || code == 22 || code == 23 || code == 24 || code == 25;
 }
 
 const char* const kFiscalCodes[] = {"04", "05", "06", "07", "08", "09", "10", "11",
@@ -549,7 +611,14 @@ uint8_t ApplyFiscalFrame(FiscalMemory* memory, const std::string& frame, int64_t
   const tamrisk::CommandLayout* layout = tamrisk::FindLayout(code.c_str());
   if (layout == nullptr || static_cast<int>(frame.size()) != layout->send_len()) return kBadField;
   Job job{*memory, frame, *layout, host_local_s, *roll};
-  return Dispatch(job, (code[0] - '0') * 10 + (code[1] - '0'));
+  const int number = (code[0] - '0') * 10 + (code[1] - '0');
+  const uint8_t status = Dispatch(job, number);
+  if (status != kFiscalAccepted) return status;
+  // One place for every limit: a frame that would take a total or counter past what its
+  // register shows is refused, whatever the command.
+  if (!WithinLimits(*memory)) return kTotalFull;
+  if (!IsTableLoad(number)) memory->last_document = std::max(memory->last_document, job.Now());
+  return status;
 }
 
 }  // namespace ecfsim

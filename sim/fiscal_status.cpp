@@ -11,7 +11,10 @@ const uint8_t kFiscalStatuses[] = {
     kDiscountTooLarge, kReceiptFull,
     kNothingToActOn,   kLinkedDocumentOpen,
     kClockBeforeLastZ, kDocumentNotLoaded,
-    kMemoryNotStored,  0,
+    kMemoryNotStored,  kTaxRatesLocked,
+    kNoPaymentToLink,  kLinkedAbovePayment,
+    kZPending,         kTaxKindMismatch,
+    kTotalFull,        0,
 };
 
 const char* FiscalStatusMeaning(uint8_t status) {
@@ -45,11 +48,23 @@ const char* FiscalStatusMeaning(uint8_t status) {
     case kLinkedDocumentOpen:
       return "a linked document is open";
     case kClockBeforeLastZ:
-      return "clock before the day of the last Z report";
+      return "clock behind the last document";
     case kDocumentNotLoaded:
       return "non-linked document not loaded";
     case kMemoryNotStored:
       return "the fiscal memory could not be stored";
+    case kTaxRatesLocked:
+      return "tax rates load only after a Z report, before the first sale";
+    case kNoPaymentToLink:
+      return "no payment by that form to link the document to";
+    case kLinkedAbovePayment:
+      return "linked amount above its payment";
+    case kZPending:
+      return "Z report pending: the day's date has passed";
+    case kTaxKindMismatch:
+      return "tax code of another kind than its rate";
+    case kTotalFull:
+      return "a total or counter would pass its limit";
     default:
       return "unknown status";
   }

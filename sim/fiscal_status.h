@@ -23,9 +23,15 @@ enum FiscalStatus : uint8_t {
   kReceiptFull = 'K',           // the receipt already holds 999 items
   kNothingToActOn = 'L',        // no linked document to end, no receipt to link to or cancel
   kLinkedDocumentOpen = 'M',    // a linked document is open; end it first ("45")
-  kClockBeforeLastZ = 'N',      // the clock may not go back before the day of the last Z report
+  kClockBeforeLastZ = 'N',      // the clock may not go back behind the last document printed
   kDocumentNotLoaded = 'O',     // the non-linked document was not loaded
   kMemoryNotStored = 'P',       // the fiscal memory could not be written to its state file
+  kTaxRatesLocked = 'Q',        // tax rates load only between a Z report and the day's first sale
+  kNoPaymentToLink = 'R',       // no payment by that form left in the last receipt for a slip
+  kLinkedAbovePayment = 'S',    // the slip's amount is above the payment it goes with
+  kZPending = 'T',              // the day's date has passed: its Z report comes first
+  kTaxKindMismatch = 'U',       // the item's tax code is of another kind than its rate
+  kTotalFull = 'V',             // a total or counter would pass what its register can show
 };
 
 // What a status byte of the fiscal mode means, in a few words; "unknown status" for any other byte.

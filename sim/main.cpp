@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_options.h"
+#include "fiscal_rules.h"
 #include "sim_printer.h"
 
 namespace {
@@ -81,7 +82,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ecfsim: cannot open %s\n", options.roll_file.c_str());
     return 1;
   }
-  if (options.fiscal && !printer.EnableFiscal(options.state_file, &error)) {
+  const int64_t offset = options.clock_offset_s;
+  if (options.fiscal && !printer.EnableFiscal(options.state_file, &error, [offset] {
+        return ecfsim::HostLocalSeconds() + offset;
+      })) {
     std::fprintf(stderr, "ecfsim: %s\n", error.c_str());
     return 1;
   }

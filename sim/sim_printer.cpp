@@ -76,6 +76,12 @@ SimPrinter::Plan SimPrinter::Receive(const std::string& frame) {
   if (silent != silent_.end() && silent->second != 0) {
     plan.answer = false;
     if (silent->second > 0) --silent->second;
+    return plan;
+  }
+  auto lost = lost_reply_.find(frame.substr(2, 2));
+  if (lost != lost_reply_.end() && lost->second != 0) {
+    plan.lose_reply = true;
+    if (lost->second > 0) --lost->second;
   }
   return plan;
 }
@@ -91,7 +97,7 @@ void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
   std::string fiscal_reply, fiscal_roll;
   if (fiscal_ && fiscal_->Take(frame, plan.replies, &fiscal_reply, &fiscal_roll)) {
     AppendRoll(fiscal_roll);
-    WriteChunked(fiscal_reply, plan);
+    if (!plan.lose_reply) WriteChunked(fiscal_reply, plan);
     return;
   }
   const std::string reply = BuildReply(frame, plan.replies);
@@ -101,7 +107,7 @@ void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
     AppendRoll(RollLines(frame));
   }
   // A failed write needs no handling here: the next read finds the line gone, or we are stopping.
-  WriteChunked(reply, plan);
+  if (!plan.lose_reply) WriteChunked(reply, plan);
 }
 
 bool SimPrinter::WriteChunked(const std::string& reply, const Plan& plan) {
@@ -192,6 +198,11 @@ void SimPrinter::SetSilent(const std::string& code, int frames) {
   silent_[code] = frames;
 }
 
+void SimPrinter::SetLostReply(const std::string& code, int frames) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lost_reply_[code] = frames;
+}
+
 void SimPrinter::SetDelay(int ms) {
   std::lock_guard<std::mutex> lock(mutex_);
   delay_ms_ = ms;
@@ -240,6 +251,7 @@ void SimPrinter::SetRegisterData(const std::string& data) {
 
 bool SimPrinter::EnableFiscal(const std::string& state_file, std::string* error,
                               FiscalPrinter::Clock clock) {
+  fiscal_.reset();  // lets go of its state file first: the new memory may be kept in the same
   auto fiscal = std::make_unique<FiscalPrinter>(clock);
   if (!state_file.empty() && !fiscal->UseStateFile(state_file, error)) return false;
   fiscal_ = std::move(fiscal);
@@ -250,6 +262,7 @@ void SimPrinter::ResetBehaviours() {
   std::lock_guard<std::mutex> lock(mutex_);
   replies_ = ReplySettings();
   silent_.clear();
+  lost_reply_.clear();
   delay_ms_ = 0;
   pacing_ = false;
   hang_up_after_ = 0;

@@ -58,6 +58,10 @@ class SimPrinter {
   // No answer at all to the code: for the next `frames` frames of it, or for all (kAlways).
   // 0 ends the silence.
   void SetSilent(const std::string& code, int frames = kAlways);
+  // The frames of the code are carried out (the fiscal memory changes, the roll prints) but their
+  // answer is lost on the way: for the next `frames` frames of it, or for all (kAlways). 0 ends
+  // it. The driver reports 10 after its timeout, as for a silent code, yet the command was done.
+  void SetLostReply(const std::string& code, int frames = kAlways);
   // A pause before every answer.
   void SetDelay(int ms);
   // Sends only `bytes` of the 30 bytes of register data ("04"); -1 sends all.
@@ -82,7 +86,8 @@ class SimPrinter {
   void ResetBehaviours();
 
   // The fiscal mode: from now on the fiscal codes are answered by the rules of a fiscal memory,
-  // kept in state_file when it is not empty. Call before Start(). False with a reason.
+  // kept in state_file when it is not empty. Call before Start(). False with a reason (the
+  // printer is then in the plain mode).
   bool EnableFiscal(const std::string& state_file, std::string* error,
                     FiscalPrinter::Clock clock = FiscalPrinter::Clock());
   // The fiscal memory, or null in the plain mode.
@@ -91,6 +96,7 @@ class SimPrinter {
  private:
   struct Plan {
     bool answer = true;
+    bool lose_reply = false;  // carried out, answer not sent
     bool hang_up = false;
     bool pacing = false;
     int delay_ms = 0;
@@ -123,6 +129,7 @@ class SimPrinter {
   std::ofstream roll_file_;
   ReplySettings replies_;
   std::map<std::string, int> silent_;
+  std::map<std::string, int> lost_reply_;
   int delay_ms_ = 0;
   bool pacing_ = false;
   int hang_up_after_ = 0;

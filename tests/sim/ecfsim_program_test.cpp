@@ -122,6 +122,8 @@ TEST(EcfsimProgramTest, RejectsUnknownOptionsAndBadValues) {
       {"--silent", "5"}, {"--delay", "-1"}, {"--partial", "31"}, {"--record"},
       {"--state"}, {"--state", ""},
       {"--chunks", "5"}, {"--chunks", "0:10"}, {"--chunks", "5:-1"}, {"--reading-bytes", "0"},
+      {"--lost-reply", "5"}, {"--lost-reply", "05:0"}, {"--clock-offset", "1d"},
+      {"--clock-offset", "9999999999"},
   };
   for (const auto& args : bad) {
     ecfsim::SimPrinter printer;
@@ -157,6 +159,47 @@ TEST(EcfsimProgramTest, StateFileKeepsTheFiscalMemoryAcrossRuns) {
     EXPECT_EQ(program.Wait(10000), 0);
   }
   unlink(state.c_str());
+  unlink((state + ".lock").c_str());
+}
+
+// One state file, one printer: a second program on it stops before it answers, and the first
+// keeps the file. A later run with its clock a day on finds the day's Z report pending.
+TEST(EcfsimProgramTest, StateFileIsHeldByOneProgramAndItsClockMayStartLater) {
+  const std::string state = simtest::TempFile("state");
+  unlink(state.c_str());
+  {
+    Program first({"--stdin-lifetime", "--state", state});
+    const std::string device = first.FirstLine();
+    ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+    Program second({"--stdin-lifetime", "--state", state});
+    EXPECT_EQ(second.FirstLine(), "");
+    EXPECT_EQ(second.Wait(10000), 1);
+    for (const std::string& frame :
+         {simtest::BuildFrame("23", {"1", "DINHEIRO"}), simtest::BuildFrame("15", {"1", "1800"}),
+          simtest::BuildFrame("05", {"1", "PAO", "1,000", "2,50", "T1", "UN", "0"})}) {
+      simtest::TestLine line(device);
+      ASSERT_TRUE(line.Send(frame));
+      EXPECT_EQ(line.Read(1), "!") << frame.substr(2, 2);
+    }
+    first.CloseStdin();
+    EXPECT_EQ(first.Wait(10000), 0);
+  }
+  Program tomorrow({"--stdin-lifetime", "--state", state, "--clock-offset", "86400"});
+  const std::string device = tomorrow.FirstLine();
+  ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+  for (const char* code : {"10", "09"}) {  // the receipt in progress may still be finished
+    simtest::TestLine line(device);
+    ASSERT_TRUE(line.Send(code == std::string("10") ? simtest::BuildFrame("10", {"1", "", "5,00"})
+                                                    : simtest::BuildFrame("09", {""})));
+    EXPECT_EQ(line.Read(1), "!") << code;
+  }
+  simtest::TestLine line(device);
+  ASSERT_TRUE(line.Send(simtest::BuildFrame("05", {"1", "PAO", "1,000", "2,50", "T1", "UN", "0"})));
+  EXPECT_EQ(line.Read(1), "T");  // Z pending
+  tomorrow.CloseStdin();
+  EXPECT_EQ(tomorrow.Wait(10000), 0);
+  unlink(state.c_str());
+  unlink((state + ".lock").c_str());
 }
 
 TEST(EcfsimProgramTest, DamagedStateFileStopsTheProgramBeforeItAnswers) {
@@ -166,6 +209,7 @@ TEST(EcfsimProgramTest, DamagedStateFileStopsTheProgramBeforeItAnswers) {
   EXPECT_EQ(program.Wait(10000), 1);
   EXPECT_EQ(simtest::ReadFile(state), "");
   unlink(state.c_str());
+  unlink((state + ".lock").c_str());
 }
 
 TEST(EcfsimProgramTest, TextOptionsTakeEscapes) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "fiscal_memory.h"
@@ -143,7 +144,7 @@ TEST(FiscalStatusTest, EveryRefusalHasItsOwnByteAndMeaning) {
     EXPECT_STRNE(ecfsim::FiscalStatusMeaning(*s), "unknown status") << int(*s);
     EXPECT_TRUE(*s > 29) << int(*s);
   }
-  EXPECT_EQ(bytes.size(), 17u);
+  EXPECT_EQ(bytes.size(), 23u);
   EXPECT_STREQ(ecfsim::FiscalStatusMeaning(10), "unknown status");
 }
 
@@ -152,6 +153,7 @@ struct BreakCase {
   Frames before;      // accepted first
   std::string frame;  // refused
   uint8_t status;
+  int64_t later = 0;  // seconds the clock moved on before the refused frame
 };
 
 std::vector<BreakCase> BreakCases() {
@@ -161,9 +163,52 @@ std::vector<BreakCase> BreakCases() {
   const Frames after_z = Join(closed, {BuildFrame("08", {"1"})});
   const Frames linked =
       Join(closed, {BuildFrame("50", {"1", "", "10,00", "", "1", "TEXT", "1", "1"})});
+  const Frames slip_ended =
+      Join(closed, {BuildFrame("50", {"1", "", "10,00", "", "1", "T", "1", "1"}),
+                    BuildFrame("45", {})});
+  const Frames iss_rate = Join(kTables, {BuildFrame("25", {"3", "0500", "S"})});
+  const std::string slip_by_cash = BuildFrame("50", {"1", "", "10,00", "", "1", "T", "1", "1"});
   Frames full = kTables;
   for (int i = 0; i < ecfsim::kMaxItems; ++i) full.push_back(Sale("1", "1"));
   return {
+      {"tax rate changed after the day's first sale", closed, BuildFrame("15", {"1", "0700"}),
+       ecfsim::kTaxRatesLocked},
+      {"tax rate added after the day's first sale", closed, BuildFrame("25", {"3", "1200", "T"}),
+       ecfsim::kTaxRatesLocked},
+      {"slip for a form the receipt was not paid by", closed,
+       BuildFrame("50", {"2", "", "10,00", "", "1", "T", "1", "1"}), ecfsim::kNoPaymentToLink},
+      {"slip for a form never loaded", closed,
+       BuildFrame("27", {"9", "", "10,00", "T", "1", "1"}), ecfsim::kNoPaymentToLink},
+      {"slip by sequence for a form the receipt was not paid by", closed,
+       BuildFrame("44", {"1", "2", "T"}), ecfsim::kNoPaymentToLink},
+      {"slip above its payment", closed,
+       BuildFrame("36", {"1", "", "1234", "99,00", "T", "1", "1"}), ecfsim::kLinkedAbovePayment},
+      {"second slip for one payment", slip_ended, slip_by_cash, ecfsim::kNoPaymentToLink},
+      {"sale on a new date before the Z report", closed, Sale("1", "1"), ecfsim::kZPending,
+       kDay},
+      {"header on a new date before the Z report", closed, BuildFrame("11", {}),
+       ecfsim::kZPending, kDay},
+      {"non-linked document on a new date before the Z report", closed,
+       BuildFrame("42", {"1", "", "10,00"}), ecfsim::kZPending, kDay},
+      {"slip on a new date before the Z report", closed, slip_by_cash, ecfsim::kZPending, kDay},
+      {"clock set behind the last receipt", closed, BuildFrame("22", {"0", "14122026", "0959"}),
+       ecfsim::kClockBeforeLastZ},
+      {"clock set to another century", closed, BuildFrame("22", {"0", "14122001", "100000"}),
+       ecfsim::kClockBeforeLastZ},
+      {"receipt while the host's clock is behind the last one", closed, Sale("1", "1"),
+       ecfsim::kClockBeforeLastZ, -60},
+      {"Z report while the host's clock is behind the last receipt", closed,
+       BuildFrame("08", {"1"}), ecfsim::kClockBeforeLastZ, -60},
+      {"cancel the last receipt after an X report", Join(closed, {BuildFrame("08", {"0"})}),
+       BuildFrame("07", {""}), ecfsim::kNothingToActOn},
+      {"cancel the last receipt after its slip", slip_ended, BuildFrame("07", {""}),
+       ecfsim::kNothingToActOn},
+      {"S code on an ICMS rate", kTables, Sale("1", "1", "S1"), ecfsim::kTaxKindMismatch},
+      {"T code on an ISS rate", iss_rate, Sale("1", "1", "T3"), ecfsim::kTaxKindMismatch},
+      {"item wider than the printer's fields", kTables, Sale("9999999", "922337,20"),
+       ecfsim::kBadField},
+      {"quantity above 9999,999", kTables, Sale("10000", "1,00"), ecfsim::kBadField},
+      {"unit price above 999.999,999", kTables, Sale("1", "1000000"), ecfsim::kBadField},
       {"sale with a tax rate not loaded", kTables, Sale("1,000", "10,00", "T5"),
        ecfsim::kTaxRateNotLoaded},
       {"sale with an unknown tax", kTables, Sale("1,000", "10,00", "X1"), ecfsim::kBadField},
@@ -242,11 +287,13 @@ std::vector<BreakCase> BreakCases() {
 
 TEST_F(FiscalTest, EachRuleBreakHasItsStatusAndChangesNothing) {
   for (const BreakCase& c : BreakCases()) {
-    FiscalPrinter fiscal([] { return kMonday; });
+    int64_t now = kMonday;
+    FiscalPrinter fiscal([&now] { return now; });
     for (const std::string& frame : c.before) {
       ASSERT_EQ(fiscal.Apply(frame), ecfsim::kFiscalAccepted)
           << c.name << ": " << frame.substr(2, 2);
     }
+    now += c.later;
     const std::string before = ecfsim::SaveMemory(fiscal.Memory());
     std::string roll;
     EXPECT_EQ(fiscal.Apply(c.frame, &roll), c.status) << c.name;
@@ -274,6 +321,28 @@ TEST_F(FiscalTest, ZReportClosesTheDayUntilThePrintersDateMovesOn) {
   EXPECT_EQ(Reg("001"), 1500);
 }
 
+TEST_F(FiscalTest, ADayPastItsDateTakesItsZReportAndTheNewDayOpensAtOnce) {
+  ApplyAll(Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
+                          BuildFrame("09", {""})}));
+  now_ += kDay;
+  EXPECT_EQ(fiscal_.Apply(Sale("1", "5,00")), ecfsim::kZPending);
+  ApplyAll({BuildFrame("08", {"0"}), BuildFrame("08", {"1"})});  // X and Z reports still print
+  EXPECT_EQ(Reg("053"), 14122026);  // the Z report closed the day of the sales
+  EXPECT_EQ(Reg("052"), 0);
+  ApplyAll({BuildFrame("15", {"1", "1700"}), Sale("1", "5,00")});
+  EXPECT_EQ(Reg("002"), 2);
+  EXPECT_EQ(fiscal_.Memory().day_date, 20261215);
+}
+
+TEST_F(FiscalTest, TaxRatesReloadUnchangedAndTaxCodesWithoutKindTakeAnyRate) {
+  ApplyAll(Join(kTables, {BuildFrame("25", {"3", "0500", "S"}), Sale("1", "10,00", "T1"),
+                          Sale("1", "10,00", "S3"), Sale("1", "10,00", "3"),
+                          Sale("1", "10,00", "01"), BuildFrame("10", {"1", "", "40,00"}),
+                          BuildFrame("09", {""})}));
+  ApplyAll({BuildFrame("15", {"1", "1800"}), BuildFrame("25", {"3", "0500", "S"})});
+  EXPECT_EQ(fiscal_.Apply(BuildFrame("25", {"3", "0500", "T"})), ecfsim::kTaxRatesLocked);
+}
+
 TEST_F(FiscalTest, SettingTheClockForwardOpensTheNextDay) {
   ApplyAll(Join(kTables, {BuildFrame("08", {"1"}), BuildFrame("22", {"0", "15/12/26", "0800"})}));
   EXPECT_EQ(Reg("050"), 15122026);
@@ -295,9 +364,10 @@ TEST_F(FiscalTest, CancellingTheLastReceiptTakesItOutOfTheDaysTaxTotals) {
 
 TEST_F(FiscalTest, LinkedDocumentPrintsUnderItsReceiptUntilEnded) {
   ApplyAll(Join(kTables,
-                {Sale("1", "10,00"), BuildFrame("10", {"2", "", "10,00"}), BuildFrame("09", {""}),
-                 BuildFrame("50", {"1", "123", "10,00", "CARTAO", "1", "COMPROVANTE", "1", "1"}),
-                 BuildFrame("44", {"1", "1", "SEGUNDA VIA"}), BuildFrame("45", {})}));
+                {Sale("1", "10,00"), BuildFrame("10", {"2", "", "6,00"}),
+                 BuildFrame("10", {"2", "", "4,00"}), BuildFrame("09", {""}),
+                 BuildFrame("50", {"2", "123", "6,00", "CARTAO", "1", "COMPROVANTE", "1", "1"}),
+                 BuildFrame("44", {"1", "2", "SEGUNDA VIA"}), BuildFrame("45", {})}));
   EXPECT_TRUE(RollHas("LINKED TO RECEIPT 000001     14/12/2026 10:00:00")) << roll_;
   EXPECT_TRUE(RollHas("COMPROVANTE")) << roll_;
   EXPECT_TRUE(RollHas("SEGUNDA VIA")) << roll_;
@@ -352,11 +422,152 @@ TEST_F(StateFileTest, AFileThatDoesNotReadIsRefusedAndLeftAsItIs) {
   }
 }
 
+// Files a running printer could never have written are refused like damaged ones.
+TEST_F(StateFileTest, AFileWithImpossibleContentIsRefusedAndLeftAsItIs) {
+  using Mutation = void (*)(ecfsim::FiscalMemory*);
+  const std::pair<const char*, Mutation> cases[] = {
+      {"negative grand total", [](ecfsim::FiscalMemory* m) { m->counters.grand_total = -1; }},
+      {"more receipts cancelled than receipts",
+       [](ecfsim::FiscalMemory* m) { m->counters.receipts_cancelled = 3; }},
+      {"receipt numbered past the counter", [](ecfsim::FiscalMemory* m) { m->receipt.number = 9; }},
+      {"day sales above the grand total", [](ecfsim::FiscalMemory* m) { m->day.gross = 5000; }},
+      {"a Z date without a Z report", [](ecfsim::FiscalMemory* m) { m->counters.z_reports = 0; }},
+      {"an item whose total is not its quantity times its price",
+       [](ecfsim::FiscalMemory* m) { m->receipt.items[0].total = 1; }},
+      {"a grand total past its register",
+       [](ecfsim::FiscalMemory* m) { m->counters.grand_total = ecfsim::kMaxTotal + 1; }},
+      {"a tax rate of 100 %", [](ecfsim::FiscalMemory* m) { m->tax_rates[1].hundredths = 10000; }},
+  };
+  ecfsim::FiscalMemory good;
+  good.last_z_date = 20261213;
+  good.tax_rates[1] = {1800, 'T'};
+  good.counters = {2, 1, 0, 0, 1, 0, 0, 3000};
+  good.receipt.phase = ecfsim::Phase::kItems;
+  good.receipt.number = 2;
+  good.receipt.items.push_back({1, "", "PAO", "UN", 1, 1000, 10000, 1000, 0, false});
+  good.day.gross = 1000;
+  std::string error;
+  ASSERT_TRUE(ecfsim::CheckMemory(good, &error)) << error;
+  for (const auto& c : cases) {
+    ecfsim::FiscalMemory bad = good;
+    c.second(&bad);
+    const std::string text = ecfsim::SaveMemory(bad);
+    ASSERT_TRUE(ecfsim::WriteFileAtomically(path_, text, &error)) << error;
+    FiscalPrinter fiscal;
+    EXPECT_FALSE(fiscal.UseStateFile(path_, &error)) << c.first;
+    EXPECT_NE(error.find("impossible content"), std::string::npos) << c.first << ": " << error;
+    EXPECT_EQ(simtest::ReadFile(path_), text) << c.first;
+  }
+}
+
+// Only a file that does not exist starts a new memory; one that is there but cannot be read
+// stops the printer and stays as it was.
+TEST_F(StateFileTest, AFileThatCannotBeOpenedIsRefusedAndLeftAsItIs) {
+  ASSERT_EQ(symlink("fiscal.state", path_.c_str()), 0);  // a loop: open fails with ELOOP
+  FiscalPrinter fiscal;
+  std::string error;
+  EXPECT_FALSE(fiscal.UseStateFile(path_, &error));
+  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+  char target[64] = {0};
+  EXPECT_EQ(readlink(path_.c_str(), target, sizeof target - 1), 12) << "replaced";
+  unlink(path_.c_str());
+
+  ASSERT_EQ(mkdir(path_.c_str(), 0755), 0);  // a directory in its place
+  EXPECT_FALSE(fiscal.UseStateFile(path_, &error));
+  EXPECT_TRUE(std::filesystem::is_directory(path_));
+  rmdir(path_.c_str());
+
+  if (geteuid() != 0) {  // root reads a file whatever its mode
+    const std::string text = "ecfsim-fiscal-memory 1\nend\n";
+    ASSERT_TRUE(ecfsim::WriteFileAtomically(path_, text, &error)) << error;
+    ASSERT_EQ(chmod(path_.c_str(), 0), 0);
+    EXPECT_FALSE(fiscal.UseStateFile(path_, &error));
+    chmod(path_.c_str(), 0600);
+    EXPECT_EQ(simtest::ReadFile(path_), text);
+  }
+}
+
+TEST_F(StateFileTest, ASecondPrinterOnTheSameFileIsRefusedUntilTheFirstEnds) {
+  std::string error;
+  auto first = std::make_unique<FiscalPrinter>([] { return kMonday; });
+  ASSERT_TRUE(first->UseStateFile(path_, &error)) << error;
+  ASSERT_EQ(first->Apply(kTables[0]), ecfsim::kFiscalAccepted);
+  {
+    FiscalPrinter second;
+    EXPECT_FALSE(second.UseStateFile(path_, &error));
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+  }
+  ASSERT_EQ(first->Apply(kTables[1]), ecfsim::kFiscalAccepted);  // still the only writer
+  first.reset();
+  FiscalPrinter third;
+  ASSERT_TRUE(third.UseStateFile(path_, &error)) << error;
+  EXPECT_EQ(third.Memory().payment_forms.size(), 2u);
+}
+
+TEST_F(StateFileTest, TemporaryFilesOfAKilledRunAreRemovedAtStart) {
+  const std::string stale = path_ + ".tmp-a1B2c3";
+  const std::string other = path_ + ".backup";  // not ours: six characters after a dot as well
+  for (const std::string& f : {stale, other}) std::fclose(std::fopen(f.c_str(), "w"));
+  FiscalPrinter fiscal;
+  std::string error;
+  ASSERT_TRUE(fiscal.UseStateFile(path_, &error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  ASSERT_EQ(fiscal.Apply(kTables[0]), ecfsim::kFiscalAccepted);
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    names.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"fiscal.state", "fiscal.state.lock",
+                                          "fiscal.state.backup"}));
+}
+
+// A frame that would take a total or counter past what its register shows is refused, so none
+// ever wraps or goes back; the same frame is taken while there is just room for it.
+TEST_F(StateFileTest, TotalsAndCountersAtTheirLimitsRefuseWhatWouldPassThem) {
+  using ecfsim::FiscalMemory;
+  struct Case {
+    const char* name;
+    int64_t* (*value)(FiscalMemory*);
+    int64_t limit;
+    int64_t step;  // what the frame adds
+    std::string frame;
+  };
+  const Case cases[] = {
+      {"grand total", [](FiscalMemory* m) { return &m->counters.grand_total; }, ecfsim::kMaxTotal,
+       10, Sale("1", "0,10")},
+      {"receipt counter", [](FiscalMemory* m) { return &m->counters.receipts; }, ecfsim::kMaxCount,
+       1, Sale("1", "0,10")},
+      {"X report counter", [](FiscalMemory* m) { return &m->counters.x_reports; },
+       ecfsim::kMaxCount, 1, BuildFrame("08", {"0"})},
+      {"day of non-linked documents", [](FiscalMemory* m) { return &m->day.non_linked; },
+       ecfsim::kMaxTotal, 10, BuildFrame("42", {"1", "", "0,10"})},
+  };
+  for (const Case& c : cases) {
+    for (const bool room : {false, true}) {
+      FiscalMemory m;
+      m.tax_rates[1] = {1800, 'T'};
+      m.payment_forms[1] = "DINHEIRO";
+      m.non_linked_forms[1] = "SANGRIA";
+      *c.value(&m) = c.limit - c.step + (room ? 0 : 1);
+      std::string error;
+      ASSERT_TRUE(ecfsim::WriteFileAtomically(path_, ecfsim::SaveMemory(m), &error)) << error;
+      FiscalPrinter fiscal([] { return kMonday; });
+      ASSERT_TRUE(fiscal.UseStateFile(path_, &error)) << c.name << ": " << error;
+      EXPECT_EQ(fiscal.Apply(c.frame), room ? ecfsim::kFiscalAccepted : ecfsim::kTotalFull)
+          << c.name << (room ? " with room" : "");
+      FiscalMemory after = fiscal.Memory();
+      EXPECT_EQ(*c.value(&after), room ? c.limit : c.limit - c.step + 1) << c.name;
+    }
+  }
+}
+
 TEST_F(StateFileTest, TextsWithBlanksAndControlBytesSurviveTheRoundTrip) {
   ecfsim::FiscalMemory m;
   m.cliche[0] = "A B%C\t\xe7";
   m.payment_forms[3] = "";
   m.receipt.items.push_back({1, "", "DESC 1", "UN", 1, 1000, 2000, 200, 10, true});
+  m.counters.items_cancelled = 1;
   ecfsim::FiscalMemory back;
   std::string error;
   ASSERT_TRUE(ecfsim::LoadMemory(ecfsim::SaveMemory(m), &back, &error)) << error;
@@ -410,6 +621,21 @@ TEST_F(FiscalOnLineTest, ScriptedStatusSilenceAndPartialRepliesApplyAndChangeNot
                      "f00"),
             "!");  // codes outside the rules answer as before
   EXPECT_NE(printer_.PaperRoll().find("RECEIPT 000001"), std::string::npos);
+}
+
+// A lost reply: the frame is carried out and the answer never leaves; the memory says so.
+TEST_F(FiscalOnLineTest, LostReplyCarriesTheFrameOutWithoutAnAnswer) {
+  for (const std::string& f : kTables) ASSERT_EQ(Exchange(f), "!");
+  printer_.SetLostReply("05", 1);
+  EXPECT_EQ(Exchange(Sale("1", "2,50"), 64, 300), "");
+  EXPECT_EQ(Exchange(BuildFrame("04", {"22"})), "022=00000000000000000000000001");
+  EXPECT_EQ(Exchange(Sale("1", "2,50")), "!");  // once only
+  EXPECT_EQ(printer_.fiscal()->Memory().receipt.items.size(), 2u);
+  EXPECT_NE(printer_.PaperRoll().find("001 7891000100103"), std::string::npos);
+  printer_.SetLostReply("10");  // every time, a refusal as well as an acceptance
+  EXPECT_EQ(Exchange(BuildFrame("10", {"9", "", "1,00"}), 64, 300), "");
+  EXPECT_EQ(Exchange(BuildFrame("10", {"1", "", "9,00"}), 64, 300), "");
+  EXPECT_EQ(printer_.fiscal()->Memory().receipt.Paid(), 900);
 }
 
 TEST_F(FiscalOnLineTest, DelayedAnswerCarriesTheFrameOutAndAHangUpDoesNot) {
