@@ -3,7 +3,7 @@
 # program tamrisk_wine_e2e.exe under wine64, against the simulated printer ecfsim on a
 # pseudo-terminal that Wine sees as COM7. One Wine prefix for the whole run.
 #
-# Usage: run_scenarios.sh --win64 DIR --ecfsim PATH --scenarios DIR --work DIR [NAME...]
+# Usage: run_scenarios.sh --build DIR --arch i686|x86_64 --ecfsim PATH --scenarios DIR --work DIR [NAME...]
 #   NAME: run only these scenarios (file names without .scn); also TAMRISK_WINE_SCENARIOS.
 # Exit 0: all passed; 1: a scenario failed; 77: cannot run here (ctest shows a skip).
 # TAMRISK_WINE_KEEP=1 keeps the run folder (prefix, per-scenario folders) for a look afterwards.
@@ -43,11 +43,13 @@
 #                           application data
 set -u
 
-win64= ecfsim= scenarios= work=
+build= arch= ecfsim= scenarios= work=
 only=()
 while (($#)); do
   case $1 in
-    --win64) win64=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --arch) arch=$2; shift 2 ;;
+    --win64) build=$2; arch=x86_64; shift 2 ;;
     --ecfsim) ecfsim=$2; shift 2 ;;
     --scenarios) scenarios=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
@@ -55,7 +57,7 @@ while (($#)); do
     *) only+=("$1"); shift ;;
   esac
 done
-if [[ -z $win64 || -z $ecfsim || -z $scenarios || -z $work ]]; then
+if [[ -z $build || -z $arch || -z $ecfsim || -z $scenarios || -z $work ]]; then
   sed -n '6,8p' "$0" >&2
   exit 2
 fi
@@ -64,11 +66,12 @@ if ((${#only[@]} == 0)) && [[ -n ${TAMRISK_WINE_SCENARIOS:-} ]]; then
 fi
 
 source "$(dirname "$0")/wine_prefix.sh"
+wine_use_arch "$arch" "$build"
 PORT=COM7
 
-wine_require "$win64/Tamrisk.dll" "$win64/tamrisk_wine_e2e.exe"
+wine_require "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe"
 [[ -x $ecfsim ]] || skip "$ecfsim is missing: cmake --build --preset linux"
-norrivel=$win64/sim/norrivel/Norrivel.DLL
+norrivel=$build/sim/norrivel/Norrivel.DLL
 
 mkdir -p "$work" || exit 1
 run=$(mktemp -d "$work/run.XXXXXX") || exit 1
@@ -343,7 +346,7 @@ run_scenario() {
     return 1
   fi
 
-  cp "$win64/Tamrisk.dll" "$win64/tamrisk_wine_e2e.exe" "$dir/" || return 1
+  cp "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe" "$dir/" || return 1
   ((library)) && cp "$norrivel" "$dir/"
   rm -rf "$WINEPREFIX"/drive_c/*.log "$WINEPREFIX"/drive_c/quorst.ini \
     "$WINEPREFIX"/drive_c/users/*/AppData/Local/Tamrisk
@@ -403,6 +406,7 @@ run_scenario() {
 
   local ok=1
   sed 's/^/    /' "$dir/program.out"
+  wine_check_arch "$dir/program.out" || ok=0
   if ((rc != 0)); then
     ok=0
     echo "    program exit code $rc"
