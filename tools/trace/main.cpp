@@ -1,6 +1,10 @@
 // tamrisk-trace: the driver's weekday trace file as one readable line per event.
 #include <time.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -20,11 +24,43 @@ const char kUsage[] =
     "Prints each event of a Tamrisk trace file on one line: time, direction, the export and its\n"
     "fields (control bytes escaped, Windows-1252 shown as UTF-8).\n"
     "  FILE      the trace file; default: today's weekday file (Sun.log .. Sat.log) in\n"
+#ifdef _WIN32
+    "            C:\\, or else in %LOCALAPPDATA%\\Tamrisk\n"
+#else
     "            $TAMRISK_HOME, or ${XDG_STATE_HOME:-$HOME/.local/state}/tamrisk\n"
+#endif
     "  --raw     print each event's bytes as they stand in the file, without decoding\n"
     "  --follow  keep reading as the file grows (a file replaced by a new day is read anew);\n"
     "            stop with Ctrl-C\n";
 
+// The driver names the file after the English weekday, whatever the locale.
+const char* Today() {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  time_t now = time(nullptr);
+  struct tm local {};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return kDays[local.tm_wday];
+}
+
+#ifdef _WIN32
+// On Windows the driver writes C:\<Day>.log, or the same name in the folder Tamrisk of the
+// user's local application data when C:\ refuses the file.
+std::string TodaysFile() {
+  const std::string name = std::string(Today()) + ".log";
+  const std::string root = "C:\\" + name;
+  struct stat st {};
+  if (stat(root.c_str(), &st) == 0 && (st.st_mode & S_IFREG)) return root;
+  if (const char* local = std::getenv("LOCALAPPDATA"); local && *local)
+    return std::string(local) + "\\Tamrisk\\" + name;
+  return root;
+}
+
+void PauseBriefly() { Sleep(200); }
+#else
 std::string TodaysFile() {
   std::string dir;
   if (const char* home = std::getenv("TAMRISK_HOME"); home && *home) {
@@ -35,13 +71,11 @@ std::string TodaysFile() {
     const char* user_home = std::getenv("HOME");
     dir = std::string(user_home ? user_home : ".") + "/.local/state/tamrisk";
   }
-  // The driver names the file after the English weekday, whatever the locale.
-  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  return dir + "/" + kDays[local.tm_wday] + ".log";
+  return dir + "/" + Today() + ".log";
 }
+
+void PauseBriefly() { usleep(200 * 1000); }
+#endif
 
 void Print(const std::vector<tamrisk_trace::Event>& events, bool raw) {
   for (const auto& event : events) std::cout << tamrisk_trace::FormatEvent(event, raw) << "\n";
@@ -115,7 +149,7 @@ int main(int argc, char** argv) {
     ReadMore(path, &offset, &bytes);
     if (bytes.empty()) {
       if (++quiet == 2) Print(parser.Flush(), raw);
-      usleep(200 * 1000);
+      PauseBriefly();
     } else {
       quiet = 0;
       parser.Feed(bytes);
