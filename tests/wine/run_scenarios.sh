@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs the driver's Wine scenarios: Tamrisk.dll (the x86_64 Windows build) driven by the Windows
-# program tamrisk_wine_e2e.exe under wine64, against the simulated printer ecfsim on a
-# pseudo-terminal that Wine sees as COM7. One Wine prefix for the whole run.
+# Runs the driver's Wine scenarios: Tamrisk.dll of one Windows build (i686 under 32-bit Wine, or
+# x86_64 under wine64) driven by the same build's program tamrisk_wine_e2e.exe, against the
+# simulated printer ecfsim on a pseudo-terminal that Wine sees as COM7. One Wine prefix for the
+# whole run. Every scenario file of the folder is played; the program must report that it loaded
+# the DLL of the architecture under test.
 #
 # Usage: run_scenarios.sh --build DIR --arch i686|x86_64 --ecfsim PATH --scenarios DIR --work DIR [NAME...]
 #   NAME: run only these scenarios (file names without .scn); also TAMRISK_WINE_SCENARIOS.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the registry store's check under wine64 in a fresh Wine prefix: tamrisk_wine_settings.exe
-# (built by the win64 preset) creates keys below HKEY_LOCAL_MACHINE\Software and stores a value,
+# Runs the registry store's check under Wine in a fresh Wine prefix: tamrisk_wine_settings.exe
+# (of the win32 or win64 build) creates keys below HKEY_LOCAL_MACHINE\Software and stores a value,
 # a second run finds them and stores another, and Wine's own reg.exe must then see that value.
 #
 # Usage: run_settings.sh --build DIR --arch i686|x86_64 --work DIR

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs tamrisk_profile_check.exe (the x86_64 Windows build) under wine64 in a Wine prefix of its
+# Runs tamrisk_profile_check.exe (of the win32 or win64 build) under Wine in a Wine prefix of its
 # own: the driver's Win32 profile reader against the table of cases the POSIX reader is tested on.
 #
 # Usage: run_profile_check.sh --build DIR --arch i686|x86_64 --work DIR [--print]
