@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs tamrisk_check_layouts.exe (the x86_64 Windows build) under wine64 in a Wine prefix of its
+# Runs tamrisk_check_layouts.exe (of the win32 or win64 build) under Wine in a Wine prefix of its
 # own: the check layout cases through the Windows profile reader, with C:\quorst.ini as the
 # working copy. The Linux build runs the same cases through the POSIX reader.
 #
