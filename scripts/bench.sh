@@ -30,7 +30,8 @@ wine_use_arch i686 build/win32
 if [[ ! -x $WINE32 ]]; then
   wine_args+=(--wine32-missing "32-bit Wine is not installed")
 elif ! why=$(wine32_probe); then
-  wine_args+=(--wine32-missing "32-bit Wine cannot run here: $why")
+  wine_args+=(--wine32-missing "32-bit Wine cannot run here")
+  echo "The i686 Wine line is not measured: $why" >&2
 else
   have32=1
   mkdir -p "$run/win32"
