@@ -347,6 +347,12 @@ run_scenario() {
     echo "FAIL $name: $norrivel is missing"
     return 1
   fi
+  # A library of the other architecture would not load, and the driver would quietly take the
+  # serial link instead.
+  if ((library)) && [[ $(pe_machine "$norrivel") != "$(arch_machine "$wine_arch")" ]]; then
+    echo "FAIL $name: $norrivel is not an $wine_arch DLL"
+    return 1
+  fi
 
   cp "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe" "$dir/" || return 1
   ((library)) && cp "$norrivel" "$dir/"
