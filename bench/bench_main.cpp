@@ -9,8 +9,10 @@
 //
 // Usage: tamrisk_bench [--rounds R] [--exchanges N] [--peer PATH] [--library PATH]
 //                      [--python PATH --pyserial PATH [--bare-library PATH]] [--strace PATH]
+//                      [--wine32 PATH --wine32-dir DIR | --wine32-missing WHY]
 //                      [--wine PATH --wine-dir DIR] [--skip-report-wait]
-// --wine-dir holds tamrisk_bench_win.exe and Tamrisk.dll; WINEPREFIX names a prepared prefix.
+// --wine32-dir and --wine-dir hold tamrisk_bench_win.exe and Tamrisk.dll of the i686 and the
+// x86_64 build; WINEPREFIX names a prepared prefix. --wine32-missing: why the i686 line is n/a.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -48,6 +50,9 @@ struct Options {
   std::string strace;
   std::string wine;
   std::string wine_dir;
+  std::string wine32;
+  std::string wine32_dir;
+  std::string wine32_missing;
   bool report_wait = true;
 };
 
@@ -539,10 +544,14 @@ void MemoryRows(const Options& o, const ExchangeRounds& e, const std::string& de
           "-"});
 }
 
-void WineRows(const Options& o, const std::string& device) {
+// One Wine line: the Windows program of one architecture against the bare Win32 exchange of the
+// same architecture. ARCH names the DLL; MISSING, when set, says why the line cannot be measured.
+void WineRow(const Options& o, const std::string& device, const std::string& arch,
+             const std::string& wine, const std::string& wine_dir, const std::string& missing) {
+  const std::string figure = "Wine: ecf_EstadoImpressora, Tamrisk.dll " + arch;
   const char* prefix = getenv("WINEPREFIX");
-  if (!Executable(o.wine) || o.wine_dir.empty() || prefix == nullptr) {
-    AddRow({"7", "Wine: ecf_EstadoImpressora, Tamrisk.dll x86_64", "n/a (no Wine)",
+  if (!missing.empty() || !Executable(wine) || wine_dir.empty() || prefix == nullptr) {
+    AddRow({"7", figure, "n/a (" + (missing.empty() ? std::string("no Wine") : missing) + ")",
             "bare Win32 exchange", "-", "<= 1.2", "-"});
     return;
   }
@@ -554,9 +563,9 @@ void WineRows(const Options& o, const std::string& device) {
   }
   // Wine serves each port call with more work than Linux does; fewer exchanges keep the run short.
   const int n = std::max(100, o.exchanges / 4);
-  ChildResult r = Run({o.wine, o.wine_dir + "/tamrisk_bench_win.exe", "COM7", std::to_string(n),
+  ChildResult r = Run({wine, wine_dir + "/tamrisk_bench_win.exe", "COM7", std::to_string(n),
                        std::to_string(o.rounds)},
-                      o.wine_dir, o.wine_dir + "/wine.log");  // Wine and its server talk a lot
+                      wine_dir, wine_dir + "/wine.log");  // Wine and its server talk a lot
   std::vector<double> bare, driver, ratio;
   std::istringstream lines(r.output);
   std::string line;
@@ -566,20 +575,28 @@ void WineRows(const Options& o, const std::string& device) {
       bare.push_back(b);
       driver.push_back(d);
       ratio.push_back(d / b);
-      std::fprintf(stderr, "  wine round: bare %.1f us, driver %.1f us\n", b, d);
+      std::fprintf(stderr, "  wine %s round: bare %.1f us, driver %.1f us\n", arch.c_str(), b, d);
     }
   }
   lines.clear();
   lines.str(r.output);
   while (std::getline(lines, line)) {
     if (line.rfind("calls ", 0) == 0) {
-      g_notes.push_back("Wine, microseconds per call on an open port: " + line.substr(6));
+      g_notes.push_back("Wine " + arch + ", microseconds per call on an open port: " +
+                        line.substr(6));
     }
   }
   const double q = Median(ratio);
-  AddRow({"7", "Wine: ecf_EstadoImpressora, Tamrisk.dll x86_64", Fmt("%.1f us", Median(driver)),
+  AddRow({"7", figure, Fmt("%.1f us", Median(driver)),
           "bare Win32 exchange " + Fmt("%.1f us", Median(bare)), Fmt("%.3f", q), "<= 1.2",
           Met(!std::isnan(q), q <= 1.2)});
+}
+
+// The i686 DLL (the product) first, then the x86_64 one.
+void WineRows(const Options& o, const std::string& device) {
+  WineRow(o, device, "i686", o.wine32, o.wine32_dir,
+          o.wine32.empty() && o.wine32_missing.empty() ? "not asked for" : o.wine32_missing);
+  WineRow(o, device, "x86_64", o.wine, o.wine_dir, "");
 }
 
 }  // namespace
@@ -603,6 +620,9 @@ int main(int argc, char** argv) {
     else if (a == "--strace") o.strace = next();
     else if (a == "--wine") o.wine = next();
     else if (a == "--wine-dir") o.wine_dir = next();
+    else if (a == "--wine32") o.wine32 = next();
+    else if (a == "--wine32-dir") o.wine32_dir = next();
+    else if (a == "--wine32-missing") o.wine32_missing = next();
     else if (a == "--skip-report-wait") o.report_wait = false;
     else {
       std::fprintf(stderr, "tamrisk_bench: unknown argument %s (see bench/bench_main.cpp)\n",

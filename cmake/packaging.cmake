@@ -1,7 +1,7 @@
 # Install rules and packages: on Linux the shared library with its soname, the header, a
 # pkg-config file, a CMake package (find_package(Tamrisk)), the programs and the bindings, packed
-# as a Debian package; on Windows the DLL, its .def file, a mingw import library, the header, the
-# bindings and the documents, packed as a zip. The stand-in for the fiscal connection library is a
+# as a Debian package; on Windows the DLL, its .def files, the mingw and Microsoft import libraries,
+# the header, the trace reader, the bindings and the documents, packed as a zip. The stand-in for the fiscal connection library is a
 # test fixture and is never installed.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -126,6 +126,13 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/driver/platform/win32/Tamrisk.def
           DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(FILES ${TAMRISK_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # Microsoft tools: Tamrisk.lib, and on i686 the .def of the decorated stdcall names it is made of.
+  foreach(_file ${TAMRISK_MSVC_IMPORT_LIBRARY} ${TAMRISK_STDCALL_DEF})
+    install(FILES ${_file} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  endforeach()
+  if(TARGET tamrisk-trace)
+    install(TARGETS tamrisk-trace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
   if(TAMRISK_DEBUG_FILE)
     install(FILES ${TAMRISK_DEBUG_FILE} DESTINATION debug)
   endif()

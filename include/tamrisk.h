@@ -163,4 +163,76 @@ int TAMRISK_CALL ecf_ImprimeCheque2(const char* amount, const char* amount_in_wo
 }
 #endif
 
+/* One pointer type per function, for callers that load the library at run time
+ * (LoadLibrary/GetProcAddress, dlopen/dlsym): ecf_VendaItem_fn points to ecf_VendaItem. */
+typedef int(TAMRISK_CALL* ecf_InicializaDLL_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_FinalizaDLL_fn)(void);
+typedef int(TAMRISK_CALL* ecf_VersaoDLL_fn)(char*);
+typedef void(TAMRISK_CALL* ecf_LogSerial_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_ProximoTimeout_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_EstadoImpressora_fn)(void);
+typedef int(TAMRISK_CALL* ecf_AbreGaveta_fn)(void);
+typedef int(TAMRISK_CALL* ecf_LeSensor_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_AvancaLinhas_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_LeRegistrador_fn)(const char*, char*);
+typedef int(TAMRISK_CALL* ecf_VendaItem_fn)(const char*, const char*, const char*, const char*,
+                                            const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_CancelaVenda_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_CancelaCupom_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_FechaCupom_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_Pagamento_fn)(const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_ImprimeCabecalho_fn)(void);
+typedef int(TAMRISK_CALL* ecf_CargaCliche_fn)(const char*, const char*, const char*, const char*,
+                                              const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_IdComprador_fn)(const char*, const char*, const char*, const char*,
+                                              const char*);
+typedef int(TAMRISK_CALL* ecf_CargaAliquota_fn)(const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_CancelaItem_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_AcrescimoSubtotal_fn)(const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_DescontoSubtotal_fn)(const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_DescontoItem_fn)(const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_ProgramaRelogio_fn)(const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_FormaPagamento_fn)(const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_DefineAliquota_fn)(const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_EspacamentoLinhas_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_CupomStub_fn)(int32_t);
+typedef int(TAMRISK_CALL* ecf_Relatorio_XZ_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_Propaganda_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_CargaNaoVinculado_fn)(const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_VinculadoTEF_fn)(const char*, const char*, const char*, const char*,
+                                               const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_Autentica_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_NovoEstabelecimento_fn)(const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_VinculadoCartao_fn)(const char*, const char*, const char*,
+                                                  const char*, const char*, const char*,
+                                                  const char*);
+typedef int(TAMRISK_CALL* ecf_Mecanismo_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_EmiteNaoVinculado_fn)(const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_VinculadoNSeq_fn)(const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_FinalizaRelatorio_fn)(void);
+typedef int(TAMRISK_CALL* ecf_CortaPapel_fn)(void);
+typedef int(TAMRISK_CALL* ecf_CMC7ToECF_fn)(void);
+typedef int(TAMRISK_CALL* ecf_LinhasLivres_fn)(const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_EjetarCheque_fn)(void);
+typedef int(TAMRISK_CALL* ecf_Vinculado_fn)(const char*, const char*, const char*, const char*,
+                                            const char*, const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_Rascunho_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_ContrasteTermico_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_CruzarCheque_fn)(const char*, const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_CodigoBarras_fn)(const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_PropagandaEx_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_ChancelarCheque_fn)(const char*, const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_LeECF_fn)(const char*, const char*, const char*, const char*,
+                                        const char*);
+typedef int(TAMRISK_CALL* ecf_Velmora_fn)(const char*, const char*);
+typedef int(TAMRISK_CALL* ecf_LeCMC7_fn)(const char*);
+typedef int(TAMRISK_CALL* ecf_ImprimeCheque_fn)(const char*, const char*, const char*, const char*,
+                                                const char*, const char*, const char*, const char*,
+                                                const char*);
+typedef int(TAMRISK_CALL* ecf_ImprimeCheque2_fn)(const char*, const char*, const char*, const char*,
+                                                 const char*, const char*, const char*, const char*,
+                                                 const char*, const char*, const char*, const char*,
+                                                 const char*, const char*, const char*,
+                                                 const char*);
+
 #endif /* TAMRISK_H */

@@ -16,27 +16,38 @@ packages=(
   clang libclang-rt-dev
   # The Java binding (JNA on OpenJDK) and the Node.js one (koffi, installed by npm ci).
   openjdk-17-jdk-headless libjna-java nodejs
+  # 32-bit Wine for the i686 build (the product) beside wine64; the import library for Microsoft
+  # tools and its test caller (llvm-dlltool, clang-cl, lld-link).
+  wine32:i386 llvm clang-tools lld
 )
 # Extra packages named on the command line (scripts/bench.sh asks for its own).
 packages+=("$@")
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+
+# wine32 comes from the i386 architecture: added once, before the package lists are read.
+i386_added=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  i386_added=1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
+if [ ${#missing[@]} -gt 0 ] || [ "$i386_added" -eq 1 ]; then
   echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+  if [ ${#missing[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
 fi
 
 # npm comes with some builds of nodejs and as a package of its own with Debian's.
 if ! command -v npm >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq npm >/dev/null
 fi

@@ -14,6 +14,7 @@ zip=$(ls "$out"/tamrisk-*.zip 2>/dev/null | head -n1)
 contents=$(cd "$out" && cmake -E tar tf "$zip" | sed -E 's|^[^/]+/||')
 
 expected=(bin/Tamrisk.dll include/tamrisk.h lib/Tamrisk.def lib/libTamrisk.dll.a
+          lib/Tamrisk.lib lib/Tamrisk-stdcall.def bin/tamrisk-trace.exe
           debug/Tamrisk.dll.debug bindings/pascal/tamrisk.pas bindings/csharp/Tamrisk.cs
           bindings/python/tamrisk.py docs/getting-started-windows.md docs/result-codes.md
           docs/reference.md LICENSE.txt examples/demo/demo_main.cpp examples/demo/README.md
@@ -25,7 +26,7 @@ failures=0
 for f in "${expected[@]}"; do
   grep -qxF "$f" <<<"$contents" || { echo "FAIL: the zip lacks $f"; failures=$((failures + 1)); }
 done
-if grep -qiE 'norrivel|\.exe$' <<<"$(grep -vE 'bin/(Velmora|velmorac).exe$' <<<"$contents")"; then
+if grep -qiE 'norrivel|\.exe$' <<<"$(grep -vE 'bin/(Velmora|velmorac|tamrisk-trace).exe$' <<<"$contents")"; then
   echo "FAIL: test programs or the fiscal library stand-in in the zip:"
   grep -iE 'norrivel|\.exe$' <<<"$contents"
   failures=$((failures + 1))

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs the driver's Wine scenarios: Tamrisk.dll (the x86_64 Windows build) driven by the Windows
-# program tamrisk_wine_e2e.exe under wine64, against the simulated printer ecfsim on a
-# pseudo-terminal that Wine sees as COM7. One Wine prefix for the whole run.
+# Runs the driver's Wine scenarios: Tamrisk.dll of one Windows build (i686 under 32-bit Wine, or
+# x86_64 under wine64) driven by the same build's program tamrisk_wine_e2e.exe, against the
+# simulated printer ecfsim on a pseudo-terminal that Wine sees as COM7. One Wine prefix for the
+# whole run. Every scenario file of the folder is played; the program must report that it loaded
+# the DLL of the architecture under test.
 #
-# Usage: run_scenarios.sh --win64 DIR --ecfsim PATH --scenarios DIR --work DIR [NAME...]
+# Usage: run_scenarios.sh --build DIR --arch i686|x86_64 --ecfsim PATH --scenarios DIR --work DIR [NAME...]
 #   NAME: run only these scenarios (file names without .scn); also TAMRISK_WINE_SCENARIOS.
 # Exit 0: all passed; 1: a scenario failed; 77: cannot run here (ctest shows a skip).
 # TAMRISK_WINE_KEEP=1 keeps the run folder (prefix, per-scenario folders) for a look afterwards.
@@ -43,11 +45,13 @@
 #                           application data
 set -u
 
-win64= ecfsim= scenarios= work=
+build= arch= ecfsim= scenarios= work=
 only=()
 while (($#)); do
   case $1 in
-    --win64) win64=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --arch) arch=$2; shift 2 ;;
+    --win64) build=$2; arch=x86_64; shift 2 ;;
     --ecfsim) ecfsim=$2; shift 2 ;;
     --scenarios) scenarios=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
@@ -55,7 +59,7 @@ while (($#)); do
     *) only+=("$1"); shift ;;
   esac
 done
-if [[ -z $win64 || -z $ecfsim || -z $scenarios || -z $work ]]; then
+if [[ -z $build || -z $arch || -z $ecfsim || -z $scenarios || -z $work ]]; then
   sed -n '6,8p' "$0" >&2
   exit 2
 fi
@@ -64,11 +68,12 @@ if ((${#only[@]} == 0)) && [[ -n ${TAMRISK_WINE_SCENARIOS:-} ]]; then
 fi
 
 source "$(dirname "$0")/wine_prefix.sh"
+wine_use_arch "$arch" "$build"
 PORT=COM7
 
-wine_require "$win64/Tamrisk.dll" "$win64/tamrisk_wine_e2e.exe"
+wine_require "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe"
 [[ -x $ecfsim ]] || skip "$ecfsim is missing: cmake --build --preset linux"
-norrivel=$win64/sim/norrivel/Norrivel.DLL
+norrivel=$build/sim/norrivel/Norrivel.DLL
 
 mkdir -p "$work" || exit 1
 run=$(mktemp -d "$work/run.XXXXXX") || exit 1
@@ -342,8 +347,14 @@ run_scenario() {
     echo "FAIL $name: $norrivel is missing"
     return 1
   fi
+  # A library of the other architecture would not load, and the driver would quietly take the
+  # serial link instead.
+  if ((library)) && [[ $(pe_machine "$norrivel") != "$(arch_machine "$wine_arch")" ]]; then
+    echo "FAIL $name: $norrivel is not an $wine_arch DLL"
+    return 1
+  fi
 
-  cp "$win64/Tamrisk.dll" "$win64/tamrisk_wine_e2e.exe" "$dir/" || return 1
+  cp "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe" "$dir/" || return 1
   ((library)) && cp "$norrivel" "$dir/"
   rm -rf "$WINEPREFIX"/drive_c/*.log "$WINEPREFIX"/drive_c/quorst.ini \
     "$WINEPREFIX"/drive_c/users/*/AppData/Local/Tamrisk
@@ -403,6 +414,7 @@ run_scenario() {
 
   local ok=1
   sed 's/^/    /' "$dir/program.out"
+  wine_check_arch "$dir/program.out" || ok=0
   if ((rc != 0)); then
     ok=0
     echo "    program exit code $rc"

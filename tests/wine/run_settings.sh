@@ -1,29 +1,32 @@
 #!/usr/bin/env bash
-# Runs the registry store's check under wine64 in a fresh Wine prefix: tamrisk_wine_settings.exe
-# (built by the win64 preset) creates keys below HKEY_LOCAL_MACHINE\Software and stores a value,
+# Runs the registry store's check under Wine in a fresh Wine prefix: tamrisk_wine_settings.exe
+# (of the win32 or win64 build) creates keys below HKEY_LOCAL_MACHINE\Software and stores a value,
 # a second run finds them and stores another, and Wine's own reg.exe must then see that value.
 #
-# Usage: run_settings.sh --win64 DIR --work DIR
+# Usage: run_settings.sh --build DIR --arch i686|x86_64 --work DIR
 # Exit 0: passed; 1: failed; 77: cannot run here (ctest shows a skip).
 # TAMRISK_WINE_KEEP=1 keeps the run folder for a look afterwards.
 set -u
 
-win64= work=
+build= arch= work=
 while (($#)); do
   case $1 in
-    --win64) win64=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --arch) arch=$2; shift 2 ;;
+    --win64) build=$2; arch=x86_64; shift 2 ;;
     --work) work=$2; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
-if [[ -z $win64 || -z $work ]]; then
+if [[ -z $build || -z $arch || -z $work ]]; then
   sed -n '6p' "$0" >&2
   exit 2
 fi
 
 source "$(dirname "$0")/wine_prefix.sh"
+wine_use_arch "$arch" "$build"
 program=tamrisk_wine_settings.exe
-wine_require "$win64/$program"
+wine_require "$build/$program"
 
 mkdir -p "$work" || exit 1
 run=$(mktemp -d "$work/run.XXXXXX") || exit 1
@@ -44,7 +47,7 @@ trap 'exit 1' INT TERM
 
 wine_start "$run" || exit 1
 
-cp "$win64/$program" "$run/" || exit 1
+cp "$build/$program" "$run/" || exit 1
 ok=1
 for step in create reopen; do
   echo "--- $step"
@@ -56,6 +59,7 @@ for step in create reopen; do
     echo "    exit code $rc"
     [[ -s $run/$step.err ]] && sed 's/^/    stderr: /' "$run/$step.err" | head -20
   fi
+  wine_check_arch "$run/$step.out" || ok=0
 done
 
 # The value as another program sees it, in the machine's own Software key.

@@ -1,6 +1,10 @@
 // tamrisk-trace: the driver's weekday trace file as one readable line per event.
 #include <time.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -20,12 +24,31 @@ const char kUsage[] =
     "Prints each event of a Tamrisk trace file on one line: time, direction, the export and its\n"
     "fields (control bytes escaped, Windows-1252 shown as UTF-8).\n"
     "  FILE      the trace file; default: today's weekday file (Sun.log .. Sat.log) in\n"
+#ifdef _WIN32
+    "            C:\\, or else in %LOCALAPPDATA%\\Tamrisk\n"
+#else
     "            $TAMRISK_HOME, or ${XDG_STATE_HOME:-$HOME/.local/state}/tamrisk\n"
+#endif
     "  --raw     print each event as it stands in the file (its text and bytes), without\n"
     "            decoding\n"
     "  --follow  keep reading as the file grows (a file replaced by a new day is read anew;\n"
     "            without FILE, the next day's file after midnight); stop with Ctrl-C\n";
 
+#ifdef _WIN32
+// The driver writes C:\<Day>.log, or the same name in the folder Tamrisk of the user's local
+// application data when C:\ refuses the file.
+std::string StateDirectory() {
+  const std::string today = tamrisk_trace::WeekdayFileName(time(nullptr));
+  struct stat st {};
+  if (stat(("C:\\" + today).c_str(), &st) == 0 && (st.st_mode & S_IFREG)) return "C:";
+  if (const char* local = std::getenv("LOCALAPPDATA"); local && *local) {
+    return std::string(local) + "\\Tamrisk";
+  }
+  return "C:";
+}
+
+void PauseBriefly() { Sleep(200); }
+#else
 std::string StateDirectory() {
   if (const char* home = std::getenv("TAMRISK_HOME"); home && *home) return home;
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
@@ -34,6 +57,9 @@ std::string StateDirectory() {
   const char* user_home = std::getenv("HOME");
   return std::string(user_home ? user_home : ".") + "/.local/state/tamrisk";
 }
+
+void PauseBriefly() { usleep(200 * 1000); }
+#endif
 
 void Print(const std::vector<tamrisk_trace::Event>& events, bool raw) {
   for (const auto& event : events) std::cout << tamrisk_trace::FormatEvent(event, raw) << "\n";
@@ -80,7 +106,7 @@ int main(int argc, char** argv) {
     tamrisk_trace::TraceFollower follower(path, path.empty() ? StateDirectory() : "");
     for (;;) {
       Print(follower.Poll(time(nullptr)), raw);
-      usleep(200 * 1000);
+      PauseBriefly();
     }
   }
   if (path.empty()) path = StateDirectory() + "/" + tamrisk_trace::WeekdayFileName(time(nullptr));

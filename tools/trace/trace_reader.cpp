@@ -232,7 +232,11 @@ std::string FormatEvent(const Event& event, bool raw) {
 std::string WeekdayFileName(std::time_t when) {
   static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &when);
+#else
   localtime_r(&when, &local);
+#endif
   return std::string(kDays[local.tm_wday]) + ".log";
 }
 

@@ -7,6 +7,8 @@
 //   velmora_probe reply           waits until a Send has filled the list (up to 60 s), then
 //                                 prints its entries, one per line; a message box instead is printed as
 //                                 "box TITLE: TEXT", the box is closed and the exit code is 3
+//   velmora_probe arch            prints the probe's ARCH line; fails unless the window's
+//                                 process runs as the same architecture
 //   velmora_probe box TITLE       waits for a message box of that title (up to 60 s), prints its
 //                                 text and presses its OK button
 //
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "loaded_arch.h"
 
 namespace {
 
@@ -215,6 +219,29 @@ int CloseBox(const char* title) {
 
 }  // namespace
 
+// A 32-bit process on a 64-bit system is a WOW64 one: the window's process and the probe must
+// agree, so the i686 probe proves the window it reads is the i686 Velmora.exe.
+int Arch() {
+  if (tamrisk_report_arch(nullptr, "program") != 0) return 1;
+  HWND form = Form();
+  DWORD pid = 0;
+  if (!form || !GetWindowThreadProcessId(form, &pid)) return 1;
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+  if (!process) {
+    std::printf("FAIL: cannot open the window's process\n");
+    return 1;
+  }
+  BOOL own = FALSE, window = FALSE;
+  BOOL known = IsWow64Process(GetCurrentProcess(), &own) && IsWow64Process(process, &window);
+  CloseHandle(process);
+  if (!known || own != window) {
+    std::printf("FAIL: the window's process is not of the probe's architecture\n");
+    return 1;
+  }
+  std::printf("window process of the same architecture\n");
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   int rc = 2;
@@ -222,8 +249,9 @@ int main(int argc, char** argv) {
   if (command == "layout" && argc == 2) rc = Layout();
   if (command == "point" && argc == 4) rc = Point(std::atoi(argv[2]), std::atoi(argv[3]));
   if (command == "reply" && argc == 2) rc = Reply();
+  if (command == "arch" && argc == 2) rc = Arch();
   if (command == "box" && argc == 3) rc = CloseBox(argv[2]);
-  if (rc == 2) std::fprintf(stderr, "usage: velmora_probe wait|layout|point X Y|reply|box TITLE\n");
+  if (rc == 2) std::fprintf(stderr, "usage: velmora_probe wait|layout|point X Y|reply|arch|box TITLE\n");
   std::fflush(stdout);
   return rc;
 }

@@ -4,15 +4,17 @@
 # window's list, a port that cannot be opened, Exit; then the command line velmorac.exe.
 # A screenshot of the window with the reply is left in the artefact folder.
 #
-# Usage: window_test.sh --win64 DIR --ecfsim PATH --layout FILE --work DIR --artefacts DIR
+# Usage: window_test.sh --build DIR --arch i686|x86_64 --ecfsim PATH --layout FILE --work DIR --artefacts DIR
 # Exit 0: passed; 1: failed; 77: cannot run here (ctest shows a skip).
 # TAMRISK_WINE_KEEP=1 keeps the run folder.
 set -u
 
-win64= ecfsim= layout= work= artefacts=
+build= arch= ecfsim= layout= work= artefacts=
 while (($#)); do
   case $1 in
-    --win64) win64=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --arch) arch=$2; shift 2 ;;
+    --win64) build=$2; arch=x86_64; shift 2 ;;
     --ecfsim) ecfsim=$2; shift 2 ;;
     --layout) layout=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
@@ -20,15 +22,16 @@ while (($#)); do
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
-if [[ -z $win64 || -z $ecfsim || -z $layout || -z $work || -z $artefacts ]]; then
+if [[ -z $build || -z $arch || -z $ecfsim || -z $layout || -z $work || -z $artefacts ]]; then
   sed -n '7p' "$0" >&2
   exit 2
 fi
 
 source "$(dirname "$0")/../../../tests/wine/wine_prefix.sh"
+wine_use_arch "$arch" "$build"
 PORT=COM7
 
-wine_require "$win64/Tamrisk.dll" "$win64/Velmora.exe" "$win64/velmorac.exe" "$win64/velmora_probe.exe"
+wine_require "$build/Tamrisk.dll" "$build/Velmora.exe" "$build/velmorac.exe" "$build/velmora_probe.exe"
 [[ -x $ecfsim ]] || skip "$ecfsim is missing: cmake --build --preset linux"
 for tool in Xvfb xdotool xwd xwdtopnm pnmcut pnmtopng; do
   command -v "$tool" >/dev/null || skip "$tool is missing: scripts/install-deps.sh"
@@ -38,7 +41,7 @@ mkdir -p "$work" "$artefacts" || exit 1
 run=$(mktemp -d "$work/run.XXXXXX") || exit 1
 app=$run/app
 mkdir -p "$app"
-cp "$win64/Tamrisk.dll" "$win64/Velmora.exe" "$win64/velmorac.exe" "$win64/velmora_probe.exe" "$app/" || exit 1
+cp "$build/Tamrisk.dll" "$build/Velmora.exe" "$build/velmorac.exe" "$build/velmora_probe.exe" "$app/" || exit 1
 
 xvfb_pid= sim_pid= window_pid=
 failed=0
@@ -115,6 +118,11 @@ if ! probe wait >/dev/null; then
   fail "the window did not appear"
   exit 1
 fi
+
+# The window runs as the architecture under test.
+probe arch >"$run/arch.txt" || fail "$(cat "$run/arch.txt")"
+sed 's/^/    /' "$run/arch.txt"
+wine_check_arch "$run/arch.txt" || fail "the window is not the $wine_arch Velmora.exe"
 
 # Every control at its place, with its text, font and tab order.
 probe layout >"$run/layout.txt"

@@ -87,3 +87,28 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     COMMENT "libTamrisk.dll.a: import library of the stdcall names"
     VERBATIM)
 endif()
+
+# The import library for Microsoft tools (Tamrisk.lib, in the short import format of their own
+# linkers). On i686 it comes from the same decorated .def: a caller compiled against the header asks
+# for _ecf_Name@N, and -k makes the DLL's undecorated name the one looked up at load time. On
+# x86_64 nothing is decorated and Tamrisk.def serves as it is.
+find_program(TAMRISK_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14)
+if(TAMRISK_LLVM_DLLTOOL)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(_tamrisk_lib_args -m i386 -k -d Tamrisk-stdcall.def)
+    set(TAMRISK_STDCALL_DEF ${CMAKE_BINARY_DIR}/Tamrisk-stdcall.def CACHE INTERNAL "")
+  else()
+    set(_tamrisk_lib_args -m i386:x86-64 -d ${_tamrisk_win32_dir}/Tamrisk.def)
+    set(TAMRISK_STDCALL_DEF "" CACHE INTERNAL "")
+  endif()
+  add_custom_command(TARGET tamrisk POST_BUILD
+    COMMAND ${TAMRISK_LLVM_DLLTOOL} ${_tamrisk_lib_args} -D Tamrisk.dll -l Tamrisk.lib
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMMENT "Tamrisk.lib: import library for Microsoft tools"
+    VERBATIM)
+  set(TAMRISK_MSVC_IMPORT_LIBRARY ${CMAKE_BINARY_DIR}/Tamrisk.lib CACHE INTERNAL "")
+else()
+  message(WARNING "llvm-dlltool not found: no Tamrisk.lib (scripts/install-deps.sh installs it)")
+  set(TAMRISK_MSVC_IMPORT_LIBRARY "" CACHE INTERNAL "")
+  set(TAMRISK_STDCALL_DEF "" CACHE INTERNAL "")
+endif()

@@ -17,6 +17,8 @@
 
 #ifdef _WIN32
 #include <io.h>
+
+#include "loaded_arch.h"
 #else
 #include <unistd.h>
 
@@ -177,6 +179,9 @@ int Run(const CheckCase& c, int number, LoopbackPort* port, const char* copy_pat
 }  // namespace
 
 int main() {
+#ifdef _WIN32
+  if (tamrisk_report_arch(nullptr, "program") != 0) return 1;
+#endif
 #ifndef _WIN32
   std::string dir;
   if (!EnterScratchDirectory(&dir)) {

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
-# Runs tamrisk_check_layouts.exe (the x86_64 Windows build) under wine64 in a Wine prefix of its
+# Runs tamrisk_check_layouts.exe (of the win32 or win64 build) under Wine in a Wine prefix of its
 # own: the check layout cases through the Windows profile reader, with C:\quorst.ini as the
 # working copy. The Linux build runs the same cases through the POSIX reader.
 #
-# Usage: run_check_layouts.sh --win64 DIR --work DIR
+# Usage: run_check_layouts.sh --build DIR --arch i686|x86_64 --work DIR
 # Exit 0: all cases passed; 1: a case failed; 77: cannot run here (ctest shows a skip).
 set -u
 
-win64= work=
+build= arch= work=
 while (($#)); do
   case $1 in
-    --win64) win64=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    --arch) arch=$2; shift 2 ;;
+    --win64) build=$2; arch=x86_64; shift 2 ;;
     --work) work=$2; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
-[[ -n $win64 && -n $work ]] || { sed -n '6p' "$0" >&2; exit 2; }
+[[ -n $build && -n $arch && -n $work ]] || { sed -n '6p' "$0" >&2; exit 2; }
 
 source "$(dirname "$0")/../wine_prefix.sh"
-program=$win64/tamrisk_check_layouts.exe
+wine_use_arch "$arch" "$build"
+program=$build/tamrisk_check_layouts.exe
 wine_require "$program"
 
 mkdir -p "$work" || exit 1
@@ -32,6 +35,7 @@ wine_start "$run" || exit 1
 mkdir "$run/cases" && cp "$program" "$run/cases/" || exit 1
 (cd "$run/cases" && timeout 120 "$WINE" ./tamrisk_check_layouts.exe) | tr -d '\r' | tee "$run/out.txt"
 status=${PIPESTATUS[0]}
+wine_check_arch "$run/out.txt" || status=1
 if ! grep -qxF 'working copy: C:\quorst.ini' "$run/out.txt"; then
   echo "FAIL: the working copy is not C:\\quorst.ini"
   status=1

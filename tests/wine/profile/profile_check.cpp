@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "loaded_arch.h"
 #include "platform/platform.h"
 #include "profile_cases.h"
 
@@ -84,6 +85,7 @@ bool WriteCaseFile(const char* path, const char* content) {
 
 int main(int argc, char** argv) {
   bool print = argc > 1 && std::strcmp(argv[1], "--print") == 0;
+  if (!print && tamrisk_report_arch(nullptr, "program") != 0) return 1;
   char dir[MAX_PATH];
   DWORD n = GetCurrentDirectoryA(sizeof dir, dir);
   if (n == 0 || n >= sizeof dir) {

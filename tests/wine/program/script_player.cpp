@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "loaded_arch.h"
 #include "tamrisk.h"
 
 namespace {
@@ -250,6 +251,8 @@ int PlayScript(const char* script_path, const std::string& port) {
                 static_cast<unsigned long>(GetLastError()));
     return 1;
   }
+  // A program of one architecture must have loaded the DLL of the same one.
+  if (tamrisk_report_arch(dll, "Tamrisk.dll") != 0) return 1;
   int failures = 0;
   int calls = 0;
   std::string line;

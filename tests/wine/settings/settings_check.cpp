@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "loaded_arch.h"
 #include "platform/platform.h"
 
 namespace tamrisk {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: settings_check create|reopen\n");
     return 2;
   }
+  if (tamrisk_report_arch(nullptr, "program") != 0) return 1;
   const bool first = mode == "create";
   tamrisk::SettingsStore* store = tamrisk::Win32SettingsStore();
 
