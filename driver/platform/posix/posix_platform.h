@@ -1,12 +1,20 @@
 // File system, module loader and clock of the POSIX platform. The serial port is in posix_serial.h.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 
 #include "platform/platform.h"
 
 namespace tamrisk {
+
+// Opens path with the open() flags and mode, and keeps the descriptor only when it names a regular
+// file: a FIFO, a device or a directory in its place fails at once (-1, errno EACCES or EISDIR)
+// instead of blocking or being written. O_TRUNC empties only a regular file. Every file of the
+// state directory is opened this way.
+int OpenRegularFile(const char* path, int flags, mode_t mode);
 
 // State files live in $TAMRISK_HOME, or else in ${XDG_STATE_HOME:-$HOME/.local/state}/tamrisk.
 // File handles are the descriptor plus one, so that descriptor 0 is still a positive handle.

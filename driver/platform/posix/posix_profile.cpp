@@ -20,8 +20,10 @@
 //   When it does not fit, the last name is cut so that it still ends in a zero, and the return is
 //   size - 2. A list whose first byte ends up zero (no names, or an empty first name) gives the
 //   default instead.
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -206,7 +208,11 @@ class PosixProfile : public ProfileReader {
  public:
   uint32_t GetString(const char* section, const char* key, const char* default_text, char* out,
                      uint32_t size, const char* path) override {
-    std::FILE* file = path != nullptr ? std::fopen(path, "r") : nullptr;
+    // Only a regular file is read; anything else reads as a missing file, without waiting for
+    // the other end of a FIFO.
+    const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC, 0);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (fd >= 0 && file == nullptr) close(fd);
     uint32_t result = ReadProfileStream(file, section, key, default_text, out, size);
     if (file != nullptr) std::fclose(file);
     return result;
