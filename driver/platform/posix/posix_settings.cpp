@@ -29,7 +29,7 @@
 // leaves the old file or the new one, never a mix (and a temporary file, which the next change
 // removes). Readers take no lock: they see one of the two. A settings file that is a symbolic link
 // has its target replaced; a read-only one is not replaced (5). Only a regular file is read: a
-// FIFO, device or directory in its place gives 5 without waiting.
+// FIFO or device in its place gives 5 without waiting, a directory 1117.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -66,7 +66,6 @@ constexpr char kTemporarySuffix[] = "XXXXXX";
 long CodeOfErrno(int error) {
   switch (error) {
     case EACCES:
-    case EISDIR:
     case EPERM:
     case EROFS:
       return kSettingsAccessDenied;
