@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +177,27 @@ bool PosixFileSystem::Delete(const char* path) { return path != nullptr && unlin
 
 bool PosixFileSystem::LayoutCopyPath(char* out, size_t size) {
   return StatePath("quorst.ini", out, size);
+}
+
+// flock on a lock file of its own beside the copy, never deleted: a lock on the copy itself would
+// be lost whenever a check deletes the copy and the next one makes a new file. Each call opens
+// the lock file anew, so the lock also keeps apart two threads of one process.
+FileHandle PosixFileSystem::LockLayoutCopy() {
+  char path[1024];
+  if (!StatePath("quorst.ini.lock", path, sizeof(path))) return -1;
+  const int fd = OpenCreating(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      close(fd);
+      return -1;
+    }
+  }
+  return HandleOf(fd);
+}
+
+void PosixFileSystem::UnlockLayoutCopy(FileHandle lock) {
+  CloseFile(lock);  // closing the descriptor lets the lock go
 }
 
 // Only a regular file: a directory would open here and fail only at its first read, and a FIFO

@@ -28,6 +28,8 @@ class PosixFileSystem : public FileSystem {
   void CloseFile(FileHandle file) override;
   bool Delete(const char* path) override;
   bool LayoutCopyPath(char* out, size_t size) override;
+  FileHandle LockLayoutCopy() override;
+  void UnlockLayoutCopy(FileHandle lock) override;
   FileHandle OpenForReading(const char* path) override;
   FileHandle CreateEmpty(const char* path) override;
   FileHandle CreateCallerFile(const char* path) override;
