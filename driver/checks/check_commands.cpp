@@ -79,9 +79,8 @@ void AddData(const CheckLayout& l, FrameArgs* a) {
   for (int32_t n : l.data) a->Number(n);
 }
 
-// Deletes the working copy, writes the frame of row from args and sends it.
+// Writes the frame of row from args and sends it.
 int Send(const CommandLayout& row, const FrameArgs& args) {
-  DeleteLayoutCopy();
   WriteFrame(row, args.get());
   return Transact(row.send_len(), row.reply_len, row.timeout_s, row.cts_flow, row.close_after);
 }
@@ -100,7 +99,7 @@ int TAMRISK_CALL ecf_ImprimeCheque(const char* p1, const char* p2, const char* p
                                    const char* p5, const char* p6, const char* p7,
                                    const char* section, const char* layout_path) {
   CheckLayout layout;
-  int result = ReadCheckLayout(layout_path, section, "34", &layout);
+  int result = TakeCheckLayout(layout_path, section, "34", &layout);
   if (result != 0) return result;
   FrameArgs args;
   bool extended = layout.form == CheckForm::kExtended;
@@ -122,7 +121,7 @@ int TAMRISK_CALL ecf_ImprimeCheque2(const char* p1, const char* p2, const char* 
                                     const char* p13, const char* p14, const char* p15,
                                     const char* layout_path) {
   CheckLayout layout;
-  int result = ReadCheckLayout(layout_path, section, "58", &layout);
+  int result = TakeCheckLayout(layout_path, section, "58", &layout);
   if (result != 0) return result;
   FrameArgs args;
   AddFullItems(layout, &args);

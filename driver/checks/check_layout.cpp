@@ -242,6 +242,15 @@ int ReadCheckLayout(const char* path, const char* section, const char* code, Che
   return ReadKeys(copy_path, section, layout);
 }
 
+int TakeCheckLayout(const char* path, const char* section, const char* code, CheckLayout* layout) {
+  FileSystem& files = *ActivePlatform().files;
+  const FileHandle lock = files.LockLayoutCopy();
+  const int result = ReadCheckLayout(path, section, code, layout);
+  if (result == 0) DeleteLayoutCopy();
+  if (lock > 0) files.UnlockLayoutCopy(lock);
+  return result;
+}
+
 void DeleteLayoutCopy() {
   FileSystem& files = *ActivePlatform().files;
   char copy_path[kPathSize];

@@ -38,6 +38,11 @@ struct CheckLayout {
 // is missing or invalid). The working copy stays on disk; the caller deletes it after a success.
 int ReadCheckLayout(const char* path, const char* section, const char* code, CheckLayout* layout);
 
+// ReadCheckLayout for a check command: under the working copy's lock, which keeps other processes
+// and threads from making their own copy in between, and with the copy deleted after a success
+// before the lock is let go. A failed read leaves its copy, as ReadCheckLayout does.
+int TakeCheckLayout(const char* path, const char* section, const char* code, CheckLayout* layout);
+
 // True when text is a list of exactly count numbers (count 2 to 6). numbers[0..count) receive the
 // numbers found also when it is false; a number not given is kUnset. A run of more than 19
 // digits or a number beyond a signed 32-bit integer makes the text no list at all: false, and

@@ -122,7 +122,12 @@ class FileSystem {
   // Path of the one working copy of check layout files on this machine: "C:\quorst.ini" on
   // Windows, quorst.ini in the state directory elsewhere. False when it does not fit in size bytes.
   virtual bool LayoutCopyPath(char* out, size_t size) = 0;
-  // Opens an existing file for reading only.
+  // Takes the lock of the working copy, waiting while another process or thread holds it: one
+  // check at a time makes the copy, reads it and deletes it. Returns the lock for
+  // UnlockLayoutCopy, or zero or less when no lock could be taken (the check goes on without).
+  virtual FileHandle LockLayoutCopy() { return 0; }
+  virtual void UnlockLayoutCopy(FileHandle lock) { (void)lock; }
+  // Opens an existing regular file for reading only.
   virtual FileHandle OpenForReading(const char* path) = 0;
   // Creates a file for writing, or empties an existing one. On POSIX a symbolic link in its place
   // is not followed: the call fails instead.

@@ -96,9 +96,10 @@ std::string CopyDefault(std::string text, size_t size) {
   return CopyValue(text, size);
 }
 
+// The section argument is compared as given: a lookup trims it first, the name list does not.
 const Section* Find(const std::vector<Section>& sections, const std::string& name) {
   for (const Section& s : sections) {
-    if (Lower(s.name) == Lower(Trim(name))) return &s;
+    if (Lower(s.name) == Lower(name)) return &s;
   }
   return nullptr;
 }
@@ -106,7 +107,7 @@ const Section* Find(const std::vector<Section>& sections, const std::string& nam
 // The key lookup: the first entry of the name decides; without '=' it gives the default.
 std::string Lookup(const std::vector<Section>& sections, const std::string& section,
                    const std::string& key, const std::string& def, size_t size) {
-  if (const Section* s = Find(sections, section)) {
+  if (const Section* s = Find(sections, Trim(section))) {
     for (const Entry& e : s->entries) {
       if (Lower(e.name) != Lower(Trim(key))) continue;
       return e.has_value ? CopyValue(e.value, size) : CopyDefault(def, size);

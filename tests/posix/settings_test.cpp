@@ -1,4 +1,5 @@
 // The settings store of the POSIX platform: keys and values in settings.ini of the state directory.
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -348,6 +349,156 @@ TEST_F(SettingsTest, ConcurrentWritersKeepEachOthersValues) {
   const std::string file = Contents(SettingsFile());
   EXPECT_EQ(file.find("[Concurrent]"), file.rfind("[Concurrent]"));
   CloseAll(keys);
+}
+
+// Files edited by hand the way any INI reader takes them: the value is found under its name, and a
+// change rewrites that line instead of adding a second one.
+TEST_F(SettingsTest, ReadsHandEditsThatEveryIniReaderAccepts) {
+  const struct {
+    const char* what;
+    const char* file;
+  } cases[] = {
+      {"blanks around =", "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n[Corvantis\\Ferrolux 32 bits\\V4.00]\nGerar Log = 1\n"},
+      {"tabs and blanks", "  [Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\t[Corvantis\\Ferrolux 32 bits\\V4.00]  \n\tGerar Log\t=\t1 \n"},
+      {"byte-order mark", "\xef\xbb\xbf[Corvantis]\r\n[Corvantis\\Ferrolux 32 bits]\r\n[Corvantis\\Ferrolux 32 bits\\V4.00]\r\nGerar Log=1\r\n"},
+      {"lone CR", "[Corvantis]\r[Corvantis\\Ferrolux 32 bits]\r[Corvantis\\Ferrolux 32 bits\\V4.00]\rGerar Log=1\r"},
+      {"quoted text", "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n[Corvantis\\Ferrolux 32 bits\\V4.00]\nGerar Log = \"1\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(SettingsFile(), c.file);
+    std::vector<SettingsKey> keys;
+    std::vector<bool> created;
+    OpenPath(kDriverPath, &keys, &created);
+    EXPECT_EQ(std::vector<bool>({false, false, false}), created);
+    char buffer[10];
+    uint32_t size = sizeof(buffer);
+    ASSERT_EQ(0, store_->QueryValue(keys.back(), "Gerar Log", buffer, &size));
+    EXPECT_STREQ("1", buffer);
+    ASSERT_EQ(0, store_->SetValue(keys.back(), "gerar log", "0"));
+    const std::string after = Contents(SettingsFile());
+    EXPECT_NE(after.find("Gerar Log=0\n"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Gerar Log", after.find("Gerar Log") + 1), std::string::npos) << after;
+    CloseAll(keys);
+  }
+}
+
+// Names and texts with blanks at their ends or a leading quote are written so that they read back
+// as they were stored.
+TEST_F(SettingsTest, QuotesWhatWouldOtherwiseReadBackOtherwise) {
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath({"k"}, &keys, &created);
+  const char* texts[] = {" lead", "trail\t", "\"", "\"\"", "\"x\"", "x\"", ""};
+  for (const char* text : texts) {
+    ASSERT_EQ(0, store_->SetValue(keys.back(), text, text)) << text;
+  }
+  for (const char* text : texts) {
+    char buffer[16];
+    uint32_t size = sizeof(buffer);
+    ASSERT_EQ(0, store_->QueryValue(keys.back(), text, buffer, &size)) << text;
+    EXPECT_STREQ(text, buffer);
+  }
+  CloseAll(keys);
+}
+
+// A settings file that is a symbolic link: the link stays, its target gets the change.
+TEST_F(SettingsTest, ChangeReplacesTheTargetOfALinkedSettingsFile) {
+  TempDir elsewhere;
+  const std::string target = elsewhere.path() + "/shared.ini";
+  WriteFile(target, "[Corvantis]\n");
+  ASSERT_EQ(0, symlink(target.c_str(), SettingsFile().c_str()));
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath(kDriverPath, &keys, &created);
+  EXPECT_EQ(std::vector<bool>({false, true, true}), created);
+  ASSERT_EQ(0, store_->SetValue(keys.back(), "Gerar Log", "1"));
+  CloseAll(keys);
+  struct stat info;
+  ASSERT_EQ(0, lstat(SettingsFile().c_str(), &info));
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_NE(Contents(target).find("Gerar Log=1\n"), std::string::npos);
+  EXPECT_EQ(std::set<std::string>({"shared.ini"}), [&] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(elsewhere.path())) {
+      names.insert(e.path().filename().string());
+    }
+    return names;
+  }());
+  // A link that leads nowhere is not replaced by a file of its own.
+  ASSERT_EQ(0, unlink(target.c_str()));
+  SettingsKey key = 0;
+  ASSERT_EQ(0, store_->OpenSoftware(&key));
+  SettingsKey child = 0;
+  EXPECT_NE(0, store_->CreateKey(key, "Corvantis", &child, nullptr));
+  ASSERT_EQ(0, lstat(SettingsFile().c_str(), &info));
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(0, store_->CloseKey(key));
+}
+
+// A read-only settings file is refused a change (5, as the registry refuses a key its caller may
+// only read) and stays as it was; reading it and opening its existing keys still work.
+TEST_F(SettingsTest, ReadOnlySettingsFileIsNotChanged) {
+  const std::string file =
+      "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+      "Gerar Log=1\n";
+  WriteFile(SettingsFile(), file);
+  ASSERT_EQ(0, chmod(SettingsFile().c_str(), 0444));
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath(kDriverPath, &keys, &created);
+  char buffer[10];
+  uint32_t size = sizeof(buffer);
+  EXPECT_EQ(0, store_->QueryValue(keys.back(), "Gerar Log", buffer, &size));
+  EXPECT_EQ(kSettingsAccessDenied, store_->SetValue(keys.back(), "Gerar Log", "0"));
+  SettingsKey child = 0;
+  EXPECT_EQ(kSettingsAccessDenied, store_->CreateKey(keys.back(), "new", &child, nullptr));
+  CloseAll(keys);
+  EXPECT_EQ(file, Contents(SettingsFile()));
+  struct stat info;
+  ASSERT_EQ(0, stat(SettingsFile().c_str(), &info));
+  EXPECT_EQ(0444u, info.st_mode & 07777);
+}
+
+// Temporary files of changes killed before their rename are removed by the next change, and only
+// they: other names that look alike stay.
+TEST_F(SettingsTest, NextChangeRemovesTemporariesOfKilledChanges) {
+  for (int round = 0; round < 10; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SettingsStore* store = PosixSettingsStore();
+      SettingsKey key = 0, sub = 0;
+      if (store->OpenSoftware(&key) != 0 || store->CreateKey(key, "k", &sub, nullptr) != 0) _exit(1);
+      for (int i = 0;; ++i) store->SetValue(sub, "v", std::to_string(i).c_str());
+    }
+    usleep(5000 + round * 3000);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  const std::vector<std::string> kept = {"settings.ini.lock", "settings.ini.abc12",
+                                         "settings.ini.abcdefg", "settings.ini.ab-123",
+                                         "settings.ini.Dir123", "other.ini.AbC123"};
+  for (const std::string& name : kept) {
+    if (name == "settings.ini.Dir123") {
+      ASSERT_EQ(0, mkdir((home_.path() + "/" + name).c_str(), 0700));
+    } else if (name != "settings.ini.lock") {
+      WriteFile(home_.path() + "/" + name, "x");
+    }
+  }
+  WriteFile(home_.path() + "/settings.ini.AbC123", "left by a killed change");
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath({"k"}, &keys, &created);
+  ASSERT_EQ(0, store_->SetValue(keys.back(), "v", "last"));
+  CloseAll(keys);
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(home_.path())) {
+    names.insert(e.path().filename().string());
+  }
+  std::set<std::string> expected(kept.begin(), kept.end());
+  expected.insert("settings.ini");
+  EXPECT_EQ(expected, names);
 }
 
 TEST_F(SettingsTest, MessageTextsEndInTheWindowsLineEnd) {

@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,11 +55,44 @@ void MakeDirectories(char* path) {
   mkdir(path, 0700);
 }
 
+// How a file is created when it is missing: owner-only.
+constexpr mode_t kOwnerOnly = 0600;
+
 int Descriptor(FileHandle file) { return static_cast<int>(file - 1); }
 
 FileHandle HandleOf(int fd) { return fd < 0 ? -1 : static_cast<FileHandle>(fd) + 1; }
 
 }  // namespace
+
+// O_NONBLOCK keeps open() from waiting for the other end of a FIFO (or for a device); once the
+// descriptor is known to be a regular file, where the flag means nothing, it is cleared again so
+// that later calls behave as usual. O_TRUNC waits for the check: opening a FIFO or a device with
+// it may change what stands behind them.
+int OpenRegularFile(const char* path, int flags, mode_t mode) {
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  const int fd = open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY, mode);
+  if (fd < 0) return -1;
+  struct stat info;
+  int error = 0;
+  if (fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+  } else {
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+        ((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0)) {
+      error = errno;
+    }
+  }
+  if (error == 0) return fd;
+  close(fd);
+  errno = error;
+  return -1;
+}
 
 // A directory that cannot be created is not reported here: opening the file then fails, and the
 // caller loses that event as it would with an unwritable drive.
@@ -73,7 +107,7 @@ bool PosixFileSystem::StatePath(const char* name, char* out, size_t size) {
 // O_APPEND puts every write at the current end of the file, also when other processes append to
 // the same file; POSIX files are shared for reading and writing without asking.
 FileHandle PosixFileSystem::OpenExistingForAppend(const char* path) {
-  const int fd = path != nullptr ? open(path, O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+  const int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CLOEXEC, kOwnerOnly);
   RememberDirectoryOf(path, fd >= 0);
   return HandleOf(fd);
 }
@@ -82,19 +116,19 @@ FileHandle PosixFileSystem::OpenOrCreateForAppend(const char* path) {
   return HandleOf(OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC));
 }
 
-// open() with O_CREAT. When the file belongs in the state directory and that went away since it
+// OpenRegularFile with O_CREAT. When the file belongs in the state directory and that went away since it
 // was last seen, the directory is made again, as StatePath would have made it, and the open tried
 // once more. Any other missing folder (a capture file's, named by the caller) stays an error.
 int PosixFileSystem::OpenCreating(const char* path, int flags) {
   if (path == nullptr) return -1;
-  int fd = open(path, flags, 0600);
+  int fd = OpenRegularFile(path, flags, kOwnerOnly);
   char dir[1024];
   if (fd < 0 && errno == ENOENT && StateDirectory(dir, sizeof(dir))) {
     const char* slash = std::strrchr(path, '/');
     const size_t len = slash != nullptr ? static_cast<size_t>(slash - path) : 0;
     if (len == std::strlen(dir) && std::strncmp(path, dir, len) == 0) {
       MakeDirectories(dir);
-      fd = open(path, flags, 0600);
+      fd = OpenRegularFile(path, flags, kOwnerOnly);
     }
   }
   RememberDirectoryOf(path, fd >= 0);
@@ -145,8 +179,31 @@ bool PosixFileSystem::LayoutCopyPath(char* out, size_t size) {
   return StatePath("quorst.ini", out, size);
 }
 
+// flock on a lock file of its own beside the copy, never deleted: a lock on the copy itself would
+// be lost whenever a check deletes the copy and the next one makes a new file. Each call opens
+// the lock file anew, so the lock also keeps apart two threads of one process.
+FileHandle PosixFileSystem::LockLayoutCopy() {
+  char path[1024];
+  if (!StatePath("quorst.ini.lock", path, sizeof(path))) return -1;
+  const int fd = OpenCreating(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      close(fd);
+      return -1;
+    }
+  }
+  return HandleOf(fd);
+}
+
+void PosixFileSystem::UnlockLayoutCopy(FileHandle lock) {
+  CloseFile(lock);  // closing the descriptor lets the lock go
+}
+
+// Only a regular file: a directory would open here and fail only at its first read, and a FIFO
+// would wait for a writer for good.
 FileHandle PosixFileSystem::OpenForReading(const char* path) {
-  return path != nullptr ? HandleOf(open(path, O_RDONLY | O_CLOEXEC)) : -1;
+  return HandleOf(OpenRegularFile(path, O_RDONLY | O_CLOEXEC, 0));
 }
 
 // O_NOFOLLOW: a symbolic link planted where the working copy goes would otherwise make the driver

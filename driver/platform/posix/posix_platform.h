@@ -1,12 +1,20 @@
 // File system, module loader and clock of the POSIX platform. The serial port is in posix_serial.h.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 
 #include "platform/platform.h"
 
 namespace tamrisk {
+
+// Opens path with the open() flags and mode, and keeps the descriptor only when it names a regular
+// file: a FIFO, a device or a directory in its place fails at once (-1, errno EACCES or EISDIR)
+// instead of blocking or being written. O_TRUNC empties only a regular file. Every file of the
+// state directory is opened this way.
+int OpenRegularFile(const char* path, int flags, mode_t mode);
 
 // State files live in $TAMRISK_HOME, or else in ${XDG_STATE_HOME:-$HOME/.local/state}/tamrisk.
 // File handles are the descriptor plus one, so that descriptor 0 is still a positive handle.
@@ -20,6 +28,8 @@ class PosixFileSystem : public FileSystem {
   void CloseFile(FileHandle file) override;
   bool Delete(const char* path) override;
   bool LayoutCopyPath(char* out, size_t size) override;
+  FileHandle LockLayoutCopy() override;
+  void UnlockLayoutCopy(FileHandle lock) override;
   FileHandle OpenForReading(const char* path) override;
   FileHandle CreateEmpty(const char* path) override;
   FileHandle CreateCallerFile(const char* path) override;

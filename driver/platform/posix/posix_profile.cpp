@@ -11,7 +11,8 @@
 //   trimmed. A line without '=' is an entry without a value: a lookup that meets it first gets
 //   the default, and the name list leaves it out. ';' starts no comment for a lookup (the entry
 //   is named ";..."), but the name list leaves out names that begin with ';'.
-// - The section and key arguments are trimmed like the names in the file.
+// - A lookup trims the section and key arguments like the names in the file; the name list takes
+//   the section argument as it is, so " s " lists nothing even where "[ s ]" stands.
 // - A value in matching double or single quotes loses them, with the system's cut: when the
 //   buffer is exactly one byte short of the quoted text, the copy loses its last character too.
 // - The default loses trailing spaces (never its first character) and then is copied like a value.
@@ -19,8 +20,10 @@
 //   When it does not fit, the last name is cut so that it still ends in a zero, and the return is
 //   size - 2. A list whose first byte ends up zero (no names, or an empty first name) gives the
 //   default instead.
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +63,11 @@ bool SameName(Span a, Span b) {
     if (AsciiLower(a.data[i]) != AsciiLower(b.data[i])) return false;
   }
   return true;
+}
+
+// The section name a read looks for: a lookup trims it, the name list takes it as it is.
+Span SectionArgument(const char* section, bool lookup) {
+  return lookup ? TrimText(section) : Span{section, std::strlen(section)};
 }
 
 // Copies a value or a default into out (size > 0), zero-terminated; returns the characters stored.
@@ -131,7 +139,7 @@ class NameList {
 class Search {
  public:
   Search(const char* section, const char* key, char* out, uint32_t size)
-      : section_(TrimText(section != nullptr ? section : "")),
+      : section_(SectionArgument(section != nullptr ? section : "", key != nullptr)),
         list_(key == nullptr),
         out_(out),
         size_(size),
@@ -200,7 +208,11 @@ class PosixProfile : public ProfileReader {
  public:
   uint32_t GetString(const char* section, const char* key, const char* default_text, char* out,
                      uint32_t size, const char* path) override {
-    std::FILE* file = path != nullptr ? std::fopen(path, "r") : nullptr;
+    // Only a regular file is read; anything else reads as a missing file, without waiting for
+    // the other end of a FIFO.
+    const int fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC, 0);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (fd >= 0 && file == nullptr) close(fd);
     uint32_t result = ReadProfileStream(file, section, key, default_text, out, size);
     if (file != nullptr) std::fclose(file);
     return result;

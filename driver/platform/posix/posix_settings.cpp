@@ -26,7 +26,11 @@
 // Every change is a read-modify-write of the whole file under an exclusive flock on
 // settings.ini.lock, so that two processes never lose each other's changes; the new contents go
 // to a temporary file in the same directory, synced and renamed over the old file, so that a crash
-// leaves the old file or the new one, never a mix. Readers take no lock: they see one of the two.
+// leaves the old file or the new one, never a mix (and a temporary file, which the next change
+// removes). Readers take no lock: they see one of the two. A settings file that is a symbolic link
+// has its target replaced; a read-only one is not replaced (5). Only a regular file is read: a
+// FIFO or device in its place gives 5 without waiting, a directory 1117.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -35,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -55,6 +60,8 @@ constexpr long kIoDevice = 1117;
 
 constexpr char kFileName[] = "settings.ini";
 constexpr char kLockSuffix[] = ".lock";
+// The temporary file of a change is the settings file's name, a dot and six random characters.
+constexpr char kTemporarySuffix[] = "XXXXXX";
 
 long CodeOfErrno(int error) {
   switch (error) {
@@ -113,29 +120,56 @@ struct Contents {
   }
 };
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trim(const std::string& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// A name or text that the file could not give back as it is: blanks at either end would be taken
+// for blanks around '=', and a leading quote for a quoted text. Such a one is written in double
+// quotes, which reading takes off again.
+bool NeedsQuotes(const std::string& text) {
+  return !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()) || text.front() == '"');
+}
+
+std::string Quoted(const std::string& text) { return NeedsQuotes(text) ? '"' + text + '"' : text; }
+
+std::string Unquoted(const std::string& text) {
+  const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
+  return quoted ? text.substr(1, text.size() - 2) : text;
+}
+
+// Every rule of reading the file is here. Besides what the store writes, it takes what people
+// write by hand and every INI reader accepts: a UTF-8 byte-order mark before the first line, lines
+// ending in LF, CR LF or a lone CR, blanks before a section line, and blanks around a name and its
+// text ("Gerar Log = 1"). A name or text in double quotes loses them.
 Contents Parse(const std::string& data) {
   Contents contents;
-  size_t start = 0;
+  size_t start = data.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
   while (start < data.size()) {
-    size_t end = data.find('\n', start);
+    size_t end = data.find_first_of("\r\n", start);
     if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      contents.sections.push_back(Section{line.substr(1, line.size() - 2), {}});
+    const std::string line = data.substr(start, end - start);
+    start = end + (data.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    const std::string trimmed = Trim(line);
+    if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+      contents.sections.push_back(Section{trimmed.substr(1, trimmed.size() - 2), {}});
     } else if (contents.sections.empty()) {
       contents.preamble += line;
       contents.preamble += '\n';
-    } else if (!line.empty()) {
+    } else if (!trimmed.empty()) {
       Entry entry;
-      const size_t equals = line.find('=');
+      const size_t equals = trimmed.find('=');
       if (equals == std::string::npos) {
         entry.text = line;
         entry.raw = true;
       } else {
-        entry.name = line.substr(0, equals);
-        entry.text = line.substr(equals + 1);
+        entry.name = Unquoted(Trim(trimmed.substr(0, equals)));
+        entry.text = Unquoted(Trim(trimmed.substr(equals + 1)));
       }
       contents.sections.back().entries.push_back(entry);
     }
@@ -151,7 +185,7 @@ std::string Format(const Contents& contents) {
     if (!section.entries.empty() && !data.empty()) data += '\n';
     data += '[' + section.path + "]\n";
     for (const Entry& entry : section.entries) {
-      data += entry.raw ? entry.text : entry.name + '=' + entry.text;
+      data += entry.raw ? entry.text : Quoted(entry.name) + '=' + Quoted(entry.text);
       data += '\n';
     }
   }
@@ -161,7 +195,7 @@ std::string Format(const Contents& contents) {
 // Reads the whole file; a missing file reads as empty.
 long ReadFile(const std::string& path, std::string* data) {
   data->clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return errno == ENOENT ? 0 : CodeOfErrno(errno);
   char chunk[4096];
   long code = 0;
@@ -203,7 +237,7 @@ std::string DirectoryOf(const std::string& path) {
 // Replaces the file by data: a temporary file beside it, synced, renamed over it, and the
 // directory synced so that the rename itself survives a crash.
 long ReplaceFile(const std::string& path, const std::string& data) {
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = path + '.' + kTemporarySuffix;
   const int fd = mkostemp(&temporary[0], O_CLOEXEC);
   if (fd < 0) return CodeOfErrno(errno);
   if (fchmod(fd, 0600) != 0 || !WriteAll(fd, data) || fsync(fd) != 0) {
@@ -231,7 +265,7 @@ class FileLock {
  public:
   explicit FileLock(const std::string& settings_path) {
     const std::string path = settings_path + kLockSuffix;
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = OpenRegularFile(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) {
       code_ = CodeOfErrno(errno);
       return;
@@ -256,18 +290,76 @@ class FileLock {
   long code_ = 0;
 };
 
+// The file a change replaces: the settings file, or the file a symbolic link in its place names,
+// so that the link and whatever else reads its target keep seeing the settings. A link that leads
+// nowhere is an error, as the missing file it names would be.
+long ChangeTarget(const std::string& path, std::string* target) {
+  struct stat info;
+  *target = path;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return CodeOfErrno(errno);
+  *target = resolved;
+  std::free(resolved);
+  return 0;
+}
+
+// A settings file that may not be written is not replaced, as the registry refuses to change a
+// key its caller may only read. The mode bits are looked at too: root may write any file, but a
+// file made read-only is meant to stay as it is.
+long RefuseReadOnly(const std::string& target) {
+  struct stat info;
+  if (stat(target.c_str(), &info) != 0) return 0;  // missing: created by the change
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target.c_str(), W_OK) != 0) {
+    return kSettingsAccessDenied;
+  }
+  return 0;
+}
+
+// Removes the temporary files of changes that never ended (a process killed between making its
+// temporary file and renaming it): under the lock no other change is under way, so every regular
+// file named as ReplaceFile names them is left over.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string directory = DirectoryOf(target);
+  const size_t slash = target.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + '.';
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + sizeof(kTemporarySuffix) - 1 ||
+        name.compare(0, prefix.size(), prefix) != 0) {
+      continue;
+    }
+    const bool random = std::all_of(name.begin() + prefix.size(), name.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+    struct stat info;
+    if (random && fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode)) {
+      unlinkat(dirfd(listing), entry->d_name, 0);
+    }
+  }
+  closedir(listing);
+}
+
 // A change of the contents, applied under the lock; returns an error code, and sets *changed
 // when the file must be written.
 template <typename Change>
 long Modify(const std::string& path, Change change) {
   FileLock lock(path);
   if (lock.code() != 0) return lock.code();
+  std::string target;
+  if (const long code = ChangeTarget(path, &target)) return code;
   std::string data;
-  if (const long code = ReadFile(path, &data)) return code;
+  if (const long code = ReadFile(target, &data)) return code;
   Contents contents = Parse(data);
   bool changed = false;
   if (const long code = change(&contents, &changed)) return code;
-  return changed ? ReplaceFile(path, Format(contents)) : 0;
+  if (!changed) return 0;
+  if (const long code = RefuseReadOnly(target)) return code;
+  RemoveStaleTemporaries(target);
+  return ReplaceFile(target, Format(contents));
 }
 
 // An open key: the settings file it was opened in (the state directory is read from the

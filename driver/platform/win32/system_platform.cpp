@@ -23,13 +23,40 @@ class Win32ModuleLoader : public ModuleLoader {
 
 HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
+// True when nothing but a regular file, or nothing at all, stands at path: a directory or a
+// device (a pipe or a FIFO seen through a foreign file system) is never opened, so that no open
+// waits for the other end of a pipe.
+bool NoSpecialFileAt(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// CreateFileA for the state files and the layout file, kept only when it opened a file on disk
+// (not a directory, a pipe or a character device).
+HANDLE OpenRegular(const char* path, DWORD access, DWORD share, DWORD disposition) {
+  if (path == nullptr || !NoSpecialFileAt(path)) return INVALID_HANDLE_VALUE;
+  HANDLE h = CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(h);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return h;
+}
+
+FileHandle AsFileHandle(HANDLE h) {
+  return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<FileHandle>(h);
+}
+
 FileHandle OpenForAppend(const char* path, DWORD disposition) {
   // Appending only (no FILE_WRITE_DATA) makes every write land at the current end of the file,
   // also when other processes append to the same file between our writes.
-  HANDLE h = CreateFileA(path, FILE_APPEND_DATA | GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return -1;
-  return reinterpret_cast<FileHandle>(h);
+  return AsFileHandle(OpenRegular(path, FILE_APPEND_DATA | GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, disposition));
 }
 
 // True when the file can be written at path: an existing file opens for appending, a missing one
@@ -116,17 +143,48 @@ class Win32FileSystem : public FileSystem {
   bool LayoutCopyPath(char* out, size_t size) override {
     return ChooseStatePath("C:\\", "quorst.ini", out, size);
   }
-  FileHandle OpenForReading(const char* path) override {
-    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<FileHandle>(h);
+  // LockFileEx on a lock file of its own beside the copy, never deleted: the copy itself is
+  // deleted after every good check. Each call opens the file anew, so the lock also keeps apart
+  // two threads of one process.
+  FileHandle LockLayoutCopy() override {
+    char path[MAX_PATH + 64];
+    if (!ChooseStatePath("C:\\", "quorst.ini.lock", path, sizeof(path))) return -1;
+    HANDLE h = OpenRegular(path, GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    OVERLAPPED at = {};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+      CloseHandle(h);
+      return -1;
+    }
+    return reinterpret_cast<FileHandle>(h);
   }
+  void UnlockLayoutCopy(FileHandle lock) override {
+    if (lock <= 0) return;
+    OVERLAPPED at = {};
+    UnlockFileEx(AsHandle(lock), 0, 1, 0, &at);
+    CloseHandle(AsHandle(lock));
+  }
+  FileHandle OpenForReading(const char* path) override {
+    return AsFileHandle(
+        OpenRegular(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
+  }
+  // The copy is opened without emptying it, and emptied only once it is known to be a file.
   FileHandle CreateEmpty(const char* path) override {
+    HANDLE h = OpenRegular(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    if (!SetEndOfFile(h)) {
+      CloseHandle(h);
+      return -1;
+    }
+    return reinterpret_cast<FileHandle>(h);
+  }
+  // A capture file is the caller's to name: a device such as NUL is as good as a file.
+  FileHandle CreateCallerFile(const char* path) override {
     HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<FileHandle>(h);
+    return AsFileHandle(h);
   }
-  FileHandle CreateCallerFile(const char* path) override { return CreateEmpty(path); }
   bool Read(FileHandle file, void* data, size_t size, size_t* got) override {
     *got = 0;
     if (file <= 0) return false;

@@ -88,6 +88,7 @@ const CheckCase kCases[] = {
   {"header_after_characters", "xx[BANK1]\n" TAMRISK_SHORT_KEYS, nullptr, false, "BANK1", "34", 33, TAMRISK_FRAME(TAMRISK_FRAME_SHORT), kCopyGone},
   {"names_in_other_case_and_blanks", "[bank1]\nvalor = 5,7\nEXTENSO=12,60,3,70\n  Favorecido  =  4,50\ncidade=20,30\nmensagem=1,40\ndata=45,52,60\nespacamento=12\n", nullptr, false, "BANK1", "34", 33, TAMRISK_FRAME(TAMRISK_FRAME_SHORT), kCopyGone},
   {"cr_lf_line_ends", "[BANK1]\r\nValor=5,7\r\nExtenso=12,60,3,70\r\nFavorecido=4,50\r\nCidade=20,30\r\nMensagem=1,40\r\nData=45,52,60\r\neSpacamento=12\r\n", nullptr, false, "BANK1", "34", 33, TAMRISK_FRAME(TAMRISK_FRAME_SHORT), kCopyGone},
+  {"blanks_inside_header", "[ BANK1 ]\n" TAMRISK_SHORT_KEYS, nullptr, false, "BANK1", "34", 33, TAMRISK_FRAME(TAMRISK_FRAME_SHORT), kCopyGone},
   {"read_only_layout_file", "[BANK1]\n" TAMRISK_SHORT_KEYS, nullptr, true, "BANK1", "34", 33, TAMRISK_FRAME(TAMRISK_FRAME_SHORT), kCopyGone},
   // A line of 127 characters comes in two pieces; the second, "9,[5,7]", holds a bracket pair
   // and loses what stands before it, so "Valor" reads 5,7 and not 9,5.
@@ -103,6 +104,8 @@ const CheckCase kCases[] = {
   {"path_of_92_characters", "[BANK1]\n" TAMRISK_SHORT_KEYS, TAMRISK_NAME91 "p", false, "BANK1", "34", 20, TAMRISK_NO_FRAME, kCopyAny},
   // Bad layouts: nothing is sent and the working copy stays.
   {"missing_section", "[OTHER]\n" TAMRISK_SHORT_KEYS, nullptr, false, "BANK1", "34", 21, TAMRISK_NO_FRAME, kCopyLeft},
+  // The section's keys are listed under the name exactly as the caller gives it.
+  {"blanks_around_section_name", "[BANK1]\n" TAMRISK_SHORT_KEYS, nullptr, false, " BANK1 ", "34", 21, TAMRISK_NO_FRAME, kCopyLeft},
   {"section_without_keys", "[BANK1]\n[OTHER]\n" TAMRISK_SHORT_KEYS, nullptr, false, "BANK1", "34", 21, TAMRISK_NO_FRAME, kCopyLeft},
   {"empty_layout_file", "", nullptr, false, "BANK1", "34", 21, TAMRISK_NO_FRAME, kCopyLeft},
   {"first_of_two_sections_counts", "[BANK1]\nValor=1\n[BANK1]\n" TAMRISK_SHORT_KEYS, nullptr, false, "BANK1", "34", 22, TAMRISK_NO_FRAME, kCopyLeft},

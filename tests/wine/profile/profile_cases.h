@@ -124,6 +124,11 @@ constexpr ProfileCase kCases[] = {
   {"key_after_long_semicolon_line", "[s]\n;" TAMRISK_LONG_100 TAMRISK_LONG_100 "[t]\nk=v\n", "s", "k", "ERR", 80, 1, TAMRISK_BYTES("v\0")},
   // Key name lists.
   {"list", "[s]\nValor=1\n Extenso = 2\n", "s", nullptr, "", 80, 14, TAMRISK_BYTES("Valor\0Extenso\0\0")},
+  // The name list takes the section argument as it is: only a key lookup trims it.
+  {"list_section_argument_blanks", "[s]\nk=v\n", " s\t", nullptr, "", 80, 0, TAMRISK_BYTES("\0")},
+  {"list_section_argument_blanks_default", "[s]\nk=v\n", " s", nullptr, "ERR", 80, 3, TAMRISK_BYTES("ERR\0")},
+  {"list_blanks_in_brackets", "[ s ]\nk=v\n", "s", nullptr, "", 80, 2, TAMRISK_BYTES("k\0\0")},
+  {"list_blanks_both", "[ s ]\nk=v\n", " s ", nullptr, "", 80, 0, TAMRISK_BYTES("\0")},
   {"list_missing_section", "[s]\nk=v\n", "t", nullptr, "", 80, 0, TAMRISK_BYTES("\0")},
   {"list_empty_section", "[s]\n[t]\nk=v\n", "s", nullptr, "", 80, 0, TAMRISK_BYTES("\0")},
   {"list_missing_file", nullptr, "s", nullptr, "", 80, 0, TAMRISK_BYTES("\0")},

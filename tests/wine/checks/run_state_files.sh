@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs tamrisk_state_files.exe (a Windows build) under Wine with a FIFO, a directory and a device
+# node in place of C:\quorst.ini and of the day's trace file C:\<Day>.log, one at a time: each
+# run must end in time with the program's PASS, and leave the node as it was. A FIFO is held open
+# by this script for reading and writing, so that nothing the driver wrote into it could hide.
+#
+# Usage: run_state_files.sh --windows DIR [--arch i686|x86_64] --work DIR
+#   DIR: the folder holding tamrisk_state_files.exe (the x86_64 or the i686 build).
+# Exit 0: all passed; 1: one failed; 77: cannot run here.
+set -u
+
+windows= arch=x86_64 work=
+while (($#)); do
+  case $1 in
+    --windows) windows=$2; shift 2 ;;
+    --arch) arch=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[[ -n $windows && -n $work ]] || { sed -n '7,8p' "$0" >&2; exit 2; }
+
+source "$(dirname "$0")/../wine_prefix.sh"
+wine_use_arch "$arch" "$windows"
+program=$windows/tamrisk_state_files.exe
+wine_require "$program"
+
+mkdir -p "$work" || exit 1
+run=$(mktemp -d "$work/run.XXXXXX") || exit 1
+cleanup() { exec 3<&- 2>/dev/null; wine_stop; rm -rf "$run"; }
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+wine_start "$run" || exit 1
+mkdir "$run/cases" && cp "$program" "$run/cases/" || exit 1
+drive_c=$WINEPREFIX/drive_c
+
+make_node() {  # KIND PATH
+  case $1 in
+    fifo) mkfifo "$2" ;;
+    directory) mkdir "$2" ;;
+    device) mknod "$2" c 1 3 2>/dev/null ;;  # the null device; needs the right to make one
+  esac
+}
+
+same_kind() {  # KIND PATH
+  case $1 in
+    fifo) [[ -p $2 ]] ;;
+    directory) [[ -d $2 ]] ;;
+    device) [[ -c $2 ]] ;;
+  esac
+}
+
+status=0
+for what in check trace; do
+  for kind in fifo directory device; do
+    if [[ $what == check ]]; then node=$drive_c/quorst.ini; else node=$drive_c/$(LC_ALL=C date +%a).log; fi
+    rm -rf "$node"
+    if ! make_node "$kind" "$node"; then
+      echo "SKIP $what with a $kind: cannot make one here"
+      continue
+    fi
+    [[ $kind == fifo ]] && exec 3<>"$node"
+    (cd "$run/cases" && timeout 120 "$WINE" ./tamrisk_state_files.exe "$what" >"$run/out.txt")
+    code=$?
+    out=$(tr -d '\r' <"$run/out.txt")
+    echo "$kind: $out"
+    if ((code != 0)) || [[ $out != PASS* ]]; then
+      echo "FAIL $what with a $kind: the program failed or did not end (exit $code)"
+      status=1
+    fi
+    if ! same_kind "$kind" "$node"; then
+      echo "FAIL $what with a $kind: the $kind was replaced"
+      status=1
+    fi
+    if [[ $kind == fifo ]]; then
+      if read -r -t 1 -u 3 line; then
+        echo "FAIL $what with a fifo: the driver wrote into it: $line"
+        status=1
+      fi
+      exec 3<&-
+    fi
+    rm -rf "$node"
+  done
+done
+exit "$status"
