@@ -7,12 +7,15 @@
 // On the serial link the bytes arrive at times on the fake clock and the driver's reads group and
 // split them as a real port's reads would; the reads are recorded, so that the end-of-text rule is
 // checked against the chunks the driver really got. On the library link each poll delivers one
-// chunk of the input (an empty one is a poll that brought nothing, with no pause of its own).
+// chunk of the input (an empty one is a poll that brought nothing at once, which the driver follows
+// with a wait for the rest of the poll's read time-out).
 //
 // Input: a byte of switches (bit 0: ecf_Velmora, bit 1: the library link), the status byte, then
 // chunks, each as three bytes (the pause before it in steps of 3 ms, up to 381 ms; its length, low
-// byte and low four bits of the next) and its bytes. Pauses stay well inside the one-second idle
-// limit, so a capture that does not end by byte 3 takes the whole stream.
+// byte and low four bits of the next) and its bytes. Both captures have an idle limit of one second
+// on the whole-second clock: a silence of more than 1,000 ms (pauses and empty chunks in a row) may
+// end the capture there; without such a silence, a capture that does not end by byte 3 takes the
+// whole stream.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -120,14 +123,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int result = velmora ? ecf_Velmora("EmiteLeituraX;", kPath) : ecf_LeECF("4", "", "", "", kPath);
   Check(result == ECF_OK, "the capture succeeds");
 
-  // On the library link each poll that brings nothing is followed by a pause of 20 ms; a long run
-  // of them is a silence that may end the capture before the rest of the stream.
+  // The silence before each chunk that brings bytes: on the serial link the pauses (each chunk
+  // arrives 1 ms after its pause) of the chunk and of the empty chunks before it; on the library
+  // link, the read time-out of each empty poll (the driver waits it out) and the pause the library
+  // takes before the chunk. More than 1,000 ms of it may end the capture, whose idle test looks at
+  // whole seconds: before that chunk, or at the end of the stream.
+  const int empty_poll_ms = velmora ? 1000 : 20000;  // the polls' read time-outs
   bool may_idle_out = false;
   int quiet_ms = 0;
   for (const Chunk& c : chunks) {
-    if (!library) break;
-    quiet_ms += c.bytes.empty() ? 20 : c.pause_ms;
-    if (quiet_ms > 500) may_idle_out = true;
+    if (library) {
+      quiet_ms += c.bytes.empty() ? empty_poll_ms : c.pause_ms;
+    } else {
+      quiet_ms += c.pause_ms + 1;
+    }
+    if (quiet_ms > 1000) may_idle_out = true;
     if (!c.bytes.empty()) quiet_ms = 0;
   }
   std::string stream;
