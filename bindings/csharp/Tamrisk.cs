@@ -6,7 +6,7 @@
 // elsewhere. Texts go to the library as zero-terminated Windows-1252 bytes (the printer's code
 // page), whatever the machine's own code page; a character that Windows-1252 lacks is sent as '?'.
 // Every printer command returns the printer's status byte, EcfResult.Ok (33) when it was accepted,
-// or one of the driver's own codes. Calls must not overlap: one call at a time per process.
+// or one of the driver's own codes. Calls from several threads take turns.
 using System;
 using System.Runtime.InteropServices;
 

@@ -5,7 +5,7 @@
   convention (cdecl). Texts are PAnsiChar in the ANSI code page (Windows-1252), never nil (an empty
   string is allowed); numbers are decimal texts; ecf_CupomStub alone takes an integer. Every
   printer command returns the printer's status byte, ECF_OK (33) when it was accepted, or one of
-  the driver's result codes below. Calls must not overlap: one call at a time per process. }
+  the driver's result codes below. Calls from several threads take turns. }
 unit Tamrisk;
 
 {$IFDEF FPC}

@@ -13,7 +13,7 @@ library expects, except ecf_CupomStub's integer. Results are ints: a member of R
 driver's own codes and for 33 (accepted), otherwise the printer's status byte unchanged.
 The two exports that fill a buffer return their text as well:
 ecf_VersaoDLL() -> str and ecf_LeRegistrador(reg) -> (result, str).
-Calls must not overlap: the driver has one frame and one channel per process.
+Calls from several threads take turns: the driver has one frame and one channel per process.
 """
 
 import ctypes
