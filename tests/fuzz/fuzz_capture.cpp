@@ -10,7 +10,11 @@
 // chunk of the input (an empty one is a poll that brought nothing at once, which the driver follows
 // with a wait for the rest of the poll's read time-out).
 //
-// Input: a byte of switches (bit 0: ecf_Velmora, bit 1: the library link), the status byte, then
+// With bit 2 of the switches the capture file fills up after (switches >> 3) * 4 bytes: the capture
+// must still take the answer off the line by the same rules, and give 20 when it did not all fit.
+//
+// Input: a byte of switches (bit 0: ecf_Velmora, bit 1: the library link, bit 2: a file that fills
+// up), the status byte, then
 // chunks, each as three bytes (the pause before it in steps of 3 ms, up to 381 ms; its length, low
 // byte and low four bits of the next) and its bytes. Both captures have an idle limit of one second
 // on the whole-second clock: a silence of more than 1,000 ms (pauses and empty chunks in a row) may
@@ -76,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const bool velmora = data[0] & 1;
   const bool library = data[0] & 2;
+  const bool fills_up = data[0] & 4;
+  const size_t capacity = static_cast<size_t>(data[0] >> 3) * 4;
   const std::string status(1, static_cast<char>(data[1]));
   std::vector<Chunk> chunks;
   for (size_t at = 2; at + 3 <= size;) {
@@ -88,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   FakePlatform os;
+  if (fills_up) os.files.capacity = capacity;
   RecordingPort port;
   port.clock = &os.clock;
   std::vector<std::string> delivered;  // what each poll or read brought, in order
@@ -121,7 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(ecf_InicializaDLL("COM5") == ECF_OK, "the driver opens");
   ecf_ProximoTimeout("1");  // a reading's idle limit: one second, as ecf_Velmora's
   const int result = velmora ? ecf_Velmora("EmiteLeituraX;", kPath) : ecf_LeECF("4", "", "", "", kPath);
-  Check(result == ECF_OK, "the capture succeeds");
 
   // The silence before each chunk that brings bytes: on the serial link the pauses (each chunk
   // arrives 1 ms after its pause) of the chunk and of the empty chunks before it; on the library
@@ -156,7 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(stream.compare(0, taken.size(), taken) == 0, "the chunks are the stream in order");
   if (!ended && !may_idle_out) Check(taken == stream, "without byte 3 the whole stream is taken");
-  Check(os.files.Content(kPath) == Stored(status + taken), "the file is the stream, LF as CR LF");
+  const std::string stored = Stored(status + taken);
+  if (fills_up && stored.size() > capacity) {
+    Check(result == ECF_FILE_ERROR, "a file that fills up gives 20");
+    Check(os.files.Content(kPath) == stored.substr(0, capacity), "the file holds what fitted");
+  } else {
+    Check(result == ECF_OK, "the capture succeeds");
+    Check(os.files.Content(kPath) == stored, "the file is the stream, LF as CR LF");
+  }
   Check(os.files.open_handles() == 0, "the file is closed");
   Check(!port.is_open && !os.serial.is_open, "the port is closed");
   ecf_FinalizaDLL();
