@@ -2,8 +2,12 @@
  *
  * Every printer command writes one fixed-layout frame and returns the printer's status byte
  * (33, the character '!', when the printer accepted it) or one of the driver's result codes below.
- * Strings are zero-terminated 8-bit texts in the ANSI code page; none may be null. Calls must not
- * overlap: the driver has one frame, one reply buffer and one serial channel for the process.
+ * Strings are zero-terminated 8-bit texts in the ANSI code page; none may be null. The driver has
+ * one frame, one reply buffer and one serial channel for the process: calls from several threads
+ * take turns, each export that talks to the printer or reads a check layout running whole before
+ * the next begins. ecf_LogSerial, ecf_ProximoTimeout and ecf_VersaoDLL never wait for that turn.
+ * A captured reading (ecf_LeECF, modes 4 to 7) is complete only when the file's last byte is the
+ * end-of-text byte 3: a reading cut off by the line going quiet still returns 33.
  */
 #ifndef TAMRISK_H
 #define TAMRISK_H

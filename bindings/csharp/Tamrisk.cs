@@ -8,7 +8,7 @@
 // character that Windows-1252 lacks, or a zero character, where the library would cut the text)
 // throws ArgumentException before anything is sent.
 // Every printer command returns the printer's status byte, EcfResult.Ok (33) when it was accepted,
-// or one of the driver's own codes. Calls must not overlap: one call at a time per process.
+// or one of the driver's own codes. Calls from several threads take turns.
 using System;
 using System.Runtime.InteropServices;
 

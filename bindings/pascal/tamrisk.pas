@@ -10,7 +10,7 @@
   as its bytes are: UTF-8 with Free Pascal on Linux, the machine's code page with Delphi.
   Numbers are decimal texts; ecf_CupomStub alone takes an integer. Every
   printer command returns the printer's status byte, ECF_OK (33) when it was accepted, or one of
-  the driver's result codes below. Calls must not overlap: one call at a time per process. }
+  the driver's result codes below. Calls from several threads take turns. }
 unit Tamrisk;
 
 {$IFDEF FPC}

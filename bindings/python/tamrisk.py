@@ -15,7 +15,7 @@ the text) raises TextError, a ValueError, before anything is sent.
 Results are ints: a member of Result for the driver's own codes and for 33 (accepted), otherwise
 the printer's status byte unchanged. The two exports that fill a buffer return it as well:
 ecf_VersaoDLL() -> str and ecf_LeRegistrador(register_code) -> Register(result, data, text).
-Calls must not overlap: the driver has one frame and one channel per process.
+Calls from several threads take turns: the driver has one frame and one channel per process.
 """
 
 import collections

@@ -5,6 +5,7 @@
 
 #include "checks/check_layout.h"
 #include "commands/layouts.h"
+#include "core/driver_state.h"
 #include "core/frame.h"
 #include "core/transact.h"
 #include "tamrisk.h"
@@ -98,6 +99,7 @@ extern "C" {
 int TAMRISK_CALL ecf_ImprimeCheque(const char* p1, const char* p2, const char* p3, const char* p4,
                                    const char* p5, const char* p6, const char* p7,
                                    const char* section, const char* layout_path) {
+  ExclusiveCall exclusive;
   CheckLayout layout;
   int result = TakeCheckLayout(layout_path, section, "34", &layout);
   if (result != 0) return result;
@@ -120,6 +122,7 @@ int TAMRISK_CALL ecf_ImprimeCheque2(const char* p1, const char* p2, const char* 
                                     const char* section, const char* p11, const char* p12,
                                     const char* p13, const char* p14, const char* p15,
                                     const char* layout_path) {
+  ExclusiveCall exclusive;
   CheckLayout layout;
   int result = TakeCheckLayout(layout_path, section, "58", &layout);
   if (result != 0) return result;

@@ -29,7 +29,7 @@ constexpr int kChunkReadSeconds = 10;
 // Longest wait for input between two looks at the clock. The idle limit is counted on the
 // whole-second clock, so a capture ends at most this long after the second that ends it.
 constexpr uint32_t kIdleWaitMs = 20;
-// Pause after a library poll that brought nothing, in case the library answers at once.
+// Shortest time between the starts of two library polls that bring nothing.
 constexpr uint32_t kEmptyPollPauseMs = 20;
 constexpr uint8_t kEtx = 3;
 constexpr uint8_t kDataFollows = 2;  // the CMC-7 status that announces the data
@@ -70,22 +70,28 @@ size_t Delivered(int reply_len) {
   return reply_len > kChunkSize ? static_cast<size_t>(kChunkSize) : static_cast<size_t>(reply_len);
 }
 
-enum class Step { kGoOn, kEnded, kWriteFailed };
+enum class Step { kGoOn, kEnded };
 
-// Stores the zero behind a chunk that sits in the ReplyBuffer, appends the chunk to the file and
-// applies the end-of-text test.
-Step TakeChunk(FileHandle file, size_t count, const CaptureSettings& settings) {
+// Where the answer goes. Once the file could not be made or has refused a write, the rest of the
+// answer is still read to its end by the same rules and thrown away: the printer's bytes must not
+// stay on the line, where the next command would take one of them for its status.
+struct CaptureSink {
+  FileHandle file = 0;  // not positive: no file, every chunk is thrown away
+  bool failed = false;  // the file could not be made or a write failed
+};
+
+// Stores the zero behind a chunk that sits in the ReplyBuffer, appends the chunk to the file
+// unless it has failed, and applies the end-of-text test.
+Step TakeChunk(CaptureSink* sink, size_t count, const CaptureSettings& settings) {
   g_reply_buffer[count] = 0;
-  if (!WriteTextMode(file, g_reply_buffer, count)) return Step::kWriteFailed;
+  if (!sink->failed && !WriteTextMode(sink->file, g_reply_buffer, count)) sink->failed = true;
   return settings.stop_at_etx && HoldsEtx(g_reply_buffer, count) ? Step::kEnded : Step::kGoOn;
 }
-
-int Outcome(Step step) { return step == Step::kWriteFailed ? ECF_FILE_ERROR : ECF_OK; }
 
 // The rest of the answer from the serial port's receive queue. The loop waits on the port instead
 // of polling it, and counts the idle time from the last chunk: the end of a read as well as its
 // start, because a read of a whole chunk lasts over four seconds at 9600 baud.
-int CaptureFromSerial(FileHandle file, const CaptureSettings& settings) {
+int CaptureFromSerial(CaptureSink* sink, const CaptureSettings& settings) {
   Clock& clock = *ActivePlatform().clock;
   SERIAL& serial = DriverSerial();
   std::time_t mark = clock.Now();
@@ -103,9 +109,9 @@ int CaptureFromSerial(FileHandle file, const CaptureSettings& settings) {
     serial.Read(g_reply_buffer, kChunkSize, &got, kChunkReadSeconds);
     if (got == 0) continue;
     mark = now = clock.Now();
-    step = TakeChunk(file, got, settings);
+    step = TakeChunk(sink, got, settings);
   }
-  return Outcome(step);
+  return ECF_OK;
 }
 
 // One poll's RX entry: the bytes when the library delivered them normally, else a line saying
@@ -122,17 +128,24 @@ void TracePoll(const char* nothing_format, int answer, int reply_len, size_t got
 
 // The rest of the answer from the fiscal connection library, collected with requests of nothing.
 // -100 and -102 end the capture with 9; -101 (nothing within the read time-out) lets the idle
-// time grow.
-int CaptureFromLibrary(FileHandle file, const CaptureSettings& settings) {
+// time grow. A poll that brings nothing is meant to last its read time-out; one that comes back
+// sooner (a line that has hung up answers every poll at once) is followed by a wait for the rest
+// of it, so that the idle time grows by the time-out per poll and the trace gets one entry per
+// time-out, not one every few milliseconds.
+int CaptureFromLibrary(CaptureSink* sink, const CaptureSettings& settings) {
   ProcessFiscalCmdFn process = FindProcessFiscalCmd(State().library);
   if (process == nullptr) return ECF_FILE_ERROR;
   Clock& clock = *ActivePlatform().clock;
   char* buffer = reinterpret_cast<char*>(g_reply_buffer);
+  const uint32_t poll_ms = settings.library_timeout_s > 0
+                               ? static_cast<uint32_t>(settings.library_timeout_s) * 1000u
+                               : kEmptyPollPauseMs;
   std::time_t mark = clock.Now();
   std::time_t now = mark;
   Step step = Step::kGoOn;
   while (step == Step::kGoOn && std::difftime(now, mark) <= settings.idle_limit_s) {
     int reply_len = kChunkSize;
+    const uint32_t poll_start = clock.TickMs();
     int answer = process(nullptr, 0, buffer, &reply_len, settings.library_timeout_s, 1);
     size_t got = Delivered(reply_len);
     TracePoll("Nada recebido em 1 segundo: ProcessFiscalCmd = %d, bytes lidos = %d", answer,
@@ -140,37 +153,35 @@ int CaptureFromLibrary(FileHandle file, const CaptureSettings& settings) {
     if (answer == kFiscalFailure || answer == kFiscalFailure2) return MapChannelError(kChanTxError);
     if (answer != kFiscalNoReply && got > 0) {
       mark = clock.Now();
-      step = TakeChunk(file, got, settings);
+      step = TakeChunk(sink, got, settings);
     } else {
-      clock.SleepMs(kEmptyPollPauseMs);
+      const uint32_t took = clock.TickMs() - poll_start;
+      if (took < poll_ms) clock.SleepMs(poll_ms - took);
     }
     now = clock.Now();
   }
-  return Outcome(step);
+  return ECF_OK;
 }
 
 // After a first exchange whose reply came: the file, its first byte and the capture loop.
 // A first exchange that failed on the link sent nothing worth keeping: its result is returned
 // and no file is made (the ReplyBuffer still holds the frame's ESC, not an answer).
+// A file that cannot be made or written gives 20, but only after the answer has been read to its
+// end; the loop's own failure (9 on the library link) comes first when the file was sound.
 int Capture(const char* path, int first_result, bool replied, const CaptureSettings& settings) {
   if (!replied) {
     CloseSerialPort();
     return first_result;
   }
   FileSystem& files = *ActivePlatform().files;
-  FileHandle file = files.CreateCallerFile(path);
-  if (file <= 0) {
-    CloseSerialPort();
-    return ECF_FILE_ERROR;
-  }
-  int result = ECF_FILE_ERROR;
-  if (WriteTextMode(file, g_reply_buffer, 1)) {
-    result = State().link == LinkMode::kSerial ? CaptureFromSerial(file, settings)
-                                               : CaptureFromLibrary(file, settings);
-  }
+  CaptureSink sink;
+  sink.file = files.CreateCallerFile(path);
+  sink.failed = sink.file <= 0 || !WriteTextMode(sink.file, g_reply_buffer, 1);
+  int result = State().link == LinkMode::kSerial ? CaptureFromSerial(&sink, settings)
+                                                 : CaptureFromLibrary(&sink, settings);
   CloseSerialPort();
-  files.CloseFile(file);
-  return result;
+  if (sink.file > 0) files.CloseFile(sink.file);
+  return sink.failed ? ECF_FILE_ERROR : result;
 }
 
 // The first exchange of a capture, with its layout row's arguments and the port left open.
@@ -186,8 +197,8 @@ int Cmc7OverLibrary(const char* path) {
   char* buffer = reinterpret_cast<char*>(g_reply_buffer);
   std::memcpy(buffer, g_command_frame, kHeaderLength);
   TraceStamped("\nTX [%.8s %03dms] - ", buffer, kHeaderLength);
-  int timeout = s.next_timeout != 0 ? s.next_timeout : kCmc7LibraryTimeoutS;
-  s.next_timeout = 0;
+  int32_t pending = TakeNextTimeout();
+  int timeout = pending != 0 ? pending : kCmc7LibraryTimeoutS;
 
   int reply_len = kChunkSize;
   int answer = process(buffer, kHeaderLength, buffer, &reply_len, timeout, 1);
@@ -219,13 +230,15 @@ extern "C" {
 // ordinary command with a status reply and no file.
 int TAMRISK_CALL ecf_LeECF(const char* mode, const char* field8a, const char* field8b,
                            const char* option, const char* path) {
+  ExclusiveCall exclusive;
   DriverState& s = State();
   if (!s.initialised) return ECF_NOT_OPEN;
   const CommandLayout& row = Layout("16");
   WriteFrame(row, std::initializer_list<const char*>{mode, field8a, field8b, option}.begin());
   // The idle limit is the one-shot timeout as it stood before the first exchange took it.
+  const int32_t pending = s.next_timeout;
   const CaptureSettings settings{
-      static_cast<double>(s.next_timeout > 0 ? s.next_timeout : kReadingIdleDefaultS),
+      static_cast<double>(pending > 0 ? pending : kReadingIdleDefaultS),
       kReadingLibraryTimeoutS, true};
   bool replied = false;
   int result = FirstExchange(row, row.send_len(), &replied);
@@ -241,6 +254,7 @@ int TAMRISK_CALL ecf_LeECF(const char* mode, const char* field8a, const char* fi
 // and the text itself; a text that would not fit the ReplyBuffer is refused before anything is
 // sent.
 int TAMRISK_CALL ecf_Velmora(const char* command, const char* path) {
+  ExclusiveCall exclusive;
   if (!State().initialised) return ECF_NOT_OPEN;
   if (command == nullptr) command = "";
   size_t len = 0;
@@ -258,6 +272,7 @@ int TAMRISK_CALL ecf_Velmora(const char* command, const char* path) {
 
 // The CMC-7 line of a check: status 2 announces the data, which goes to the file after it.
 int TAMRISK_CALL ecf_LeCMC7(const char* path) {
+  ExclusiveCall exclusive;
   DriverState& s = State();
   if (!s.initialised) return ECF_NOT_OPEN;
   const CommandLayout& row = Layout("53");

@@ -20,6 +20,7 @@ int SendWrittenFrame(const CommandLayout& row) {
 }
 
 int SendFixedFrame(const char* code, std::initializer_list<const char*> args) {
+  ExclusiveCall exclusive;
   const CommandLayout& row = Layout(code);
   WriteFrame(row, args.begin());
   return SendWrittenFrame(row);
@@ -78,6 +79,7 @@ int TAMRISK_CALL ecf_AvancaLinhas(const char* count) { return SendFixedFrame("03
 // The register read answers 30 bytes of data; they are copied out whatever the result, so that
 // the caller always gets a terminated text (and tests the result before using it).
 int TAMRISK_CALL ecf_LeRegistrador(const char* reg, char* out31) {
+  ExclusiveCall exclusive;
   int result = SendFixedFrame("04", {reg});
   if (out31 != nullptr) {
     std::memcpy(out31, g_reply_buffer, 30);
@@ -135,6 +137,7 @@ int TAMRISK_CALL ecf_DescontoItem(const char* option, const char* text10, const 
 // Mode '0' sends the date and time; '1' and '2' send zeros in their place; any other mode leaves
 // those bytes as earlier frames left them.
 int TAMRISK_CALL ecf_ProgramaRelogio(const char* mode, const char* date, const char* time) {
+  ExclusiveCall exclusive;
   const CommandLayout& row = Layout("22");
   if (IsMode(mode, '0')) {
     WriteFrame(row, std::initializer_list<const char*>{mode, date, time}.begin());
@@ -160,6 +163,7 @@ int TAMRISK_CALL ecf_EspacamentoLinhas(const char* spacing) {
 }
 
 int TAMRISK_CALL ecf_CupomStub(int32_t number) {
+  ExclusiveCall exclusive;
   const CommandLayout& row = Layout("30");
   StartFrame(row.code);
   WriteNumber(row.offset(0), row.fields[0].width, number);
@@ -169,6 +173,7 @@ int TAMRISK_CALL ecf_CupomStub(int32_t number) {
 // Linked documents, reports and device commands.
 
 int TAMRISK_CALL ecf_Relatorio_XZ(const char* mode) {
+  ExclusiveCall exclusive;
   int result = SendFixedFrame("08", {mode});
   if (IsMode(mode, '1') && result == ECF_OK) WaitForReportEnd();
   return result;
@@ -219,6 +224,7 @@ int TAMRISK_CALL ecf_CMC7ToECF(void) { return SendFixedFrame("47", {}); }
 // bytes of text (zero bytes past its end) and a zero behind them. A count of 1000 or more does not
 // fit the field, and is refused with nothing sent.
 int TAMRISK_CALL ecf_LinhasLivres(const char* count_text, const char* text) {
+  ExclusiveCall exclusive;
   const CommandLayout& row = Layout("48");
   int count = count_text != nullptr ? std::atoi(count_text) : 0;
   if (count > kFreeLinesMaxCount) return State().initialised ? ECF_BUFFER_LIMIT : ECF_NOT_OPEN;

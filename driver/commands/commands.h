@@ -7,7 +7,10 @@
 
 namespace tamrisk {
 
-// Writes the frame of a command code from its layout row and arguments, then runs its exchange.
+// Writes the frame of a command code from its layout row and arguments, then runs its exchange,
+// all under the exports' lock (ExclusiveCall): an export that is this one call needs nothing more.
+// An export that does anything else with the frame, the reply or the port takes ExclusiveCall
+// itself, first thing, for its whole body.
 int SendFixedFrame(const char* code, std::initializer_list<const char*> args);
 
 // Runs the exchange of a frame already written, with its layout row's arguments.

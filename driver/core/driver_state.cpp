@@ -10,6 +10,7 @@
 #include "core/serial.h"
 #include "core/trace_log.h"
 #include "core/transact.h"
+#include "platform/platform.h"
 #include "tamrisk.h"
 
 namespace tamrisk {
@@ -42,7 +43,18 @@ void TraceDevice(const char* label, const char* device) {
 
 DriverState& State() { return g_state; }
 
-void ResetDriverStateForTesting() { g_state = DriverState{}; }
+ExclusiveCall::ExclusiveCall() { LockDriverCalls(); }
+
+ExclusiveCall::~ExclusiveCall() { UnlockDriverCalls(); }
+
+void ResetDriverStateForTesting() {
+  g_state.initialised = false;
+  g_state.trace_on = false;
+  g_state.next_timeout = 0;
+  g_state.library = nullptr;
+  for (char& c : g_state.device) c = 0;
+  g_state.link = LinkMode::kSerial;
+}
 
 void ShortenDeviceName(char* device) {
   if (std::strchr(device, '/') != nullptr) return;
@@ -66,6 +78,7 @@ using namespace tamrisk;
 extern "C" {
 
 int TAMRISK_CALL ecf_InicializaDLL(const char* device) {
+  ExclusiveCall exclusive;
   DriverState& s = State();
   if (s.initialised) return ECF_ALREADY_OPEN;
   // The stored switch decides the trace of this run, whatever ecf_LogSerial said before the open;
@@ -99,6 +112,7 @@ int TAMRISK_CALL ecf_InicializaDLL(const char* device) {
 }
 
 int TAMRISK_CALL ecf_FinalizaDLL(void) {
+  ExclusiveCall exclusive;
   DriverState& s = State();
   if (!s.initialised) return ECF_NOT_OPEN;
   bool freed = false;
@@ -121,6 +135,9 @@ int TAMRISK_CALL ecf_FinalizaDLL(void) {
   return ECF_OK;
 }
 
+// The three calls below take no lock: they stay callable while another thread's long command (a
+// report's wait, a capture) holds it, and touch nothing but the atomic fields and the caller's
+// buffer.
 int TAMRISK_CALL ecf_VersaoDLL(char* buffer) {
   if (buffer == nullptr) return 0;
   return std::sprintf(buffer, "%s - %s", kProductText, kVersionText);

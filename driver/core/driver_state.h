@@ -1,6 +1,7 @@
 // The driver's one global record and the lifecycle of an open driver.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace tamrisk {
@@ -9,16 +10,32 @@ enum class LinkMode : uint8_t { kSerial = 0, kLibrary = 1 };
 
 constexpr int kDeviceSize = 30;  // a device name of at most 29 characters and its zero
 
+// Every field belongs to the thread that holds the exports' lock (ExclusiveCall), but for the two
+// that ecf_LogSerial and ecf_ProximoTimeout change without it, while a long command may be running.
 struct DriverState {
   bool initialised = false;
-  bool trace_on = false;
-  int32_t next_timeout = 0;  // seconds; 0: no override pending
+  std::atomic<bool> trace_on{false};
+  std::atomic<int32_t> next_timeout{0};  // seconds; 0: no override pending
   void* library = nullptr;   // the fiscal connection library, when loaded
   char device[kDeviceSize] = {};
   LinkMode link = LinkMode::kSerial;
 };
 
 DriverState& State();
+
+// Holds the process-wide lock of the exports for its lifetime. Every export that talks to the
+// printer or reads a layout runs whole under it, so that calls from several threads take turns on
+// the one frame, reply buffer and port.
+class ExclusiveCall {
+ public:
+  ExclusiveCall();
+  ~ExclusiveCall();
+  ExclusiveCall(const ExclusiveCall&) = delete;
+  ExclusiveCall& operator=(const ExclusiveCall&) = delete;
+};
+
+// The one-shot timeout set by ecf_ProximoTimeout, taken: the next exchange uses it, later ones not.
+inline int32_t TakeNextTimeout() { return State().next_timeout.exchange(0); }
 
 constexpr const char* kProductText = "Ferrolux 32 bits";
 constexpr const char* kVersionText = "V4.00";

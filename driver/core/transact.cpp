@@ -104,8 +104,8 @@ int Transact(int send_len, int reply_len, int timeout_s, bool cts_flow, bool clo
   std::memcpy(g_reply_buffer, g_command_frame, static_cast<size_t>(send_len));
   TraceStamped("\nTX [%.8s %03dms] - ", g_reply_buffer, send_len);
 
-  int timeout = s.next_timeout != 0 ? s.next_timeout : timeout_s;
-  s.next_timeout = 0;
+  int32_t pending = TakeNextTimeout();
+  int timeout = pending != 0 ? pending : timeout_s;
 
   int delivered = 0;
   int failure = serial ? ExchangeOverSerial(send_len, reply_len, timeout, cts_flow, close_after,

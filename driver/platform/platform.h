@@ -152,6 +152,9 @@ class Clock {
   virtual std::time_t Now() = 0;                 // calendar clock in whole seconds
   virtual void LocalNow(LocalStamp* stamp) = 0;  // local time and milliseconds of one reading
   virtual void SleepMs(uint32_t ms) = 0;         // gives the processor away for ms milliseconds
+  // Milliseconds on a clock that only runs forwards, from any start; it wraps around, so only the
+  // difference of two readings (in uint32_t) means anything.
+  virtual uint32_t TickMs() = 0;
 };
 
 // Stored settings: text values under a path of keys, kept in the registry's
@@ -207,6 +210,12 @@ struct Platform {
   // File name of the fiscal connection library as this platform loads it.
   const char* fiscal_library = nullptr;
 };
+
+// The one lock of the process that the driver's exports take turns on: held by one thread at a
+// time, and again by the thread that holds it (an export that calls another). The same kind of
+// lock on every platform, ready before the first export can be called.
+void LockDriverCalls();
+void UnlockDriverCalls();
 
 // The operating system's services, implemented once per platform.
 Platform SystemPlatform();

@@ -1,6 +1,8 @@
 // Captured replies end to end: readings, raw commands and CMC-7 lines from the simulated printer
 // into real files, over the serial link and through the fiscal connection library stand-in.
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -181,6 +183,56 @@ TEST_F(Captures, FileInAMissingFolderGives20AfterTheCommandWasSent) {
   EXPECT_EQ(ecf_LeCMC7(missing.c_str()), ECF_FILE_ERROR);
   EXPECT_EQ(printer.FrameCount(), 3u);
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+}
+
+// A reading of 3,000 bytes, streamed in chunks, whose file fails once the command has gone out:
+// it cannot be made (a missing folder), it refuses every write (/dev/full), or it stops growing
+// halfway (a file size limit). On both links the capture still reads the reading to its end and
+// then gives 20, and the next command gets its own status, not a byte of the reading.
+TEST_F(Captures, FailingFileStillTakesTheWholeReadingOffTheLine) {
+  std::string text;
+  while (text.size() < 3000) text += " linha da leitura\n";
+  struct Fault {
+    const char* what;
+    std::string path;
+    rlim_t size_limit;  // RLIM_INFINITY: none
+  };
+  const Fault faults[] = {
+      {"missing folder", home + "/no-such-folder/capture.txt", RLIM_INFINITY},
+      {"/dev/full", "/dev/full", RLIM_INFINITY},
+      {"size limit", path, 1000},
+  };
+  // Past the size limit a write fails with EFBIG instead of ending the process.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &before);
+  for (bool library : {false, true}) {
+    if (library) {
+      ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+      OpenLibrary();
+    } else {
+      OpenSerial();
+    }
+    for (const Fault& f : faults) {
+      const std::string label = std::string(library ? "library, " : "serial, ") + f.what;
+      printer.SetChunks(256, 20);
+      printer.SetReadingText(text);
+      rlimit saved{};
+      getrlimit(RLIMIT_FSIZE, &saved);
+      rlimit limited = saved;
+      limited.rlim_cur = f.size_limit;
+      setrlimit(RLIMIT_FSIZE, &limited);
+      const int result = ecf_LeECF("4", "1", "2", "0", f.path.c_str());
+      setrlimit(RLIMIT_FSIZE, &saved);
+      EXPECT_EQ(result, ECF_FILE_ERROR) << label;
+      if (f.size_limit != RLIM_INFINITY) {
+        EXPECT_EQ(File().size(), 1000u) << label;
+        EXPECT_EQ(File(), Stored("!" + text).substr(0, 1000)) << label;
+      }
+      EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << label;
+    }
+  }
+  sigaction(SIGXFSZ, &before, nullptr);
 }
 
 // ----- Through the fiscal connection library -----

@@ -7,12 +7,19 @@
 // On the serial link the bytes arrive at times on the fake clock and the driver's reads group and
 // split them as a real port's reads would; the reads are recorded, so that the end-of-text rule is
 // checked against the chunks the driver really got. On the library link each poll delivers one
-// chunk of the input (an empty one is a poll that brought nothing, with no pause of its own).
+// chunk of the input (an empty one is a poll that brought nothing at once, which the driver follows
+// with a wait for the rest of the poll's read time-out).
 //
-// Input: a byte of switches (bit 0: ecf_Velmora, bit 1: the library link), the status byte, then
+// With bit 2 of the switches the capture file fills up after (switches >> 3) * 4 bytes: the capture
+// must still take the answer off the line by the same rules, and give 20 when it did not all fit.
+//
+// Input: a byte of switches (bit 0: ecf_Velmora, bit 1: the library link, bit 2: a file that fills
+// up), the status byte, then
 // chunks, each as three bytes (the pause before it in steps of 3 ms, up to 381 ms; its length, low
-// byte and low four bits of the next) and its bytes. Pauses stay well inside the one-second idle
-// limit, so a capture that does not end by byte 3 takes the whole stream.
+// byte and low four bits of the next) and its bytes. Both captures have an idle limit of one second
+// on the whole-second clock: a silence of more than 1,000 ms (pauses and empty chunks in a row) may
+// end the capture there; without such a silence, a capture that does not end by byte 3 takes the
+// whole stream.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const bool velmora = data[0] & 1;
   const bool library = data[0] & 2;
+  const bool fills_up = data[0] & 4;
+  const size_t capacity = static_cast<size_t>(data[0] >> 3) * 4;
   const std::string status(1, static_cast<char>(data[1]));
   std::vector<Chunk> chunks;
   for (size_t at = 2; at + 3 <= size;) {
@@ -85,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   FakePlatform os;
+  if (fills_up) os.files.capacity = capacity;
   RecordingPort port;
   port.clock = &os.clock;
   std::vector<std::string> delivered;  // what each poll or read brought, in order
@@ -118,16 +128,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(ecf_InicializaDLL("COM5") == ECF_OK, "the driver opens");
   ecf_ProximoTimeout("1");  // a reading's idle limit: one second, as ecf_Velmora's
   const int result = velmora ? ecf_Velmora("EmiteLeituraX;", kPath) : ecf_LeECF("4", "", "", "", kPath);
-  Check(result == ECF_OK, "the capture succeeds");
 
-  // On the library link each poll that brings nothing is followed by a pause of 20 ms; a long run
-  // of them is a silence that may end the capture before the rest of the stream.
+  // The silence before each chunk that brings bytes: on the serial link the pauses (each chunk
+  // arrives 1 ms after its pause) of the chunk and of the empty chunks before it; on the library
+  // link, the read time-out of each empty poll (the driver waits it out) and the pause the library
+  // takes before the chunk. More than 1,000 ms of it may end the capture, whose idle test looks at
+  // whole seconds: before that chunk, or at the end of the stream.
+  const int empty_poll_ms = velmora ? 1000 : 20000;  // the polls' read time-outs
   bool may_idle_out = false;
   int quiet_ms = 0;
   for (const Chunk& c : chunks) {
-    if (!library) break;
-    quiet_ms += c.bytes.empty() ? 20 : c.pause_ms;
-    if (quiet_ms > 500) may_idle_out = true;
+    if (library) {
+      quiet_ms += c.bytes.empty() ? empty_poll_ms : c.pause_ms;
+    } else {
+      quiet_ms += c.pause_ms + 1;
+    }
+    if (quiet_ms > 1000) may_idle_out = true;
     if (!c.bytes.empty()) quiet_ms = 0;
   }
   std::string stream;
@@ -146,7 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(stream.compare(0, taken.size(), taken) == 0, "the chunks are the stream in order");
   if (!ended && !may_idle_out) Check(taken == stream, "without byte 3 the whole stream is taken");
-  Check(os.files.Content(kPath) == Stored(status + taken), "the file is the stream, LF as CR LF");
+  const std::string stored = Stored(status + taken);
+  if (fills_up && stored.size() > capacity) {
+    Check(result == ECF_FILE_ERROR, "a file that fills up gives 20");
+    Check(os.files.Content(kPath) == stored.substr(0, capacity), "the file holds what fitted");
+  } else {
+    Check(result == ECF_OK, "the capture succeeds");
+    Check(os.files.Content(kPath) == stored, "the file is the stream, LF as CR LF");
+  }
   Check(os.files.open_handles() == 0, "the file is closed");
   Check(!port.is_open && !os.serial.is_open, "the port is closed");
   ecf_FinalizaDLL();

@@ -3,6 +3,7 @@
 // path that must close the port and the file.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -393,6 +394,77 @@ TEST_F(CaptureTest, FailedWriteToTheCaptureFileGives20) {
   }
 }
 
+// ----- A capture file that fails after the first exchange -----
+
+// The ways a capture file fails once the command has gone out: the file cannot be made (a missing
+// folder, a drive that refuses new files), or its writes fail at once (/dev/full) or halfway.
+struct FileFault {
+  const char* name;
+  const char* path;
+  bool writable;
+  size_t capacity;
+};
+const FileFault kFileFaults[] = {
+    {"missing folder", "missing/cap.txt", true, static_cast<size_t>(-1)},
+    {"cannot create", kPath, false, static_cast<size_t>(-1)},
+    {"full at once", kPath, true, 0},
+    {"fills up halfway", kPath, true, 4},
+};
+
+int CaptureTo(const std::string& which, const char* path) {
+  if (which == "LeECF") return ecf_LeECF("4", "", "", "", path);
+  if (which == "Velmora") return ecf_Velmora("EmiteLeituraX;", path);
+  return ecf_LeCMC7(path);
+}
+
+// The answer the printer streams after its status byte: it begins with a blank (32), which a
+// command that took it for its status would return.
+const std::vector<std::string> kStreamed = {" one\n", "two", "three\x03"};
+
+// The printer streams its answer for a while after the status byte, and answers a later frame
+// only after the rest of the stream, as a printer busy sending a reading does. What the driver leaves
+// unread on the line is what the next command gets first.
+void StreamingPrinter(FakePlatform& os, const std::string& status) {
+  os.serial.respond = [&os, status, first = true](const std::string&) mutable {
+    int64_t at = os.clock.now_ms;
+    if (first) {
+      first = false;
+      for (const std::string& piece : kStreamed) os.serial.arrivals.push_back({at += 150, piece});
+      return status;
+    }
+    std::string rest;
+    for (const FakeSerialPort::Arrival& a : os.serial.arrivals) rest += a.bytes;
+    os.serial.arrivals.clear();
+    return rest + "!";
+  };
+}
+
+// Once the command has gone out, a capture whose file fails still reads the printer's answer to its
+// end by the capture's own rules and throws it away; only then does it give 20. The next command
+// gets its own status, not a byte of the reading. What the file holds is what fitted.
+TEST_F(CaptureTest, FailingCaptureFileStillReadsTheAnswerToItsEnd) {
+  OpenSerialLink();
+  for (const char* which : {"LeECF", "Velmora", "LeCMC7"}) {
+    for (const FileFault& fault : kFileFaults) {
+      const std::string label = std::string(which) + ", " + fault.name;
+      const std::string status = std::string(which) == "LeCMC7" ? "\x02" : "!";
+      os.files.files.clear();
+      os.files.writable = fault.writable;
+      os.files.capacity = fault.capacity;
+      StreamingPrinter(os, status);
+      EXPECT_EQ(CaptureTo(which, fault.path), ECF_FILE_ERROR) << label;
+      os.files.writable = true;
+      os.files.capacity = static_cast<size_t>(-1);
+      EXPECT_TRUE(os.serial.arrivals.empty()) << label;
+      if (fault.capacity == 4) EXPECT_EQ(os.files.Content(kPath), status + " on") << label;
+      if (!fault.writable || fault.path != kPath) EXPECT_TRUE(os.files.files.empty()) << label;
+      EXPECT_TRUE(PortClosed()) << label;
+      EXPECT_EQ(os.files.open_handles(), 0) << label;
+      EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << label;
+    }
+  }
+}
+
 TEST_F(CaptureTest, SerialCaptureWaitsOnThePortInsteadOfSpinning) {
   OpenSerialLink();
   Answer("!");
@@ -496,6 +568,81 @@ TEST_F(LibraryCaptureTest, LibraryThatAnswersAtOnceDoesNotMakeTheLoopSpin) {
   EXPECT_EQ(Velmora(), ECF_OK);
   EXPECT_GT(os.clock.sleeps, 0);
   EXPECT_LE(calls_, 2000u / 20 + 2);
+}
+
+// The same on the library link: the stream is what the printer has yet to send, and the library
+// hands its next piece to whichever request comes, a poll or the next command.
+TEST_F(LibraryCaptureTest, FailingCaptureFileStillReadsTheAnswerToItsEnd) {
+  OpenLibraryLink();
+  std::deque<std::string> line;
+  Fiscal().respond = [&line](const std::string& request) {
+    FakeFiscal& f = Fiscal();
+    f.process_answer = 0;
+    const std::string code = request.substr(0, 4);
+    if (line.empty() && (code == Esc("16") || code == Esc("60"))) {
+      line.assign(kStreamed.begin(), kStreamed.end());
+      return std::string("!");
+    }
+    if (line.empty()) {
+      if (request.empty()) f.process_answer = -101;  // nothing within the read time-out
+      return std::string(request.empty() ? "" : "!");
+    }
+    std::string piece = line.front();
+    line.pop_front();
+    return piece;
+  };
+  for (const char* which : {"LeECF", "Velmora"}) {
+    for (const FileFault& fault : kFileFaults) {
+      const std::string label = std::string(which) + ", " + fault.name;
+      os.files.files.clear();
+      os.files.writable = fault.writable;
+      os.files.capacity = fault.capacity;
+      EXPECT_EQ(CaptureTo(which, fault.path), ECF_FILE_ERROR) << label;
+      os.files.writable = true;
+      os.files.capacity = static_cast<size_t>(-1);
+      EXPECT_TRUE(line.empty()) << label;
+      if (fault.capacity == 4) EXPECT_EQ(os.files.Content(kPath), "! on") << label;
+      if (!fault.writable || fault.path != kPath) EXPECT_TRUE(os.files.files.empty()) << label;
+      EXPECT_EQ(os.files.open_handles(), 0) << label;
+      EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << label;
+    }
+  }
+}
+
+// A line that has hung up answers every poll at once with -101. Each such poll is followed by a
+// wait for the rest of its read time-out (20 s for a reading), so a minute's idle limit costs a
+// handful of polls and trace entries, not thousands; a poll that took its time-out is not made
+// to wait again.
+TEST_F(LibraryCaptureTest, EmptyPollThatReturnsEarlyWaitsOutItsReadTimeout) {
+  for (int64_t takes_ms : {0, 7000, 20000}) {
+    OpenLibraryLink();
+    ecf_LogSerial("1");
+    os.files.files.clear();
+    os.clock.now_ms = 0;
+    os.clock.sleeps = 0;
+    Script({{0, "!", 0}, {0, "AB", 0}});
+    Fiscal().respond = [this, takes_ms, respond = Fiscal().respond](const std::string& r) {
+      std::string bytes = respond(r);  // the script, then -101 after the whole time-out
+      if (calls_ > 2) os.clock.now_ms += takes_ms - Fiscal().timeouts.back() * 1000;
+      return bytes;
+    };
+    ecf_ProximoTimeout("60");
+    EXPECT_EQ(LeECF4(), ECF_OK) << takes_ms;
+    EXPECT_EQ(File(), "!AB");
+    // Polls end at 20, 40, 60 and 80 s; the last is more than 60 s after the data.
+    EXPECT_EQ(calls_, 2u + 4u) << takes_ms;
+    EXPECT_EQ(os.clock.now_ms, 80000) << takes_ms;
+    EXPECT_EQ(os.clock.sleeps, takes_ms < 20000 ? 4 : 0) << takes_ms;
+    const std::string t = Trace();
+    size_t entries = 0;
+    for (size_t at = t.find("Nada recebido"); at != std::string::npos;
+         at = t.find("Nada recebido", at + 1)) {
+      ++entries;
+    }
+    EXPECT_EQ(entries, 4u) << takes_ms;
+    ecf_FinalizaDLL();
+    os.files.files.clear();
+  }
 }
 
 TEST_F(LibraryCaptureTest, DeliveryReportedOverAChunkIsTrustedForAChunk) {

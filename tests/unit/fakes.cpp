@@ -136,9 +136,10 @@ bool FakeFileSystem::Append(FileHandle file, const void* data, size_t count) {
   ++appends;
   if (!append_ok) return false;
   File& f = files[it->second];
-  f.data.append(static_cast<const char*>(data), count);
+  const size_t room = f.data.size() < capacity ? capacity - f.data.size() : 0;
+  f.data.append(static_cast<const char*>(data), count < room ? count : room);
   f.last_write_day = today;
-  return true;
+  return count <= room;
 }
 
 void FakeFileSystem::CloseFile(FileHandle file) {

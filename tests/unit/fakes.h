@@ -174,6 +174,9 @@ class FakeFileSystem : public FileSystem {
   bool writable = true;  // false: nothing can be opened or created (a read-only drive)
   bool delete_ok = true;
   bool append_ok = true;  // false: every write fails (a full disk)
+  // A write that would take a file past this many bytes stores what fits and fails (a disk that
+  // fills up while a file grows).
+  size_t capacity = static_cast<size_t>(-1);
   // Files named by a caller under this folder cannot be created (a folder that does not exist).
   std::string missing_folder = "missing/";
   int today = 1;  // day of the month given to files written now
@@ -236,6 +239,7 @@ class FakeClock : public Clock {
     ++sleeps;
     now_ms += ms;
   }
+  uint32_t TickMs() override { return static_cast<uint32_t>(now_ms); }
 };
 
 // Stored settings in memory, with the registry's rules for sizes and codes, and a failure code for

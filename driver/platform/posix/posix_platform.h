@@ -57,6 +57,7 @@ class PosixClock : public Clock {
   std::time_t Now() override;
   void LocalNow(LocalStamp* stamp) override;
   void SleepMs(uint32_t ms) override;
+  uint32_t TickMs() override;
 };
 
 // The settings store and the profile reader of this platform (posix_settings.cpp,

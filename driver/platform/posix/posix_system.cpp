@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <errno.h>
+#include <pthread.h>
 #include <time.h>
 
 #include <new>
@@ -38,6 +39,36 @@ void PosixClock::SleepMs(uint32_t ms) {
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
+
+uint32_t PosixClock::TickMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                               static_cast<uint64_t>(now.tv_nsec / 1000000));
+}
+
+namespace {
+
+pthread_mutex_t g_driver_calls;
+pthread_once_t g_driver_calls_once = PTHREAD_ONCE_INIT;
+
+// Recursive, as a Windows critical section is.
+void MakeDriverCallsLock() {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&g_driver_calls, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+}
+
+}  // namespace
+
+void LockDriverCalls() {
+  pthread_once(&g_driver_calls_once, MakeDriverCallsLock);
+  pthread_mutex_lock(&g_driver_calls);
+}
+
+void UnlockDriverCalls() { pthread_mutex_unlock(&g_driver_calls); }
 
 // One object of T in static storage, constructed on first use and never destroyed: the driver's
 // static serial object may still close its port during static destruction, after function-local

@@ -34,6 +34,11 @@ if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/setting
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/settings
                    ${CMAKE_BINARY_DIR}/tests/wine/settings)
 endif()
+# Two threads of one program sharing the DLL, run under Wine.
+if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/threads/CMakeLists.txt)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/threads
+                   ${CMAKE_BINARY_DIR}/tests/wine/threads)
+endif()
 # The check layout cases, run under Wine through the Windows profile reader.
 if(TAMRISK_WINE_TEST_PROGRAM AND EXISTS ${PROJECT_SOURCE_DIR}/tests/wine/checks/CMakeLists.txt)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/wine/checks

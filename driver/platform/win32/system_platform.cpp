@@ -225,9 +225,23 @@ class Win32Clock : public Clock {
     stamp->millis = t.wMilliseconds;
   }
   void SleepMs(uint32_t ms) override { Sleep(ms); }
+  uint32_t TickMs() override { return GetTickCount(); }
 };
 
+// The exports' lock. A critical section is recursive for the thread that holds it; it is made
+// while the DLL loads (static initialisation runs under the loader's lock, before any export can be
+// called) and never deleted, so that a call during the process's end still finds it.
+struct DriverCallsLock {
+  CRITICAL_SECTION section;
+  DriverCallsLock() { InitializeCriticalSection(&section); }
+};
+DriverCallsLock g_driver_calls;
+
 }  // namespace
+
+void LockDriverCalls() { EnterCriticalSection(&g_driver_calls.section); }
+
+void UnlockDriverCalls() { LeaveCriticalSection(&g_driver_calls.section); }
 
 // settings_store.cpp and profile_reader.cpp.
 SettingsStore* Win32SettingsStore();
