@@ -30,6 +30,7 @@ constexpr uint8_t kFlowNone = 1;
 constexpr uint8_t kFlowHardware = 3;
 constexpr uint8_t kPurgeServerReceive = 1;
 constexpr uint8_t kPurgeServerTransmit = 2;
+constexpr uint8_t kServerAnswers = 100;  // the server's codes are the client's plus 100
 
 // What the client asks for at once on connecting: binary both ways and the COM port option. The
 // commands go out with the first data, without waiting for the answers: a server reads the
@@ -55,7 +56,9 @@ void NetworkPort::Reset() {
   open_ = false;
   lost_ = false;
   settings_sent_ = false;
+  port_claimed_ = false;
   rx_state_ = RxState::kData;
+  rx_sub_len_ = 0;
   rx_start_ = rx_end_ = 0;
   control_len_ = 0;
 }
@@ -68,10 +71,32 @@ bool NetworkPort::Open(const char* device) {
   last_connect_ = socket->Connect(address_, kConnectTimeoutMs);
   if (last_connect_ != ConnectResult::kConnected) return false;
   open_ = true;
-  // What the server's port is set to once the option is agreed; SetSettings sends it.
-  settings_ = LineSettings{9600, 8, 0, 0, false, false};
-  if (Rfc2217()) QueueControl(kGreeting, sizeof(kGreeting));
+  // The line as the driver always opens it: 9600 baud, 8N1, CTS flow on.
+  settings_ = LineSettings{9600, 8, 0, 0, false, true};
+  if (Rfc2217() && !ClaimServerPort()) {
+    Close();
+    last_connect_ = ConnectResult::kRefused;
+    return false;
+  }
   return true;
+}
+
+// A server whose port another client holds still takes the connection, then says so in text and
+// hangs up. What tells the port ours is the server's first COM port answer: sent with the line
+// settings, which go out at once, it comes back before any byte the printer could send. Whatever
+// comes before it is no printer's and is dropped.
+bool NetworkPort::ClaimServerPort() {
+  QueueControl(kGreeting, sizeof(kGreeting));
+  QueueLineSettings(settings_, true);
+  settings_sent_ = true;
+  if (!Flush()) return false;
+  StreamSocket* socket = Socket();
+  const uint64_t end = socket->NowMs() + kConnectTimeoutMs;
+  for (uint64_t now = socket->NowMs(); !port_claimed_ && now < end; now = socket->NowMs()) {
+    if (!Fill(static_cast<uint32_t>(end - now))) break;
+  }
+  rx_start_ = rx_end_ = 0;
+  return port_claimed_;
 }
 
 void NetworkPort::Close() {
@@ -259,6 +284,7 @@ void NetworkPort::Decode(const uint8_t* raw, uint32_t count) {
           rx_state_ = RxState::kData;
         } else if (b == kSb) {
           rx_state_ = RxState::kSub;
+          rx_sub_len_ = 0;
         } else if (b >= kWill) {
           rx_verb_ = b;
           rx_state_ = RxState::kOption;
@@ -271,10 +297,23 @@ void NetworkPort::Decode(const uint8_t* raw, uint32_t count) {
         rx_state_ = RxState::kData;
         break;
       case RxState::kSub:
-        if (b == kIac) rx_state_ = RxState::kSubIac;
+        if (b == kIac) {
+          rx_state_ = RxState::kSubIac;
+        } else if (rx_sub_len_ < 2) {
+          rx_sub_[rx_sub_len_++] = b;
+        }
         break;
       case RxState::kSubIac:
-        rx_state_ = b == kSe ? RxState::kData : RxState::kSub;
+        if (b == kSe) {
+          // Any answer of the server's COM port option (codes from 100 up) shows the port ours.
+          if (rx_sub_len_ == 2 && rx_sub_[0] == kComPort && rx_sub_[1] >= kServerAnswers) {
+            port_claimed_ = true;
+          }
+          rx_state_ = RxState::kData;
+        } else {
+          if (b == kIac && rx_sub_len_ < 2) rx_sub_[rx_sub_len_++] = b;
+          rx_state_ = RxState::kSub;
+        }
         break;
     }
   }
@@ -313,6 +352,10 @@ bool NetworkPort::Read(void* data, uint32_t count, uint32_t* received) {
     const uint64_t left = end - now;
     ok = Fill(left > 60000 ? 60000u : static_cast<uint32_t>(left));
   }
+  // A raw server that refuses a second client answers with text and hangs up: an answer followed
+  // at once by the end of the connection is no printer's.
+  if (ok && !Rfc2217() && got > 0 && !lost_) Fill(0);
+  if (ok && !Rfc2217() && lost_) ok = false;
   if (received != nullptr) *received = got;
   return ok;
 }

@@ -55,6 +55,7 @@ class NetworkPort : public SerialPort {
   void QueueControl(const uint8_t* bytes, size_t count);
   void QueueComPort(uint8_t command, const uint8_t* value, size_t count);
   bool Flush();
+  bool ClaimServerPort();
   void QueueLineSettings(const LineSettings& settings, bool all);
   void Reset();
 
@@ -71,6 +72,9 @@ class NetworkPort : public SerialPort {
 
   RxState rx_state_ = RxState::kData;
   uint8_t rx_verb_ = 0;
+  uint8_t rx_sub_[2] = {};  // the option and command of the subnegotiation being read
+  uint8_t rx_sub_len_ = 0;
+  bool port_claimed_ = false;  // the server has answered a COM port command
   uint8_t rx_[4096] = {};  // received data, Telnet commands taken out
   uint32_t rx_start_ = 0;
   uint32_t rx_end_ = 0;

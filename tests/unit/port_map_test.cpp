@@ -25,6 +25,8 @@ class FakeSocket : public StreamSocket {
   bool resolves = true;
   ConnectResult connect_result = ConnectResult::kConnected;
   bool send_ok = true;
+  // The server's COM port option answers each command (SET-BAUDRATE echoed as code 101).
+  bool com_port_answers = true;
   bool lost_when_empty = false;  // once the chunks are taken, the far end has closed
   bool lost_after_send = false;  // the same, once anything was sent
   std::deque<std::string> incoming;
@@ -56,6 +58,9 @@ class FakeSocket : public StreamSocket {
     if (!connected || !send_ok) return false;
     std::string bytes(static_cast<const char*>(data), count);
     sent.push_back(bytes);
+    if (com_port_answers && bytes.find("\xff\xfa\x2c\x01") != std::string::npos) {
+      incoming.push_back(std::string("\xff\xfa\x2c\x65\x00\x00\x25\x80\xff\xf0", 10));
+    }
     if (bytes.find('\x1b') != std::string::npos && !answer.empty()) incoming.push_back(answer);
     return true;
   }
@@ -259,28 +264,46 @@ TEST_F(NetworkLink, RawTcpConnectsPerExchangeAndSendsTheFrameAsItIs) {
 TEST_F(NetworkLink, Rfc2217NegotiatesSetsTheLineAndEscapes255) {
   Map("COM3", "rfc2217://127.0.0.1:2217");
   ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
-  EXPECT_TRUE(socket.sent.empty());  // the port test sends nothing
-  // The server's answers, a notification and an offer of its own come before the reply; a 255
-  // in the reply arrives doubled.
-  socket.answer = Bytes({255, 253, 0, 255, 251, 0, 255, 253, 44, 255, 250, 44, 107, 0x10, 255,
-                         240, 255, 253, 1, 255, 255});
-  EXPECT_EQ(ecf_Propaganda("\xff"), 255);
-  const std::string expected_first =
-      Bytes({255, 251, 0, 255, 253, 0, 255, 251, 44}) +                    // binary, COM port
-      Bytes({255, 250, 44, 1, 0, 0, 0x25, 0x80, 255, 240}) +               // 9600 baud
+  // Every connection opens with binary mode, the COM port option and the line: 9600 8N1 with CTS
+  // flow, sent at once; the server's answer shows the port ours.
+  const std::string opening =
+      Bytes({255, 251, 0, 255, 253, 0, 255, 251, 44}) +                      // binary, COM port
+      Bytes({255, 250, 44, 1, 0, 0, 0x25, 0x80, 255, 240}) +                 // 9600 baud
       Bytes({255, 250, 44, 2, 8, 255, 240, 255, 250, 44, 3, 1, 255, 240}) +  // 8 bits, no parity
-      Bytes({255, 250, 44, 4, 1, 255, 240, 255, 250, 44, 5, 3, 255, 240}) +  // 1 stop, CTS flow
-      Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2, 255, 240}) +  // purges
-      "\x1b" "f12" + Bytes({255, 255});
-  ASSERT_EQ(socket.sent.size(), 1u);
-  EXPECT_EQ(socket.sent[0].substr(0, expected_first.size()), expected_first);
-  // A frame without CTS flow switches it off; the refusal of the server's ECHO goes out with it.
+      Bytes({255, 250, 44, 4, 1, 255, 240, 255, 250, 44, 5, 3, 255, 240});   // 1 stop, CTS flow
+  EXPECT_EQ(socket.sent, std::vector<std::string>{opening});  // the port test
+  socket.sent.clear();
+  // The server's offers and a notification come before the reply; a 255 in the reply is doubled.
+  socket.answer = Bytes({255, 251, 1, 255, 250, 44, 107, 0x10, 255, 240, 255, 255});
+  EXPECT_EQ(ecf_Propaganda("\xff"), 255);
+  ASSERT_EQ(socket.sent.size(), 2u);
+  EXPECT_EQ(socket.sent[0], opening);
+  EXPECT_EQ(socket.sent[1], Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2, 255, 240}) +
+                                "\x1b" "f12" + Bytes({255, 255}) + std::string(159, ' '));
+  // A frame without CTS flow switches it off for its write.
   socket.answer = "!";
   socket.sent.clear();
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
-  const std::string all = socket.AllSent();
-  EXPECT_NE(all.find(Bytes({255, 250, 44, 5, 1, 255, 240})), std::string::npos);
-  EXPECT_EQ(all.find(Bytes({255, 252, 1})), std::string::npos);  // a new connection: no echo
+  ASSERT_EQ(socket.sent.size(), 2u);
+  EXPECT_EQ(socket.sent[1].substr(0, 21),
+            Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2, 255, 240, 255, 250, 44, 5,
+                   1, 255, 240}));
+}
+
+TEST_F(NetworkLink, ATelnetServerThatNeverAnswersTheComPortOptionHoldsNoPortForUs) {
+  Map("COM3", "rfc2217://127.0.0.1:2217");
+  // A server whose port another client holds: text, then it hangs up.
+  socket.com_port_answers = false;
+  socket.incoming = {Bytes({255, 253, 44}) + "Port already in use\r\n"};
+  socket.lost_when_empty = true;
+  EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED);
+  // One that neither answers nor hangs up: refused after the connect time.
+  socket.incoming.clear();
+  socket.lost_when_empty = false;
+  const uint64_t start = socket.now;
+  EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED);
+  EXPECT_EQ(socket.now - start, kConnectTimeoutMs);
+  EXPECT_EQ(socket.connects, socket.closes);
 }
 
 TEST_F(NetworkLink, ConnectFailuresGive3AndLeaveTheDriverClosed) {
