@@ -67,36 +67,43 @@ bool NetworkPort::Open(const char* device) {
   (void)device;
   StreamSocket* socket = Socket();
   if (open_ || !configured_ || socket == nullptr) return false;
-  Reset();
-  last_connect_ = socket->Connect(address_, kConnectTimeoutMs);
-  if (last_connect_ != ConnectResult::kConnected) return false;
-  open_ = true;
-  // The line as the driver always opens it: 9600 baud, 8N1, CTS flow on.
-  settings_ = LineSettings{9600, 8, 0, 0, false, true};
-  if (Rfc2217() && !ClaimServerPort()) {
+  const uint64_t end = socket->NowMs() + kConnectTimeoutMs;
+  for (uint32_t attempt = 0; attempt < kConnectTimeoutMs / kRetryMs; ++attempt) {
+    Reset();
+    last_connect_ = socket->Connect(address_, kConnectTimeoutMs);
+    if (last_connect_ != ConnectResult::kConnected) return false;
+    open_ = true;
+    // The line as the driver always opens it: 9600 baud, 8N1, CTS flow on.
+    settings_ = LineSettings{9600, 8, 0, 0, false, true};
+    if (!Rfc2217()) return true;
+    const ClaimResult claim = ClaimServerPort(end);
+    if (claim == ClaimResult::kClaimed) return true;
     Close();
     last_connect_ = ConnectResult::kRefused;
-    return false;
+    // A server still letting the last connection go (the driver's own, closed a moment ago)
+    // refuses for a few milliseconds: try again, up to the connect time.
+    if (claim == ClaimResult::kSilent || socket->NowMs() >= end) return false;
+    Clock* clock = ActivePlatform().clock;
+    if (clock != nullptr) clock->SleepMs(kRetryMs);
   }
-  return true;
+  return false;
 }
 
 // A server whose port another client holds still takes the connection, then says so in text and
 // hangs up. What tells the port ours is the server's first COM port answer: sent with the line
 // settings, which go out at once, it comes back before any byte the printer could send. Whatever
 // comes before it is no printer's and is dropped.
-bool NetworkPort::ClaimServerPort() {
+NetworkPort::ClaimResult NetworkPort::ClaimServerPort(uint64_t end) {
   QueueControl(kGreeting, sizeof(kGreeting));
   QueueLineSettings(settings_, true);
   settings_sent_ = true;
-  if (!Flush()) return false;
+  if (!Flush()) return ClaimResult::kHungUp;
   StreamSocket* socket = Socket();
-  const uint64_t end = socket->NowMs() + kConnectTimeoutMs;
   for (uint64_t now = socket->NowMs(); !port_claimed_ && now < end; now = socket->NowMs()) {
-    if (!Fill(static_cast<uint32_t>(end - now))) break;
+    if (!Fill(static_cast<uint32_t>(end - now))) return ClaimResult::kHungUp;
   }
   rx_start_ = rx_end_ = 0;
-  return port_claimed_;
+  return port_claimed_ ? ClaimResult::kClaimed : ClaimResult::kSilent;
 }
 
 void NetworkPort::Close() {

@@ -17,6 +17,8 @@ namespace tamrisk {
 
 // How long a connection attempt may take before the port counts as not there.
 constexpr uint32_t kConnectTimeoutMs = 3000;
+// The pause before connecting again to a Telnet server that said its port is busy.
+constexpr uint32_t kRetryMs = 10;
 
 class NetworkPort : public SerialPort {
  public:
@@ -55,7 +57,8 @@ class NetworkPort : public SerialPort {
   void QueueControl(const uint8_t* bytes, size_t count);
   void QueueComPort(uint8_t command, const uint8_t* value, size_t count);
   bool Flush();
-  bool ClaimServerPort();
+  enum class ClaimResult { kClaimed, kHungUp, kSilent };
+  ClaimResult ClaimServerPort(uint64_t end);
   void QueueLineSettings(const LineSettings& settings, bool all);
   void Reset();
 

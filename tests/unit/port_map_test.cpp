@@ -297,12 +297,18 @@ TEST_F(NetworkLink, ATelnetServerThatNeverAnswersTheComPortOptionHoldsNoPortForU
   socket.incoming = {Bytes({255, 253, 44}) + "Port already in use\r\n"};
   socket.lost_when_empty = true;
   EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED);
+  // Tried again, pausing between tries, for as long as a connection may take.
+  EXPECT_GT(socket.connects, 100);
+  EXPECT_LE(socket.connects, static_cast<int>(kConnectTimeoutMs / kRetryMs));
+  EXPECT_GE(os.clock.sleeps, socket.connects - 1);
   // One that neither answers nor hangs up: refused after the connect time.
   socket.incoming.clear();
   socket.lost_when_empty = false;
   const uint64_t start = socket.now;
+  const int connects = socket.connects;
   EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED);
   EXPECT_EQ(socket.now - start, kConnectTimeoutMs);
+  EXPECT_EQ(socket.connects, connects + 1);
   EXPECT_EQ(socket.connects, socket.closes);
 }
 

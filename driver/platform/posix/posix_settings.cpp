@@ -373,7 +373,8 @@ class PosixSettings : public SettingsStore {
     if (!files_.StatePath(kFileName, file, sizeof(file))) return kSettingsAccessDenied;
     std::string data;
     if (const long code = ReadFile(file, &data)) return code;
-    const Section* section = Parse(data).Find(path);
+    Contents contents = Parse(data);
+    const Section* section = contents.Find(path);
     if (section == nullptr) return kSettingsNotFound;
     *key = AddKey(file, section->path);
     return 0;
