@@ -174,6 +174,7 @@ class Win32Clock : public Clock {
 // settings_store.cpp and profile_reader.cpp.
 SettingsStore* Win32SettingsStore();
 ProfileReader* Win32ProfileReader();
+StreamSocket* Win32StreamSocket();
 
 Platform SystemPlatform() {
   // Created once and never destroyed: the driver's state outlives every export call, and the
@@ -189,6 +190,7 @@ Platform SystemPlatform() {
   p.clock = clock;
   p.settings = Win32SettingsStore();
   p.profile = Win32ProfileReader();
+  p.socket = Win32StreamSocket();
   p.fiscal_library = "Norrivel.DLL";
   return p;
 }
