@@ -10,6 +10,8 @@ packages=(
   python3 fp-compiler mono-mcs mono-runtime pkgconf dpkg-dev
   # The console's window test: a virtual X server, typing and clicking, screenshots.
   xvfb xdotool x11-apps netpbm
+  # The network link's tests: a serial device server in front of the simulated printer.
+  ser2net
   # Fuzzing with libFuzzer (scripts/fuzz.sh).
   clang libclang-rt-dev
 )
