@@ -64,6 +64,7 @@ raw=$(free_port) telnet=$(free_port) closed=$(free_port)
 
 # start_sim OPTION...: a new simulated printer; sets pty.
 start_sim() {
+  rm -f "$run/sim.out"  # the path of the printer before must not pass for this one's
   "$ecfsim" --record "$run/frames.hex" "$@" >"$run/sim.out" 2>"$run/sim.err" &
   sim_pid=$!
   local i
