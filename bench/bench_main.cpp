@@ -587,15 +587,18 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
   usleep(100000);
 
   const std::string n = std::to_string(std::max(20, o.exchanges / 10));
+  // The bare exchange goes to the same accepter as the driver: two accepters in front of one
+  // device refuse each other's clients while either is letting its last connection go.
   const struct {
     const char* name;
     const char* mode;
-  } kModes[] = {{"COM5", "raw TCP"}, {"COM6", "RFC 2217"}};
+    int bare_port;
+  } kModes[] = {{"COM5", "raw TCP", raw}, {"COM6", "RFC 2217", -telnet}};
   for (const auto& m : kModes) {
     std::vector<double> ratio, driver, bare;
     long allocations = 0;
     for (int round = 0; round < o.rounds; ++round) {
-      ChildResult r = Run({o.peer, "netmix", o.library, m.name, std::to_string(raw), n, "10"});
+      ChildResult r = Run({o.peer, "netmix", o.library, m.name, std::to_string(m.bare_port), n, "10"});
       if (!r.ok) continue;
       driver.push_back(r.values["us"]);
       bare.push_back(r.values["bare_us"]);

@@ -18,7 +18,9 @@
 //                                                sends through a serial device server, against
 //                                                the bare TCP exchange with the same server on
 //                                                127.0.0.1:PORT (connect, write, read a byte,
-//                                                close), N of each in turns of BLOCK
+//                                                close; -PORT: a Telnet accepter, whose
+//                                                commands are skipped), N of each in turns
+//                                                of BLOCK
 //
 // The driver is loaded with dlopen, so the bare exchange runs in the same program without it.
 // Prints "key value" lines. Heap allocations are counted by replacing malloc and its kin (the
@@ -169,7 +171,8 @@ int Receipt(const Driver& d, int* failures) {
 
 // The bare network exchange: what a program without the driver does to ask a printer behind a
 // raw TCP server for its status.
-bool TcpBareExchange(int port) {
+// Through a Telnet accepter the reply is the first byte that is no Telnet command.
+bool TcpBareExchange(int port, bool telnet) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   const int on = 1;
@@ -179,10 +182,21 @@ bool TcpBareExchange(int port) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<uint16_t>(port));
   char reply = 0;
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-                  write(fd, "\x1b" "f00", 4) == 4 && read(fd, &reply, 1) == 1 && reply == '!';
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+            write(fd, "\x1b" "f00", 4) == 4;
+  // Telnet: 0 data, 1 after IAC, 2 the option of a request, 3 in a subnegotiation, 4 IAC in it.
+  int state = 0;
+  while (ok && read(fd, &reply, 1) == 1) {
+    const unsigned char b = static_cast<unsigned char>(reply);
+    if (!telnet || (state == 0 && b != 255) || (state == 1 && b == 255)) break;
+    if (state == 0) state = 1;
+    else if (state == 1) state = b == 250 ? 3 : b >= 251 ? 2 : 0;
+    else if (state == 2) state = 0;
+    else if (state == 3) state = b == 255 ? 4 : 3;
+    else state = b == 240 ? 0 : 3;
+  }
   close(fd);
-  return ok;
+  return ok && reply == '!';
 }
 
 int Usage() {
@@ -288,12 +302,14 @@ int main(int argc, char** argv) {
   }
 
   if (std::strcmp(mode, "netmix") == 0 && argc == 7) {
-    const int port = std::atoi(argv[4]);
+    // A negative port is a Telnet accepter's.
+    const bool telnet = std::atoi(argv[4]) < 0;
+    const int port = std::abs(std::atoi(argv[4]));
     const int n = std::atoi(argv[5]);
     const int block = std::max(1, std::atoi(argv[6]));
     if (!d.Open(device, false)) return 1;
     d.status();
-    TcpBareExchange(port);
+    TcpBareExchange(port, telnet);
     double seconds[2] = {0, 0};
     int failures = 0;
     const long allocations = g_allocations;
@@ -302,7 +318,7 @@ int main(int argc, char** argv) {
       for (int kind = 0; kind < 2; ++kind) {
         const double start = Now();
         for (int i = 0; i < count; ++i) {
-          failures += (kind == 0 ? TcpBareExchange(port) : d.status() == 33) ? 0 : 1;
+          failures += (kind == 0 ? TcpBareExchange(port, telnet) : d.status() == 33) ? 0 : 1;
         }
         seconds[kind] += Now() - start;
       }

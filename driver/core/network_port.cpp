@@ -15,6 +15,7 @@ constexpr uint8_t kWont = 252;
 constexpr uint8_t kWill = 251;
 constexpr uint8_t kSb = 250;
 constexpr uint8_t kSe = 240;
+constexpr uint8_t kNopCommand = 241;
 constexpr uint8_t kBinary = 0;
 constexpr uint8_t kComPort = 44;
 
@@ -36,6 +37,7 @@ constexpr uint8_t kServerAnswers = 100;  // the server's codes are the client's 
 // commands go out with the first data, without waiting for the answers: a server reads the
 // stream in order, and one round trip less per command is what keeps the link as fast as a
 // bare exchange.
+constexpr uint8_t kNop[] = {kIac, kNopCommand};
 constexpr uint8_t kGreeting[] = {kIac, kWill, kBinary, kIac, kDo, kBinary, kIac, kWill, kComPort};
 
 }  // namespace
@@ -255,7 +257,16 @@ bool NetworkPort::Fill(uint32_t wait_ms) {
     return false;
   }
   if (Rfc2217()) {
+    const uint32_t data_before = rx_end_;
     Decode(raw_, got);
+    // Commands alone (the server's answers) leave the server waiting for their acknowledgement
+    // before it sends its next small segment, the printer's reply among them, and this side
+    // delays that acknowledgement (40 to 200 ms) while it has nothing to send. A reply or a
+    // no-operation sent at once carries it.
+    if (got > 0 && rx_end_ == data_before) {
+      if (control_len_ == 0) QueueControl(kNop, sizeof(kNop));
+      if (!Flush()) return false;
+    }
   } else {
     std::memcpy(rx_ + rx_end_, raw_, got);
     rx_end_ += got;

@@ -271,21 +271,23 @@ TEST_F(NetworkLink, Rfc2217NegotiatesSetsTheLineAndEscapes255) {
       Bytes({255, 250, 44, 1, 0, 0, 0x25, 0x80, 255, 240}) +                 // 9600 baud
       Bytes({255, 250, 44, 2, 8, 255, 240, 255, 250, 44, 3, 1, 255, 240}) +  // 8 bits, no parity
       Bytes({255, 250, 44, 4, 1, 255, 240, 255, 250, 44, 5, 3, 255, 240});   // 1 stop, CTS flow
-  EXPECT_EQ(socket.sent, std::vector<std::string>{opening});  // the port test
+  // The port test; the server's answer, commands alone, is acknowledged at once by a NOP.
+  const std::string nop = Bytes({255, 241});
+  EXPECT_EQ(socket.sent, (std::vector<std::string>{opening, nop}));
   socket.sent.clear();
   // The server's offers and a notification come before the reply; a 255 in the reply is doubled.
   socket.answer = Bytes({255, 251, 1, 255, 250, 44, 107, 0x10, 255, 240, 255, 255});
   EXPECT_EQ(ecf_Propaganda("\xff"), 255);
-  ASSERT_EQ(socket.sent.size(), 2u);
+  ASSERT_EQ(socket.sent.size(), 3u);
   EXPECT_EQ(socket.sent[0], opening);
-  EXPECT_EQ(socket.sent[1], Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2, 255, 240}) +
+  EXPECT_EQ(socket.sent[2], Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2, 255, 240}) +
                                 "\x1b" "f12" + Bytes({255, 255}) + std::string(159, ' '));
   // A frame without CTS flow switches it off for its write.
   socket.answer = "!";
   socket.sent.clear();
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
-  ASSERT_EQ(socket.sent.size(), 2u);
-  EXPECT_EQ(socket.sent[1].substr(0, 21),
+  ASSERT_EQ(socket.sent.size(), 3u);
+  EXPECT_EQ(socket.sent[2].substr(0, 21),
             Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2, 255, 240, 255, 250, 44, 5,
                    1, 255, 240}));
 }
@@ -413,10 +415,9 @@ TEST(NetworkPortAlone, TelnetCommandsSplitAcrossReceivesAreTakenOutAndAnswered) 
   uint32_t got = 0;
   EXPECT_TRUE(port.Read(buffer, 4, &got));
   EXPECT_EQ(std::string(buffer, got), Bytes({'a', 'b', 255, 'c'}));
-  // The refusal of the option offered (DO ECHO) goes out ahead of the next data.
-  socket.sent.clear();
-  ASSERT_TRUE(port.Write("z", 1, &got));
-  EXPECT_EQ(socket.AllSent().substr(socket.AllSent().size() - 4), Bytes({255, 252, 1, 'z'}));
+  // The refusal of the option offered (DO ECHO) went out at once, as a receive of commands alone
+  // is acknowledged at once.
+  EXPECT_NE(socket.AllSent().find(Bytes({255, 252, 1})), std::string::npos);
 }
 
 }  // namespace
