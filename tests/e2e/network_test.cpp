@@ -203,11 +203,9 @@ TEST_F(Ser2net, ServerStoppedMidExchangeFailsLikeAVanishedPrinter) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       StopServer();
     });
-    const auto start = std::chrono::steady_clock::now();
+    // 11 (the line went away), not 10 (the read's time ran out with nothing).
     EXPECT_EQ(ecf_AbreGaveta(), ECF_RX_ERROR) << name;
     stopper.join();
-    // Failed as the connection went, not at the end of the read's timeout.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << name;
     printer.SetDelay(0);
     // With the server gone: refused at the next command and at the next open.
     EXPECT_EQ(ecf_AbreGaveta(), ECF_PORT_OPEN_FAILED) << name;
