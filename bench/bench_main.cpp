@@ -10,10 +10,14 @@
 // Usage: tamrisk_bench [--rounds R] [--exchanges N] [--peer PATH] [--library PATH]
 //                      [--python PATH --pyserial PATH [--bare-library PATH]] [--strace PATH]
 //                      [--wine32 PATH --wine32-dir DIR | --wine32-missing WHY]
-//                      [--wine PATH --wine-dir DIR] [--skip-report-wait]
+//                      [--wine PATH --wine-dir DIR] [--skip-report-wait] [--only-network]
 // --wine32-dir and --wine-dir hold tamrisk_bench_win.exe and Tamrisk.dll of the i686 and the
 // x86_64 build; WINEPREFIX names a prepared prefix. --wine32-missing: why the i686 line is n/a.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -54,6 +58,7 @@ struct Options {
   std::string wine32_dir;
   std::string wine32_missing;
   bool report_wait = true;
+  bool only_network = false;  // --only-network: the network link's rows alone
 };
 
 struct ChildResult {
@@ -529,6 +534,113 @@ void ReportWaitRow(const Options& o, ecfsim::SimPrinter& printer, const std::str
           Met(!std::isnan(share), share < 1.0)});
 }
 
+// A port on 127.0.0.1 that nothing listens on at the moment.
+int FreeLoopbackPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(a);
+  const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+                  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+  close(fd);
+  return ok ? ntohs(a.sin_port) : 0;
+}
+
+bool AcceptsConnections(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  close(fd);
+  return ok;
+}
+
+// The network link through ser2net on 127.0.0.1 in front of the simulated printer: a status
+// exchange over raw TCP and over RFC 2217 against the bare TCP exchange through the same server,
+// and the 20-item receipt through the server at 9600 baud against its wire time.
+void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& device,
+                 const std::string& dir) {
+  const char* ser2net = "/usr/sbin/ser2net";
+  if (!Executable(ser2net)) {
+    AddRow({"8", "network link through ser2net", "n/a (ser2net missing)", "-", "-", "-", "-"});
+    return;
+  }
+  const int raw = FreeLoopbackPort(), telnet = FreeLoopbackPort();
+  const std::string config = dir + "/ser2net.yaml";
+  std::ofstream(config) << "connection: &raw\n  accepter: tcp,127.0.0.1," << raw
+                        << "\n  connector: serialdev," << device << ",9600n81,local\n"
+                        << "connection: &rfc2217\n  accepter: telnet(rfc2217),tcp,127.0.0.1,"
+                        << telnet << "\n  connector: serialdev," << device << ",9600n81,local\n";
+  std::ofstream(dir + "/settings.ini", std::ios::trunc)
+      << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+      << "Gerar Log=0\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\nCOM5=tcp://127.0.0.1:"
+      << raw << "\nCOM6=rfc2217://127.0.0.1:" << telnet << "\n";
+  const pid_t server = fork();
+  if (server == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(ser2net, "ser2net", "-n", "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 100 && !(AcceptsConnections(raw) && AcceptsConnections(telnet)); ++i) {
+    usleep(50000);
+  }
+  usleep(100000);
+
+  const std::string n = std::to_string(std::max(20, o.exchanges / 10));
+  // The bare exchange goes to the same accepter as the driver: two accepters in front of one
+  // device refuse each other's clients while either is letting its last connection go.
+  const struct {
+    const char* name;
+    const char* mode;
+    int bare_port;
+  } kModes[] = {{"COM5", "raw TCP", raw}, {"COM6", "RFC 2217", -telnet}};
+  for (const auto& m : kModes) {
+    std::vector<double> ratio, driver, bare;
+    long allocations = 0;
+    for (int round = 0; round < o.rounds; ++round) {
+      ChildResult r = Run({o.peer, "netmix", o.library, m.name, std::to_string(m.bare_port), n, "10"});
+      if (!r.ok) continue;
+      driver.push_back(r.values["us"]);
+      bare.push_back(r.values["bare_us"]);
+      ratio.push_back(r.values["us"] / r.values["bare_us"]);
+      allocations += static_cast<long>(r.values["allocations"]);
+    }
+    const double q = Median(ratio);
+    AddRow({"8", std::string("ecf_EstadoImpressora over ") + m.mode + " (ser2net)",
+            Fmt("%.1f us", Median(driver)), "bare TCP exchange " + Fmt("%.1f us", Median(bare)),
+            Fmt("%.3f", q), "<= 1.2", Met(!std::isnan(q), q <= 1.2)});
+    AddRow({"8", std::string("heap allocations per command, ") + m.mode,
+            Fmt("%.0f", static_cast<double>(allocations)), "-", "-", "0", Met(true, allocations == 0)});
+  }
+
+  printer.SetPacing(true);
+  for (const auto& m : kModes) {
+    std::vector<double> ratio;
+    std::vector<double> elapsed, wire;
+    for (int round = 0; round < std::max(1, std::min(o.rounds, 3)); ++round) {
+      const size_t before = printer.FrameCount();
+      ChildResult r = Run({o.peer, "receipt", o.library, m.name, "0"});
+      if (!r.ok || r.values["failures"] != 0) continue;
+      const double w = WireSeconds(printer, before + 1, static_cast<size_t>(r.values["commands"]));
+      elapsed.push_back(r.values["seconds"]);
+      wire.push_back(w);
+      ratio.push_back(r.values["seconds"] / w);
+    }
+    const double q = Median(ratio);
+    AddRow({"8", std::string("20-item receipt over ") + m.mode + " at 9600 baud",
+            Fmt("%.3f s", Median(elapsed)), "wire time " + Fmt("%.3f s", Median(wire)),
+            Fmt("%.4f", q), "<= 1.02", Met(!std::isnan(q), q <= 1.02)});
+  }
+  printer.SetPacing(false);
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+}
+
 void MemoryRows(const Options& o, const ExchangeRounds& e, const std::string& device) {
   ChildResult r = Run({o.peer, "receipt", o.library, device, "1"});
   const long receipt = r.ok ? static_cast<long>(r.values["allocations"] + r.values["traced_allocations"]) : -1;
@@ -624,6 +736,7 @@ int main(int argc, char** argv) {
     else if (a == "--wine32-dir") o.wine32_dir = next();
     else if (a == "--wine32-missing") o.wine32_missing = next();
     else if (a == "--skip-report-wait") o.report_wait = false;
+    else if (a == "--only-network") o.only_network = true;
     else {
       std::fprintf(stderr, "tamrisk_bench: unknown argument %s (see bench/bench_main.cpp)\n",
                    a.c_str());
@@ -651,6 +764,16 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "simulated printer on %s; %d rounds of %d exchanges\n", device.c_str(),
                o.rounds, o.exchanges);
 
+  if (o.only_network) {
+    NetworkRows(o, printer, device, dir);
+    printer.Stop();
+    std::printf("\n");
+    PrintTable();
+    const std::string cmd = "rm -rf '" + dir + "'";
+    (void)!system(cmd.c_str());
+    return 0;
+  }
+
   std::fprintf(stderr, "1, 2: exchanges\n");
   ExchangeRounds e = MeasureExchanges(o, device);
   ExchangeRows(o, e, device, dir);
@@ -664,6 +787,8 @@ int main(int argc, char** argv) {
   MemoryRows(o, e, device);
   std::fprintf(stderr, "7: Wine\n");
   WineRows(o, device);
+  std::fprintf(stderr, "8: network link\n");
+  NetworkRows(o, printer, device, dir);
   printer.Stop();
 
   std::printf("\n");

@@ -14,11 +14,23 @@
 //   bench_peer copy DEVICE FILE                  the bare loop: the same reading copied from the
 //                                                port to FILE as it comes, up to its ETX
 //   bench_peer idle LIBRARY DEVICE FILE SECONDS  ecf_LeECF whose stream stops at once
+//   bench_peer netmix LIBRARY NAME PORT N BLOCK  the driver on a device NAME that the port map
+//                                                sends through a serial device server, against
+//                                                the bare TCP exchange with the same server on
+//                                                127.0.0.1:PORT (connect, write, read a byte,
+//                                                close; -PORT: a Telnet accepter, whose
+//                                                commands are skipped), N of each in turns
+//                                                of BLOCK
 //
 // The driver is loaded with dlopen, so the bare exchange runs in the same program without it.
 // Prints "key value" lines. Heap allocations are counted by replacing malloc and its kin (the
 // process has one thread).
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -157,6 +169,36 @@ int Receipt(const Driver& d, int* failures) {
   return commands;
 }
 
+// The bare network exchange: what a program without the driver does to ask a printer behind a
+// raw TCP server for its status.
+// Through a Telnet accepter the reply is the first byte that is no Telnet command.
+bool TcpBareExchange(int port, bool telnet) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  char reply = 0;
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+            write(fd, "\x1b" "f00", 4) == 4;
+  // Telnet: 0 data, 1 after IAC, 2 the option of a request, 3 in a subnegotiation, 4 IAC in it.
+  int state = 0;
+  while (ok && read(fd, &reply, 1) == 1) {
+    const unsigned char b = static_cast<unsigned char>(reply);
+    if (!telnet || (state == 0 && b != 255) || (state == 1 && b == 255)) break;
+    if (state == 0) state = 1;
+    else if (state == 1) state = b == 250 ? 3 : b >= 251 ? 2 : 0;
+    else if (state == 2) state = 0;
+    else if (state == 3) state = b == 255 ? 4 : 3;
+    else state = b == 240 ? 0 : 3;
+  }
+  close(fd);
+  return ok && reply == '!';
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: see the comment at the top of bench/bench_peer.cpp\n");
   return 2;
@@ -255,6 +297,34 @@ int main(int argc, char** argv) {
     std::printf("bare_us %.3f\nus %.3f\ntraced_us %.3f\nallocations %ld\nfailures %d\n",
                 seconds[0] * 1e6 / n, seconds[1] * 1e6 / n, seconds[2] * 1e6 / n,
                 g_allocations - allocations, failures);
+    d.finish();
+    return failures == 0 ? 0 : 1;
+  }
+
+  if (std::strcmp(mode, "netmix") == 0 && argc == 7) {
+    // A negative port is a Telnet accepter's.
+    const bool telnet = std::atoi(argv[4]) < 0;
+    const int port = std::abs(std::atoi(argv[4]));
+    const int n = std::atoi(argv[5]);
+    const int block = std::max(1, std::atoi(argv[6]));
+    if (!d.Open(device, false)) return 1;
+    d.status();
+    TcpBareExchange(port, telnet);
+    double seconds[2] = {0, 0};
+    int failures = 0;
+    const long allocations = g_allocations;
+    for (int done = 0; done < n; done += block) {
+      const int count = std::min(block, n - done);
+      for (int kind = 0; kind < 2; ++kind) {
+        const double start = Now();
+        for (int i = 0; i < count; ++i) {
+          failures += (kind == 0 ? TcpBareExchange(port, telnet) : d.status() == 33) ? 0 : 1;
+        }
+        seconds[kind] += Now() - start;
+      }
+    }
+    std::printf("bare_us %.3f\nus %.3f\nallocations %ld\nfailures %d\n", seconds[0] * 1e6 / n,
+                seconds[1] * 1e6 / n, g_allocations - allocations, failures);
     d.finish();
     return failures == 0 ? 0 : 1;
   }

@@ -12,6 +12,8 @@ packages=(
   lintian
   # The console's window test: a virtual X server, typing and clicking, screenshots.
   xvfb xdotool x11-apps netpbm
+  # The network link's tests: a serial device server in front of the simulated printer.
+  ser2net
   # Fuzzing with libFuzzer (scripts/fuzz.sh).
   clang libclang-rt-dev
   # The Java binding (JNA on OpenJDK) and the Node.js one (koffi, installed by npm ci).

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/fiscal_library.h"
+#include "core/network_port.h"
+#include "core/port_map.h"
 #include "core/registry_settings.h"
 #include "core/serial.h"
 #include "core/trace_log.h"
@@ -30,6 +32,43 @@ int TestSerialPort(const char* device) {
   SERIAL& serial = DriverSerial();
   if (!serial.Open(device, kBaud, kChannelLimit, kChannelLimit)) return MapSerialError();
   if (!serial.Close()) return MapSerialError();
+  return 0;
+}
+
+// Why the port map's entry for device cannot be used: written whatever the trace switch says, as
+// the other events of the stored settings are, since it is the settings that need mending.
+void TracePortMapError(const char* device, const char* text, const char* why) {
+  char line[kDeviceSize + kPortPathSize + 80];
+  std::snprintf(line, sizeof(line), "%s=%s: %s", device, text, why);
+  const TracePiece piece = {line, 0};
+  WriteTraceEvent("\nMapa de Portas [%.8s %03dms] - ", &piece, 1);
+}
+
+// Looks the device name up in the port map and sets the serial link's port for it: the mapped
+// device path, the network port, or (no entry) the port of that name as ever. Returns 0, or the
+// result of an entry that cannot be used: 3, as for a port that cannot be opened.
+int ChoosePort(DriverState& s) {
+  SERIAL& serial = DriverSerial();
+  serial.UsePort(nullptr);
+  PortTarget target;
+  const char* why = "";
+  switch (LookUpPortMap(s.device, s.port_path, sizeof(s.port_path), &target, &why)) {
+    case MapLookup::kNotMapped:
+      s.port_path[0] = '\0';
+      return 0;
+    case MapLookup::kBad:
+      TracePortMapError(s.device, s.port_path, why);
+      s.port_path[0] = '\0';
+      return MapChannelError(kChanOpenFailed);
+    case MapLookup::kMapped:
+      break;
+  }
+  if (target.kind == PortKind::kDevice) return 0;
+  if (!DriverNetworkPort().Configure(target)) {
+    TracePortMapError(s.device, s.port_path, "host desconhecido");
+    return MapChannelError(kChanOpenFailed);
+  }
+  serial.UsePort(&DriverNetworkPort());
   return 0;
 }
 
@@ -101,9 +140,13 @@ int TAMRISK_CALL ecf_InicializaDLL(const char* device) {
 
   if (answer == kRefused) return MapChannelError(kChanCtsTimeout);
   s.link = IsLibraryAnswer(answer) ? LinkMode::kLibrary : LinkMode::kSerial;
-  if (answer == kShortSerialName) ShortenDeviceName(s.device);
+  s.port_path[0] = '\0';
   if (s.link == LinkMode::kSerial) {
-    int failure = TestSerialPort(s.device);
+    // The map is read for the name as the caller gave it; a mapped name is never cut.
+    int failure = ChoosePort(s);
+    if (failure != 0) return failure;
+    if (answer == kShortSerialName && s.port_path[0] == '\0') ShortenDeviceName(s.device);
+    failure = TestSerialPort(PortToOpen(s));
     if (failure != 0) return failure;
   }
   TraceDevice("\necf_InicializaDLL [%.8s %03dms] - ", s.device);

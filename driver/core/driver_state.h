@@ -9,6 +9,7 @@ namespace tamrisk {
 enum class LinkMode : uint8_t { kSerial = 0, kLibrary = 1 };
 
 constexpr int kDeviceSize = 30;  // a device name of at most 29 characters and its zero
+constexpr int kPortPathSize = 256;  // what a device name stands for in the port map, and its zero
 
 // Every field belongs to the thread that holds the exports' lock (ExclusiveCall), but for the two
 // that ecf_LogSerial and ecf_ProximoTimeout change without it, while a long command may be running.
@@ -19,7 +20,15 @@ struct DriverState {
   void* library = nullptr;   // the fiscal connection library, when loaded
   char device[kDeviceSize] = {};
   LinkMode link = LinkMode::kSerial;
+  // The port map's entry for device, when it has one (empty text when not): what the serial
+  // link opens in its place.
+  char port_path[kPortPathSize] = {};
 };
+
+// What the serial link opens: the device's entry in the port map, or the device itself.
+inline const char* PortToOpen(const DriverState& s) {
+  return s.port_path[0] != '\0' ? s.port_path : s.device;
+}
 
 DriverState& State();
 

@@ -55,6 +55,10 @@ class SERIAL {
   // Waits without spinning until the receive queue holds bytes or max_ms pass; 1 when it does.
   int WaitForInput(uint32_t max_ms);
 
+  // The port that the following opens use: port, or the active platform's when null. A port
+  // open at the time stays in use until it is closed.
+  void UsePort(SerialPort* port) { port_ = port; }
+
   bool is_open() const { return handle_ != nullptr; }
 
  private:

@@ -98,7 +98,7 @@ int Transact(int send_len, int reply_len, int timeout_s, bool cts_flow, bool clo
     return MapChannelError(kChanBufferTooSmall);
   }
   bool serial = s.link == LinkMode::kSerial;
-  if (serial && !DriverSerial().Open(s.device, kBaud, kChannelLimit, kChannelLimit)) {
+  if (serial && !DriverSerial().Open(PortToOpen(s), kBaud, kChannelLimit, kChannelLimit)) {
     return MapSerialError();
   }
   std::memcpy(g_reply_buffer, g_command_frame, static_cast<size_t>(send_len));

@@ -183,6 +183,14 @@ class SettingsStore {
   virtual long CloseKey(SettingsKey key) = 0;
   // Closes the machine's root itself, after its keys.
   virtual long CloseRoot() = 0;
+  // Opens an existing key for querying values only, never creating it: path is the key's path
+  // below "Software", its levels joined with '\\'. kSettingsNotFound when there is no such key;
+  // a store that keeps no other keys than the trace switch's has none.
+  virtual long OpenKeyForReading(const char* path, SettingsKey* key) {
+    (void)path;
+    if (key != nullptr) *key = 0;
+    return kSettingsNotFound;
+  }
   // The system's message text for an error code, ending in its own line end; false when the
   // system has none.
   virtual bool MessageText(long code, char* out, size_t size) = 0;
@@ -200,6 +208,35 @@ class ProfileReader {
                              char* out, uint32_t size, const char* path) = 0;
 };
 
+// A network address as the system's sockets take it (an IPv4 or IPv6 socket address).
+struct NetAddress {
+  alignas(8) uint8_t bytes[128] = {};
+  uint32_t length = 0;
+};
+
+// Outcome of a connection attempt.
+enum class ConnectResult { kConnected, kRefused, kUnreachable, kTimedOut, kFailed };
+
+// One TCP connection at a time, for a serial link carried over the network. Nothing but Resolve
+// allocates, so that connecting, exchanging and closing stay off the heap on the command path.
+class StreamSocket {
+ public:
+  virtual ~StreamSocket() = default;
+  // Looks a host name or numeric address up; false when it names no address.
+  virtual bool Resolve(const char* host, uint16_t port, NetAddress* address) = 0;
+  // Connects within timeout_ms, closing any connection held before; sends go out at once
+  // (no coalescing delay).
+  virtual ConnectResult Connect(const NetAddress& address, uint32_t timeout_ms) = 0;
+  virtual void Close() = 0;
+  // Sends all count bytes; false when the connection is lost.
+  virtual bool Send(const void* data, uint32_t count) = 0;
+  // Waits up to wait_ms for bytes, then takes those that are there, up to count; *got is 0 when
+  // none came in time. False when the far end closed the connection or it was lost.
+  virtual bool Receive(void* data, uint32_t count, uint32_t* got, uint32_t wait_ms) = 0;
+  // Milliseconds of a clock that never steps back, for the deadlines of reads.
+  virtual uint64_t NowMs() = 0;
+};
+
 struct Platform {
   SerialPort* serial = nullptr;
   ModuleLoader* modules = nullptr;
@@ -207,6 +244,7 @@ struct Platform {
   Clock* clock = nullptr;
   SettingsStore* settings = nullptr;
   ProfileReader* profile = nullptr;
+  StreamSocket* socket = nullptr;  // the network link's connection
   // File name of the fiscal connection library as this platform loads it.
   const char* fiscal_library = nullptr;
 };

@@ -286,6 +286,17 @@ long FakeSettingsStore::CloseKey(SettingsKey key) {
   return it == open_.end() ? 6 : 0;
 }
 
+long FakeSettingsStore::OpenKeyForReading(const char* path, SettingsKey* key) {
+  *key = 0;
+  // Kept out of `calls`, which follow the trace switch's accesses.
+  auto failing = fail.find(std::string("OpenKeyForReading ") + path);
+  if (failing != fail.end()) return failing->second;
+  if (keys.count(path) == 0) return kSettingsNotFound;
+  open_[next_] = path;
+  *key = next_++;
+  return 0;
+}
+
 long FakeSettingsStore::CloseRoot() { return Fails("CloseRoot"); }
 
 bool FakeSettingsStore::MessageText(long code, char* out, size_t size) {

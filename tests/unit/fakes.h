@@ -263,6 +263,8 @@ class FakeSettingsStore : public SettingsStore {
   long SetValue(SettingsKey key, const char* name, const char* text) override;
   long CloseKey(SettingsKey key) override;
   long CloseRoot() override;
+  // Opens an existing key of `keys` ("OpenKeyForReading <path>" in `fail`; not in `calls`).
+  long OpenKeyForReading(const char* path, SettingsKey* key) override;
   // "Text of error N." and a CR LF line end.
   bool MessageText(long code, char* out, size_t size) override;
 

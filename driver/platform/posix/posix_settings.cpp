@@ -457,6 +457,21 @@ class PosixSettings : public SettingsStore {
     return kSettingsNotFound;
   }
 
+  // Reads the file once to see that the key's section is there; writes nothing.
+  long OpenKeyForReading(const char* path, SettingsKey* key) override {
+    if (key == nullptr || path == nullptr) return kInvalidParameter;
+    *key = 0;
+    char file[1024];
+    if (!files_.StatePath(kFileName, file, sizeof(file))) return kSettingsAccessDenied;
+    std::string data;
+    if (const long code = ReadFile(file, &data)) return code;
+    Contents contents = Parse(data);
+    const Section* section = contents.Find(path);
+    if (section == nullptr) return kSettingsNotFound;
+    *key = AddKey(file, section->path);
+    return 0;
+  }
+
   long SetValue(SettingsKey key, const char* name, const char* text) override {
     OpenKey open_key;
     if (!Lookup(key, &open_key)) return kInvalidHandle;

@@ -7,6 +7,7 @@
 
 #include "platform/posix/posix_platform.h"
 #include "platform/posix/posix_serial.h"
+#include "platform/posix/posix_socket.h"
 
 namespace tamrisk {
 
@@ -89,6 +90,7 @@ Platform SystemPlatform() {
   static PosixModuleLoader* modules = Immortal<PosixModuleLoader>();
   static PosixFileSystem* files = Immortal<PosixFileSystem>();
   static PosixClock* clock = Immortal<PosixClock>();
+  static PosixSocket* socket = Immortal<PosixSocket>();
   Platform platform;
   platform.serial = serial;
   platform.modules = modules;
@@ -96,6 +98,7 @@ Platform SystemPlatform() {
   platform.clock = clock;
   platform.settings = PosixSettingsStore();
   platform.profile = PosixProfileReader();
+  platform.socket = socket;
   platform.fiscal_library = "libnorrivel.so";
   return platform;
 }

@@ -2,6 +2,7 @@
 // call is one registry call; its result is the registry's own error code.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -58,6 +59,19 @@ class RegistrySettings : public SettingsStore {
   long CloseKey(SettingsKey key) override { return RegCloseKey(AsKey(key)); }
 
   long CloseRoot() override { return RegCloseKey(HKEY_LOCAL_MACHINE); }
+
+  // Read rights only, so that the port map can be read where the trace switch cannot be stored.
+  long OpenKeyForReading(const char* path, SettingsKey* key) override {
+    if (key == nullptr || path == nullptr) return ERROR_INVALID_PARAMETER;
+    *key = 0;
+    char full[512];
+    const int length = std::snprintf(full, sizeof(full), "Software\\%s", path);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof(full)) return ERROR_FILE_NOT_FOUND;
+    HKEY opened = nullptr;
+    const LONG code = RegOpenKeyExA(HKEY_LOCAL_MACHINE, full, 0, KEY_QUERY_VALUE, &opened);
+    if (code == ERROR_SUCCESS) *key = OfKey(opened);
+    return code;
+  }
 
   // The system's text in the user's default language; no insert arguments are passed, so any
   // %1 of a text stays as it is.

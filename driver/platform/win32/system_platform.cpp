@@ -246,6 +246,7 @@ void UnlockDriverCalls() { LeaveCriticalSection(&g_driver_calls.section); }
 // settings_store.cpp and profile_reader.cpp.
 SettingsStore* Win32SettingsStore();
 ProfileReader* Win32ProfileReader();
+StreamSocket* Win32StreamSocket();
 
 Platform SystemPlatform() {
   // Created once and never destroyed: the driver's state outlives every export call, and the
@@ -261,6 +262,7 @@ Platform SystemPlatform() {
   p.clock = clock;
   p.settings = Win32SettingsStore();
   p.profile = Win32ProfileReader();
+  p.socket = Win32StreamSocket();
   p.fiscal_library = "Norrivel.DLL";
   return p;
 }

@@ -1,0 +1,407 @@
+#include "core/network_port.h"
+
+#include <cstring>
+#include <new>
+
+namespace tamrisk {
+
+namespace {
+
+// Telnet (RFC 854, 856) and its COM port control option (RFC 2217).
+constexpr uint8_t kIac = 255;
+constexpr uint8_t kDont = 254;
+constexpr uint8_t kDo = 253;
+constexpr uint8_t kWont = 252;
+constexpr uint8_t kWill = 251;
+constexpr uint8_t kSb = 250;
+constexpr uint8_t kSe = 240;
+constexpr uint8_t kNopCommand = 241;
+constexpr uint8_t kBinary = 0;
+constexpr uint8_t kComPort = 44;
+
+constexpr uint8_t kSetBaudRate = 1;
+constexpr uint8_t kSetDataSize = 2;
+constexpr uint8_t kSetParity = 3;
+constexpr uint8_t kSetStopSize = 4;
+constexpr uint8_t kSetControl = 5;
+constexpr uint8_t kPurgeData = 12;
+constexpr uint8_t kParityNone = 1;
+constexpr uint8_t kStopOne = 1;
+constexpr uint8_t kFlowNone = 1;
+constexpr uint8_t kFlowHardware = 3;
+constexpr uint8_t kPurgeServerReceive = 1;
+constexpr uint8_t kPurgeServerTransmit = 2;
+constexpr uint8_t kServerAnswers = 100;  // the server's codes are the client's plus 100
+
+// What the client asks for at once on connecting: binary both ways and the COM port option. The
+// commands go out with the first data, without waiting for the answers: a server reads the
+// stream in order, and one round trip less per command is what keeps the link as fast as a
+// bare exchange.
+constexpr uint8_t kNop[] = {kIac, kNopCommand};
+constexpr uint8_t kGreeting[] = {kIac, kWill, kBinary, kIac, kDo, kBinary, kIac, kWill, kComPort};
+
+}  // namespace
+
+StreamSocket* NetworkPort::Socket() const {
+  return socket_ != nullptr ? socket_ : ActivePlatform().socket;
+}
+
+bool NetworkPort::Configure(const PortTarget& target) {
+  configured_ = false;
+  if (target.kind == PortKind::kDevice || Socket() == nullptr) return false;
+  kind_ = target.kind;
+  configured_ = Socket()->Resolve(target.host, target.port, &address_);
+  return configured_;
+}
+
+void NetworkPort::Reset() {
+  open_ = false;
+  lost_ = false;
+  settings_sent_ = false;
+  port_claimed_ = false;
+  rx_state_ = RxState::kData;
+  rx_sub_len_ = 0;
+  rx_start_ = rx_end_ = 0;
+  control_len_ = 0;
+}
+
+bool NetworkPort::Open(const char* device) {
+  (void)device;
+  StreamSocket* socket = Socket();
+  if (open_ || !configured_ || socket == nullptr) return false;
+  const uint64_t end = socket->NowMs() + kConnectTimeoutMs;
+  for (uint32_t attempt = 0; attempt < kConnectTimeoutMs / kRetryMs; ++attempt) {
+    Reset();
+    last_connect_ = socket->Connect(address_, kConnectTimeoutMs);
+    if (last_connect_ != ConnectResult::kConnected) return false;
+    open_ = true;
+    // The line as the driver always opens it: 9600 baud, 8N1, CTS flow on.
+    settings_ = LineSettings{9600, 8, 0, 0, false, true};
+    if (!Rfc2217()) return true;
+    const ClaimResult claim = ClaimServerPort(end);
+    if (claim == ClaimResult::kClaimed) return true;
+    Close();
+    last_connect_ = ConnectResult::kRefused;
+    // A server still letting the last connection go (the driver's own, closed a moment ago)
+    // refuses for a few milliseconds: try again, up to the connect time.
+    if (claim == ClaimResult::kSilent || socket->NowMs() >= end) return false;
+    Clock* clock = ActivePlatform().clock;
+    if (clock != nullptr) clock->SleepMs(kRetryMs);
+  }
+  return false;
+}
+
+// A server whose port another client holds still takes the connection, then says so in text and
+// hangs up. What tells the port ours is the server's first COM port answer: sent with the line
+// settings, which go out at once, it comes back before any byte the printer could send. Whatever
+// comes before it is no printer's and is dropped.
+NetworkPort::ClaimResult NetworkPort::ClaimServerPort(uint64_t end) {
+  QueueControl(kGreeting, sizeof(kGreeting));
+  QueueLineSettings(settings_, true);
+  settings_sent_ = true;
+  if (!Flush()) return ClaimResult::kHungUp;
+  StreamSocket* socket = Socket();
+  for (uint64_t now = socket->NowMs(); !port_claimed_ && now < end; now = socket->NowMs()) {
+    if (!Fill(static_cast<uint32_t>(end - now))) return ClaimResult::kHungUp;
+  }
+  rx_start_ = rx_end_ = 0;
+  return port_claimed_ ? ClaimResult::kClaimed : ClaimResult::kSilent;
+}
+
+void NetworkPort::Close() {
+  if (!open_) return;
+  Socket()->Close();
+  Reset();
+}
+
+bool NetworkPort::GetSettings(LineSettings* settings) {
+  if (!open_) return false;
+  *settings = settings_;
+  return true;
+}
+
+void NetworkPort::QueueControl(const uint8_t* bytes, size_t count) {
+  if (control_len_ + count > sizeof(control_)) return;  // never: a few commands per exchange
+  std::memcpy(control_ + control_len_, bytes, count);
+  control_len_ += count;
+}
+
+// IAC SB COM-PORT-OPTION command value IAC SE, with 255 doubled in the value.
+void NetworkPort::QueueComPort(uint8_t command, const uint8_t* value, size_t count) {
+  uint8_t sub[4 + 2 * 4 + 2];
+  size_t n = 0;
+  sub[n++] = kIac;
+  sub[n++] = kSb;
+  sub[n++] = kComPort;
+  sub[n++] = command;
+  for (size_t i = 0; i < count && i < 4; ++i) {
+    sub[n++] = value[i];
+    if (value[i] == kIac) sub[n++] = kIac;
+  }
+  sub[n++] = kIac;
+  sub[n++] = kSe;
+  QueueControl(sub, n);
+}
+
+void NetworkPort::QueueLineSettings(const LineSettings& s, bool all) {
+  if (all || s.baud != settings_.baud) {
+    const uint8_t baud[4] = {static_cast<uint8_t>(s.baud >> 24), static_cast<uint8_t>(s.baud >> 16),
+                             static_cast<uint8_t>(s.baud >> 8), static_cast<uint8_t>(s.baud)};
+    QueueComPort(kSetBaudRate, baud, 4);
+  }
+  if (all || s.byte_size != settings_.byte_size) QueueComPort(kSetDataSize, &s.byte_size, 1);
+  if (all || s.parity != settings_.parity) {
+    // Win32 parity 0..4 (none, odd, even, mark, space) is 1..5 in the option.
+    const uint8_t parity = static_cast<uint8_t>(s.parity + kParityNone);
+    QueueComPort(kSetParity, &parity, 1);
+  }
+  if (all || s.stop_bits != settings_.stop_bits) {
+    // Win32 0, 1, 2 (one, one and a half, two) is 1, 3, 2 in the option.
+    const uint8_t stop = s.stop_bits == 0 ? kStopOne : s.stop_bits == 1 ? 3 : 2;
+    QueueComPort(kSetStopSize, &stop, 1);
+  }
+  if (all || s.cts_flow != settings_.cts_flow) {
+    const uint8_t flow = s.cts_flow ? kFlowHardware : kFlowNone;
+    QueueComPort(kSetControl, &flow, 1);
+  }
+}
+
+// Raw TCP has no line to set: the server's own port settings apply.
+bool NetworkPort::SetSettings(const LineSettings& settings) {
+  if (!open_) return false;
+  if (Rfc2217()) QueueLineSettings(settings, !settings_sent_);
+  settings_sent_ = true;
+  settings_ = settings;
+  return true;
+}
+
+bool NetworkPort::SetTimeouts(const PortTimeouts& timeouts) {
+  if (!open_) return false;
+  timeouts_ = timeouts;
+  return true;
+}
+
+// What has arrived is dropped, here and at the server.
+bool NetworkPort::PurgeReceive() {
+  if (!open_) return false;
+  if (Rfc2217()) {
+    const uint8_t what = kPurgeServerReceive;
+    QueueComPort(kPurgeData, &what, 1);
+  }
+  do {
+    rx_start_ = rx_end_ = 0;
+  } while (!lost_ && Fill(0) && rx_end_ > 0);
+  rx_start_ = rx_end_ = 0;
+  return true;
+}
+
+// The connection has no transmit queue of its own: a send returns once the system holds the bytes.
+bool NetworkPort::PurgeTransmit() {
+  if (!open_) return false;
+  if (Rfc2217()) {
+    const uint8_t what = kPurgeServerTransmit;
+    QueueComPort(kPurgeData, &what, 1);
+  }
+  return true;
+}
+
+// CTS is the server's line; its notifications are ignored, so transmission is never held here.
+bool NetworkPort::QueryStatus(PortStatus* status) {
+  *status = PortStatus{};
+  if (!open_) return false;
+  if (rx_start_ == rx_end_ && !lost_) Fill(0);
+  status->in_queue = rx_end_ - rx_start_;
+  return true;
+}
+
+bool NetworkPort::Flush() {
+  if (control_len_ == 0) return true;
+  const bool sent = Socket()->Send(control_, static_cast<uint32_t>(control_len_));
+  control_len_ = 0;
+  if (!sent) lost_ = true;
+  return sent;
+}
+
+bool NetworkPort::Write(const void* data, uint32_t count, uint32_t* written) {
+  if (written != nullptr) *written = 0;
+  if (!open_ || lost_ || (count > 0 && data == nullptr) || count > kMaxWrite) return false;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  size_t n = 0;
+  // The commands waiting go out in the same send as the data: one segment per exchange.
+  std::memcpy(tx_, control_, control_len_);
+  n = control_len_;
+  control_len_ = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    tx_[n++] = bytes[i];
+    if (Rfc2217() && bytes[i] == kIac) tx_[n++] = kIac;
+  }
+  if (n > 0 && !Socket()->Send(tx_, static_cast<uint32_t>(n))) {
+    lost_ = true;
+    return false;
+  }
+  if (written != nullptr) *written = count;
+  return true;
+}
+
+bool NetworkPort::Fill(uint32_t wait_ms) {
+  if (rx_start_ > 0) {
+    std::memmove(rx_, rx_ + rx_start_, rx_end_ - rx_start_);
+    rx_end_ -= rx_start_;
+    rx_start_ = 0;
+  }
+  const uint32_t room = static_cast<uint32_t>(sizeof(rx_)) - rx_end_;
+  if (room == 0) return true;
+  uint32_t got = 0;
+  if (!Socket()->Receive(raw_, room, &got, wait_ms)) {
+    lost_ = true;
+    return false;
+  }
+  if (Rfc2217()) {
+    const uint32_t data_before = rx_end_;
+    Decode(raw_, got);
+    // Commands alone (the server's answers) leave the server waiting for their acknowledgement
+    // before it sends its next small segment, the printer's reply among them, and this side
+    // delays that acknowledgement (40 to 200 ms) while it has nothing to send. A reply or a
+    // no-operation sent at once carries it.
+    if (got > 0 && rx_end_ == data_before) {
+      if (control_len_ == 0) QueueControl(kNop, sizeof(kNop));
+      if (!Flush()) return false;
+    }
+  } else {
+    std::memcpy(rx_ + rx_end_, raw_, got);
+    rx_end_ += got;
+  }
+  return true;
+}
+
+// Refuses what the server offers beyond binary mode and the COM port option; answers to its
+// answers are never sent, so no negotiation loops.
+void NetworkPort::Answer(uint8_t verb, uint8_t option) {
+  const bool ours = option == kBinary || (option == kComPort && verb == kDo);
+  if (ours || verb == kWont || verb == kDont) return;
+  const uint8_t reply[] = {kIac, verb == kDo ? kWont : kDont, option};
+  QueueControl(reply, sizeof(reply));
+}
+
+// Takes the Telnet commands out of the stream: doubled 255 is one data byte, option requests are
+// answered, subnegotiations (the server's answers and notifications) are dropped.
+void NetworkPort::Decode(const uint8_t* raw, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t b = raw[i];
+    switch (rx_state_) {
+      case RxState::kData:
+        if (b == kIac) {
+          rx_state_ = RxState::kIac;
+        } else {
+          rx_[rx_end_++] = b;
+        }
+        break;
+      case RxState::kIac:
+        if (b == kIac) {
+          rx_[rx_end_++] = b;
+          rx_state_ = RxState::kData;
+        } else if (b == kSb) {
+          rx_state_ = RxState::kSub;
+          rx_sub_len_ = 0;
+        } else if (b >= kWill) {
+          rx_verb_ = b;
+          rx_state_ = RxState::kOption;
+        } else {
+          rx_state_ = RxState::kData;  // a command without an option: nothing to do
+        }
+        break;
+      case RxState::kOption:
+        Answer(rx_verb_, b);
+        rx_state_ = RxState::kData;
+        break;
+      case RxState::kSub:
+        if (b == kIac) {
+          rx_state_ = RxState::kSubIac;
+        } else if (rx_sub_len_ < 2) {
+          rx_sub_[rx_sub_len_++] = b;
+        }
+        break;
+      case RxState::kSubIac:
+        if (b == kSe) {
+          // Any answer of the server's COM port option (codes from 100 up) shows the port ours.
+          if (rx_sub_len_ == 2 && rx_sub_[0] == kComPort && rx_sub_[1] >= kServerAnswers) {
+            port_claimed_ = true;
+          }
+          rx_state_ = RxState::kData;
+        } else {
+          if (b == kIac && rx_sub_len_ < 2) rx_sub_[rx_sub_len_++] = b;
+          rx_state_ = RxState::kSub;
+        }
+        break;
+    }
+  }
+}
+
+bool NetworkPort::Read(void* data, uint32_t count, uint32_t* received) {
+  uint32_t got = 0;
+  uint8_t* out = static_cast<uint8_t*>(data);
+  bool ok = open_ && (count == 0 || data != nullptr) && Flush();
+  StreamSocket* socket = Socket();
+  const uint64_t start = ok ? socket->NowMs() : 0;
+  const uint64_t total =
+      static_cast<uint64_t>(count) * timeouts_.total_multiplier_ms + timeouts_.total_constant_ms;
+  uint64_t last_byte = 0;
+  while (ok && got < count) {
+    const uint32_t ready = rx_end_ - rx_start_;
+    if (ready > 0) {
+      const uint32_t take = ready < count - got ? ready : count - got;
+      std::memcpy(out + got, rx_ + rx_start_, take);
+      rx_start_ += take;
+      got += take;
+      last_byte = socket->NowMs();
+      continue;
+    }
+    if (lost_) {
+      ok = false;
+      break;
+    }
+    // The read ends at its total limit, or once the line is quiet for the interval after a byte.
+    const uint64_t now = socket->NowMs();
+    uint64_t end = total != 0 ? start + total : UINT64_MAX;
+    if (got > 0 && timeouts_.interval_ms != 0 && last_byte + timeouts_.interval_ms < end) {
+      end = last_byte + timeouts_.interval_ms;
+    }
+    if (now >= end) break;
+    const uint64_t left = end - now;
+    ok = Fill(left > 60000 ? 60000u : static_cast<uint32_t>(left));
+  }
+  // A raw server that refuses a second client answers with text and hangs up: an answer followed
+  // at once by the end of the connection is no printer's.
+  if (ok && !Rfc2217() && got > 0 && !lost_) Fill(0);
+  if (ok && !Rfc2217() && lost_) ok = false;
+  if (received != nullptr) *received = got;
+  return ok;
+}
+
+bool NetworkPort::WaitForInput(uint32_t max_ms) {
+  if (!open_) return false;
+  if (rx_end_ > rx_start_) return true;
+  StreamSocket* socket = Socket();
+  const uint64_t end = socket->NowMs() + max_ms;
+  if (Flush()) {
+    for (uint64_t now = socket->NowMs(); now < end && !lost_; now = socket->NowMs()) {
+      if (!Fill(static_cast<uint32_t>(end - now))) break;
+      if (rx_end_ > rx_start_) return true;
+    }
+  }
+  // A lost connection answers at once: sleep out the wait so that a polling caller does not spin.
+  Clock* clock = ActivePlatform().clock;
+  const uint64_t now = socket->NowMs();
+  if (clock != nullptr && now < end) clock->SleepMs(static_cast<uint32_t>(end - now));
+  return false;
+}
+
+// In static storage and never destroyed: the driver's serial object may still close the
+// connection during static destruction.
+NetworkPort& DriverNetworkPort() {
+  alignas(NetworkPort) static unsigned char storage[sizeof(NetworkPort)];
+  static NetworkPort* port = new (storage) NetworkPort;
+  return *port;
+}
+
+}  // namespace tamrisk

@@ -1,0 +1,180 @@
+// The network link's TCP connection over Winsock 2 (ws2_32, as on Windows XP: select rather than
+// WSAPoll, getaddrinfo, GetTickCount).
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace tamrisk {
+
+namespace {
+
+ConnectResult ResultOfError(int error) {
+  switch (error) {
+    case WSAECONNREFUSED:
+      return ConnectResult::kRefused;
+    case WSAENETUNREACH:
+    case WSAEHOSTUNREACH:
+    case WSAEHOSTDOWN:
+    case WSAENETDOWN:
+    case WSAEADDRNOTAVAIL:
+      return ConnectResult::kUnreachable;
+    case WSAETIMEDOUT:
+      return ConnectResult::kTimedOut;
+    default:
+      return ConnectResult::kFailed;
+  }
+}
+
+timeval Interval(uint32_t ms) {
+  timeval t;
+  t.tv_sec = static_cast<long>(ms / 1000);
+  t.tv_usec = static_cast<long>(ms % 1000) * 1000;
+  return t;
+}
+
+class WinsockSocket : public StreamSocket {
+ public:
+  bool Resolve(const char* host, uint16_t port, NetAddress* address) override {
+    if (!Started()) return false;
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof(hints));
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    char service[8];
+    std::snprintf(service, sizeof(service), "%u", static_cast<unsigned>(port));
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, service, &hints, &found) != 0 || found == nullptr) return false;
+    const bool fits = found->ai_addrlen <= sizeof(address->bytes);
+    if (fits) {
+      std::memcpy(address->bytes, found->ai_addr, found->ai_addrlen);
+      address->length = static_cast<uint32_t>(found->ai_addrlen);
+    }
+    freeaddrinfo(found);
+    return fits;
+  }
+
+  // A non-blocking connect waited for with select, so that a server that does not answer costs
+  // at most timeout_ms; the socket stays non-blocking and every later wait is a select.
+  ConnectResult Connect(const NetAddress& address, uint32_t timeout_ms) override {
+    Close();
+    if (!Started()) return ConnectResult::kFailed;
+    const sockaddr* to = reinterpret_cast<const sockaddr*>(address.bytes);
+    socket_ = socket(to->sa_family, SOCK_STREAM, IPPROTO_TCP);
+    if (socket_ == INVALID_SOCKET) return ConnectResult::kFailed;
+    u_long non_blocking = 1;
+    ioctlsocket(socket_, FIONBIO, &non_blocking);
+    // Each frame is one send: out at once, with no waiting to gather more.
+    const BOOL on = TRUE;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof(on));
+    ConnectResult result = ConnectResult::kConnected;
+    if (connect(socket_, to, static_cast<int>(address.length)) != 0) {
+      const int error = WSAGetLastError();
+      if (error != WSAEWOULDBLOCK) {
+        result = ResultOfError(error);
+      } else {
+        fd_set writable;
+        fd_set failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(socket_, &writable);
+        FD_SET(socket_, &failed);
+        timeval wait = Interval(timeout_ms);
+        const int ready = select(0, nullptr, &writable, &failed, &wait);
+        int so_error = 0;
+        int length = sizeof(so_error);
+        if (ready == 0) {
+          result = ConnectResult::kTimedOut;
+        } else if (ready < 0) {
+          result = ConnectResult::kFailed;
+        } else if (FD_ISSET(socket_, &failed)) {
+          getsockopt(socket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error), &length);
+          result = ResultOfError(so_error);
+        }
+      }
+    }
+    if (result != ConnectResult::kConnected) Close();
+    return result;
+  }
+
+  void Close() override {
+    if (socket_ != INVALID_SOCKET) closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+  }
+
+  bool Send(const void* data, uint32_t count) override {
+    const char* bytes = static_cast<const char*>(data);
+    uint32_t done = 0;
+    while (socket_ != INVALID_SOCKET && done < count) {
+      const int n = send(socket_, bytes + done, static_cast<int>(count - done), 0);
+      if (n > 0) {
+        done += static_cast<uint32_t>(n);
+      } else if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(socket_, &writable);
+        if (select(0, nullptr, &writable, nullptr, nullptr) < 0) return false;
+      } else {
+        return false;
+      }
+    }
+    return socket_ != INVALID_SOCKET;
+  }
+
+  bool Receive(void* data, uint32_t count, uint32_t* got, uint32_t wait_ms) override {
+    *got = 0;
+    if (socket_ == INVALID_SOCKET) return false;
+    if (count == 0) return true;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket_, &readable);
+    timeval wait = Interval(wait_ms);
+    const int ready = select(0, &readable, nullptr, nullptr, &wait);
+    if (ready < 0) return false;
+    if (ready == 0) return true;
+    const int n = recv(socket_, static_cast<char*>(data), static_cast<int>(count), 0);
+    if (n > 0) {
+      *got = static_cast<uint32_t>(n);
+      return true;
+    }
+    // Readable and nothing came (a spurious wake-up) is no loss; 0 bytes or an error is.
+    return n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK;
+  }
+
+  // GetTickCount wraps after 49.7 days; XP lacks GetTickCount64, so the wraps are counted here.
+  uint64_t NowMs() override {
+    const DWORD now = GetTickCount();
+    if (now < last_tick_) ++wraps_;
+    last_tick_ = now;
+    return (static_cast<uint64_t>(wraps_) << 32) | now;
+  }
+
+ private:
+  // Winsock is started at the first use and left running for the life of the process.
+  bool Started() {
+    if (!started_) {
+      WSADATA data;
+      started_ = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }
+    return started_;
+  }
+
+  SOCKET socket_ = INVALID_SOCKET;
+  bool started_ = false;
+  DWORD last_tick_ = 0;
+  uint32_t wraps_ = 0;
+};
+
+}  // namespace
+
+// Never destroyed, like the other platform objects.
+StreamSocket* Win32StreamSocket() {
+  static WinsockSocket* socket = new WinsockSocket;
+  return socket;
+}
+
+}  // namespace tamrisk
