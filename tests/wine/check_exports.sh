@@ -46,7 +46,7 @@ dups=$(printf '%s\n' "${exported[@]}" | uniq -d)
 # Only Windows system DLLs may be imported: the compiler runtime is linked in statically.
 while read -r import; do
   case ${import,,} in
-    kernel32.dll | user32.dll | advapi32.dll | msvcrt.dll | api-ms-win-*) ;;
+    kernel32.dll | user32.dll | advapi32.dll | msvcrt.dll | ws2_32.dll | api-ms-win-*) ;;
     *) fail "imports a non-system DLL: $import" ;;
   esac
 done < <(sed -nE 's/^[[:space:]]*DLL Name:[[:space:]]*(.*)$/\1/p' <<<"$dump")
