@@ -29,11 +29,13 @@ const ExportNotes kExports[] = {
     {"ecf_InicializaDLL", L, "open the driver on a device and choose the link", nullptr, 1,
      {{"device",
        "the port: \"COM1\".. on Windows (\"COM2\" is /dev/ttyS1 on Linux), or a device path "
-       "of at most 29 characters such as \"/dev/ecf\"",
+       "of at most 29 characters such as \"/dev/ecf\"; a name of the port map stands for the "
+       "longer path or network address it maps to (port-map.md)",
        X}},
      "No frame. The fiscal connection library is tried first; without it the serial port is "
      "opened once as a test.",
-     "33 opened; 1 already open; 3 the port cannot be opened (also a name over 29 characters); "
+     "33 opened; 1 already open; 3 the port cannot be opened (also a name over 29 characters, a "
+     "port map entry that does not parse, or a network address that cannot be reached); "
      "4 the port cannot be configured; 8 the fiscal connection library refused the device; "
      "another link failure code when the test of the port fails"},
     {"ecf_FinalizaDLL", L, "close the driver and store the trace switch", nullptr, 0, {}, nullptr,
