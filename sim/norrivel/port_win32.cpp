@@ -89,11 +89,20 @@ bool PortWrite(const char* data, int len) {
   return true;
 }
 
+// Some serial ports (Wine's on a pseudo-terminal among them) end such a read at once when nothing
+// has arrived; the read is then repeated in short steps until something comes or the time-out has
+// passed, so that an empty read lasts its time-out as a real line's does.
 int PortRead(char* data, int max, int timeout_ms) {
   SetReadTimeout(static_cast<DWORD>(timeout_ms));
-  DWORD got = 0;
-  if (!ReadFile(g_port, data, static_cast<DWORD>(max), &got, nullptr)) return -1;
-  return static_cast<int>(got);
+  const DWORD start = GetTickCount();
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(g_port, data, static_cast<DWORD>(max), &got, nullptr)) return -1;
+    if (got > 0 || GetTickCount() - start >= static_cast<DWORD>(timeout_ms)) {
+      return static_cast<int>(got);
+    }
+    Sleep(10);
+  }
 }
 
 }  // namespace norrivel
