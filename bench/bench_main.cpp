@@ -764,29 +764,21 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "simulated printer on %s; %d rounds of %d exchanges\n", device.c_str(),
                o.rounds, o.exchanges);
 
-  if (o.only_network) {
-    NetworkRows(o, printer, device, dir);
-    printer.Stop();
-    std::printf("\n");
-    PrintTable();
-    const std::string cmd = "rm -rf '" + dir + "'";
-    (void)!system(cmd.c_str());
-    return 0;
+  if (!o.only_network) {
+    std::fprintf(stderr, "1, 2: exchanges\n");
+    ExchangeRounds e = MeasureExchanges(o, device);
+    ExchangeRows(o, e, device, dir);
+    DriverWorkRow();
+    std::fprintf(stderr, "3: receipt against the wire\n");
+    WireRows(o, printer, device, dir);
+    std::fprintf(stderr, "4, 5: capture, idle\n");
+    CaptureRows(o, printer, device, dir);
+    ReportWaitRow(o, printer, device);
+    std::fprintf(stderr, "6: memory\n");
+    MemoryRows(o, e, device);
+    std::fprintf(stderr, "7: Wine\n");
+    WineRows(o, device);
   }
-
-  std::fprintf(stderr, "1, 2: exchanges\n");
-  ExchangeRounds e = MeasureExchanges(o, device);
-  ExchangeRows(o, e, device, dir);
-  DriverWorkRow();
-  std::fprintf(stderr, "3: receipt against the wire\n");
-  WireRows(o, printer, device, dir);
-  std::fprintf(stderr, "4, 5: capture, idle\n");
-  CaptureRows(o, printer, device, dir);
-  ReportWaitRow(o, printer, device);
-  std::fprintf(stderr, "6: memory\n");
-  MemoryRows(o, e, device);
-  std::fprintf(stderr, "7: Wine\n");
-  WineRows(o, device);
   std::fprintf(stderr, "8: network link\n");
   NetworkRows(o, printer, device, dir);
   printer.Stop();

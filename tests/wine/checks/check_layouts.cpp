@@ -35,7 +35,7 @@ namespace {
 using tamrisk::check_cases::CheckCase;
 using tamrisk::check_cases::kCases;
 using tamrisk::checks::LoopbackPort;
-using tamrisk::checks::NoModules;
+using tamrisk::checks::InstallLoopbackPrinter;
 
 std::string Visible(const std::string& bytes) {
   std::string out;
@@ -138,12 +138,8 @@ int main() {
     return 1;
   }
 #endif
-  static LoopbackPort port;
-  static NoModules modules;
-  tamrisk::Platform platform = tamrisk::SystemPlatform();
-  platform.serial = &port;
-  platform.modules = &modules;
-  tamrisk::InstallPlatform(platform);
+  LoopbackPort& port = InstallLoopbackPrinter();
+  const tamrisk::Platform& platform = tamrisk::ActivePlatform();
 
   char copy_path[1024];
   if (!platform.files->LayoutCopyPath(copy_path, sizeof copy_path)) {

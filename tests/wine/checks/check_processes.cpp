@@ -37,12 +37,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  static tamrisk::checks::LoopbackPort port;
-  static tamrisk::checks::NoModules modules;
-  tamrisk::Platform platform = tamrisk::SystemPlatform();
-  platform.serial = &port;
-  platform.modules = &modules;
-  tamrisk::InstallPlatform(platform);
+  tamrisk::checks::LoopbackPort& port = tamrisk::checks::InstallLoopbackPrinter();
   if (ecf_InicializaDLL("COM9") != ECF_OK) {
     std::printf("FAIL %s: the driver does not open\n", argv[1]);
     return 1;

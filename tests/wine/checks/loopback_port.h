@@ -66,5 +66,17 @@ class NoModules : public tamrisk::ModuleLoader {
   void Free(void*) override {}
 };
 
+// The system's platform with the printer in memory and no fiscal connection library in place of
+// the port and the module loader; returns the printer.
+inline LoopbackPort& InstallLoopbackPrinter() {
+  static LoopbackPort port;
+  static NoModules modules;
+  tamrisk::Platform platform = tamrisk::SystemPlatform();
+  platform.serial = &port;
+  platform.modules = &modules;
+  tamrisk::InstallPlatform(platform);
+  return port;
+}
+
 }  // namespace checks
 }  // namespace tamrisk

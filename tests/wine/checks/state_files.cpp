@@ -24,12 +24,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s check|trace\n", argv[0]);
     return 2;
   }
-  static tamrisk::checks::LoopbackPort port;
-  static tamrisk::checks::NoModules modules;
-  tamrisk::Platform platform = tamrisk::SystemPlatform();
-  platform.serial = &port;
-  platform.modules = &modules;
-  tamrisk::InstallPlatform(platform);
+  tamrisk::checks::LoopbackPort& port = tamrisk::checks::InstallLoopbackPrinter();
   if (ecf_InicializaDLL("COM9") != ECF_OK) {
     std::printf("FAIL: the driver does not open\n");
     return 1;
@@ -60,7 +55,7 @@ int main(int argc, char** argv) {
   ecf_LogSerial("0");
   ecf_FinalizaDLL();
   char copy[1024] = "";
-  platform.files->LayoutCopyPath(copy, sizeof copy);
+  tamrisk::ActivePlatform().files->LayoutCopyPath(copy, sizeof copy);
   std::printf("%s %s: result %d, %zu frame(s), working copy %s%s%s\n",
               problem.empty() ? "PASS" : "FAIL", argv[1], result, port.frames.size(), copy,
               problem.empty() ? "" : ": ", problem.c_str());
