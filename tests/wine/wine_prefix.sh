@@ -62,7 +62,10 @@ wine32_probe() {
   (
     export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset DISPLAY WAYLAND_DISPLAY
-    wine64_only_loader "$dir" && timeout 120 "$wine64_only" wineboot -i >/dev/null 2>&1
+    # The prefix needs its 32-bit side (syswow64), which only the full wine64 sets up: a prefix
+    # made by the wine64-only loader has none, and every 32-bit program then fails to find
+    # kernel32.dll.
+    timeout 300 "$WINE64" wineboot -i >/dev/null 2>&1
     cp "$probe" "$dir/" && cd "$dir" &&
       timeout -k 5 "$limit" "$WINE32" ./tamrisk_wine_probe.exe >"$dir/out" 2>"$dir/err"
     echo $? >"$dir/rc"
