@@ -9,10 +9,11 @@
 //
 // Usage: tamrisk_bench [--rounds R] [--exchanges N] [--peer PATH] [--library PATH]
 //                      [--python PATH --pyserial PATH [--bare-library PATH]] [--strace PATH]
-//                      [--wine32 PATH --wine32-dir DIR | --wine32-missing WHY]
+//                      [--wine32 PATH --wine32-dir DIR [--wine32-emulator NAME] | --wine32-missing WHY]
 //                      [--wine PATH --wine-dir DIR] [--skip-report-wait] [--only-network]
 // --wine32-dir and --wine-dir hold tamrisk_bench_win.exe and Tamrisk.dll of the i686 and the
-// x86_64 build; WINEPREFIX names a prepared prefix. --wine32-missing: why the i686 line is n/a.
+// x86_64 build; WINEPREFIX names a prepared prefix. --wine32-missing: why the i686 line is n/a;
+// --wine32-emulator NAME: 32-bit programs run through that emulator here (no goal applies then).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -57,6 +58,7 @@ struct Options {
   std::string wine32;
   std::string wine32_dir;
   std::string wine32_missing;
+  std::string wine32_emulator;  // what runs 32-bit programs here, when the kernel does not
   bool report_wait = true;
   bool only_network = false;  // --only-network: the network link's rows alone
 };
@@ -659,18 +661,23 @@ void MemoryRows(const Options& o, const ExchangeRounds& e, const std::string& de
 // One Wine line: the Windows program of one architecture against the bare Win32 exchange of the
 // same architecture. ARCH names the DLL; MISSING, when set, says why the line cannot be measured.
 void WineRow(const Options& o, const std::string& device, const std::string& arch,
-             const std::string& wine, const std::string& wine_dir, const std::string& missing) {
-  const std::string figure = "Wine: ecf_EstadoImpressora, Tamrisk.dll " + arch;
+             const std::string& wine, const std::string& wine_dir, const std::string& missing,
+             const std::string& emulator = "") {
+  // Under an emulator both sides of the ratio run emulated: the line is printed, but no goal
+  // applies to it.
+  const std::string figure = "Wine: ecf_EstadoImpressora, Tamrisk.dll " + arch +
+                             (emulator.empty() ? "" : " (under " + emulator + ")");
+  const std::string goal = emulator.empty() ? "<= 1.2" : "-";
   const char* prefix = getenv("WINEPREFIX");
   if (!missing.empty() || !Executable(wine) || wine_dir.empty() || prefix == nullptr) {
     AddRow({"7", figure, "n/a (" + (missing.empty() ? std::string("no Wine") : missing) + ")",
-            "bare Win32 exchange", "-", "<= 1.2", "-"});
+            "bare Win32 exchange", "-", goal, "-"});
     return;
   }
   const std::string link = std::string(prefix) + "/dosdevices/com7";
   unlink(link.c_str());
   if (symlink(device.c_str(), link.c_str()) != 0) {
-    AddRow({"7", "Wine: ecf_EstadoImpressora", "n/a (COM7 link)", "-", "-", "<= 1.2", "-"});
+    AddRow({"7", figure, "n/a (COM7 link)", "-", "-", goal, "-"});
     return;
   }
   // Wine serves each port call with more work than Linux does; fewer exchanges keep the run short.
@@ -700,14 +707,19 @@ void WineRow(const Options& o, const std::string& device, const std::string& arc
   }
   const double q = Median(ratio);
   AddRow({"7", figure, Fmt("%.1f us", Median(driver)),
-          "bare Win32 exchange " + Fmt("%.1f us", Median(bare)), Fmt("%.3f", q), "<= 1.2",
-          Met(!std::isnan(q), q <= 1.2)});
+          "bare Win32 exchange " + Fmt("%.1f us", Median(bare)), Fmt("%.3f", q), goal,
+          emulator.empty() ? Met(!std::isnan(q), q <= 1.2) : "-"});
+  if (!emulator.empty() && !std::isnan(q)) {
+    g_notes.push_back("Wine " + arch + " ran under " + emulator +
+                      " (this kernel runs no 32-bit code): the bare exchange ran there too");
+  }
 }
 
 // The i686 DLL (the product) first, then the x86_64 one.
 void WineRows(const Options& o, const std::string& device) {
   WineRow(o, device, "i686", o.wine32, o.wine32_dir,
-          o.wine32.empty() && o.wine32_missing.empty() ? "not asked for" : o.wine32_missing);
+          o.wine32.empty() && o.wine32_missing.empty() ? "not asked for" : o.wine32_missing,
+          o.wine32_emulator);
   WineRow(o, device, "x86_64", o.wine, o.wine_dir, "");
 }
 
@@ -734,6 +746,7 @@ int main(int argc, char** argv) {
     else if (a == "--wine-dir") o.wine_dir = next();
     else if (a == "--wine32") o.wine32 = next();
     else if (a == "--wine32-dir") o.wine32_dir = next();
+    else if (a == "--wine32-emulator") o.wine32_emulator = next();
     else if (a == "--wine32-missing") o.wine32_missing = next();
     else if (a == "--skip-report-wait") o.report_wait = false;
     else if (a == "--only-network") o.only_network = true;

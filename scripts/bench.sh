@@ -44,6 +44,10 @@ if [[ -x $WINE64 && -x $WINESERVER && -f build/win64/Tamrisk.dll ]]; then
   if wine_start "$run" >/dev/null; then
     if ((have32)); then
       wine_args+=(--wine32 "$WINE32" --wine32-dir "$run/win32" --wine "$WINE64" --wine-dir "$run/win")
+      # Where the kernel runs no 32-bit code, scripts/install-deps.sh registered an emulator.
+      if [[ -e /proc/sys/fs/binfmt_misc/tamrisk-i386 ]]; then
+        wine_args+=(--wine32-emulator "$(basename "$(sed -n 's/^interpreter //p' /proc/sys/fs/binfmt_misc/tamrisk-i386)")")
+      fi
     else
       wine_args+=(--wine "$WINE" --wine-dir "$run/win")  # the prefix's own 64-bit loader
     fi

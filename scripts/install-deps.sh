@@ -53,3 +53,7 @@ if ! command -v npm >/dev/null; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq npm >/dev/null
 fi
+
+# The i686 product runs under 32-bit Wine: where this kernel refuses 32-bit programs, an emulator
+# is registered for them (nothing is added where they run natively).
+"$(dirname "$0")/install-i386-emulator.sh"

@@ -18,7 +18,16 @@ wine_arch=x86_64
 wine_build=
 wine_wrap=()
 
-skip() { echo "SKIP: $*"; exit 77; }
+# In CI (CI=true) the 32-bit product must be tested: scripts/install-deps.sh makes 32-bit Wine run
+# on every machine, so an i686 run that would skip fails instead. Elsewhere a skip says why.
+skip() {
+  if [[ $wine_arch == i686 && ${CI:-} == true ]]; then
+    echo "FAIL: an i686 test may not be skipped in CI: $*"
+    exit 1
+  fi
+  echo "SKIP: $*"
+  exit 77
+}
 
 # wine_use_arch ARCH BUILD: the Wine loader and the build tree the run uses.
 wine_use_arch() {
@@ -73,7 +82,9 @@ wine32_probe() {
   )
   rc=$(cat "$dir/rc" 2>/dev/null)
   out=$(tr -d '\r' <"$dir/out" 2>/dev/null)
-  if [[ $rc == 0 && $out == *"ARCH i686 pointer=4"* ]]; then
+  if [[ ! -d $dir/prefix/drive_c/windows/syswow64 ]]; then
+    answer="the probe's prefix has no 32-bit side (no drive_c/windows/syswow64 after $WINE64 wineboot -i)"
+  elif [[ $rc == 0 && $out == *"ARCH i686 pointer=4"* ]]; then
     answer=ok
   elif [[ $rc == 124 || $rc == 137 ]]; then
     answer="a 32-bit program did not finish within $limit s under $WINE32"

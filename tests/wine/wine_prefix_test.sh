@@ -5,6 +5,8 @@
 # Usage: wine_prefix_test.sh WORK_DIR
 set -u
 work=$1
+# The CI rule is tried by the cases that set CI themselves.
+unset CI
 rm -rf "$work"
 mkdir -p "$work/bin" "$work/build" || exit 1
 failures=0
@@ -18,11 +20,18 @@ pe "$work/build/i686.exe" '\x4c\x01'
 pe "$work/build/x86_64.dll" '\x64\x86'
 pe "$work/build/tamrisk_wine_probe.exe" '\x4c\x01'
 
-# Stand-ins: wine64 and the server do nothing; the 32-bit loader does what $FAKE_WINE32 says.
-printf '#!/bin/sh\nexit 0\n' >"$work/bin/wine64"
+# Stand-ins. wine64 sets a prefix up with its 32-bit side, as the real one does when the 32-bit
+# loader is beside it; the server does nothing; the 32-bit loader cannot start without that side
+# (as the real one fails to load kernel32.dll), else does what $FAKE_WINE32 says.
+cat >"$work/bin/wine64" <<'SH'
+#!/bin/sh
+[ "$1" = wineboot ] && mkdir -p "$WINEPREFIX/drive_c/windows/syswow64"
+exit 0
+SH
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
 cat >"$work/bin/wine" <<'SH'
 #!/bin/sh
+[ -d "$WINEPREFIX/drive_c/windows/syswow64" ] || { echo "wine: could not load kernel32.dll, status c0000135" >&2; exit 1; }
 case $FAKE_WINE32 in
   works) echo "ARCH i686 pointer=4 program=i686" ;;
   hangs) sleep 30 ;;
@@ -59,6 +68,15 @@ check "probe: the remembered answer is used" "77" "${got%% *}"
 [[ $got == *"found earlier"* ]] || { echo "FAIL probe: the skip does not say the answer was remembered"; failures=$((failures + 1)); }
 rm -f "$work/cache"
 check "probe: a new probe after the cache is removed" "0 ready" "$(require i686 works)"
+
+# In CI an i686 run may not skip: what would be a skip fails the run; x86_64 skips stay skips.
+rm -f "$work/cache"
+check "CI: an i686 run that cannot run 32-bit Wine fails" "1" "$(CI=true require i686 fails | cut -d' ' -f1)"
+check "CI: an i686 run with a missing file fails" "1 FAIL: an i686 test may not be skipped in CI: $work/build/none.exe is missing: cmake --preset win32 && cmake --build --preset win32" \
+  "$(CI=true require i686 works "$work/build/none.exe")"
+rm -f "$work/cache"
+check "CI: a working 32-bit Wine runs" "0 ready" "$(CI=true require i686 works)"
+check "CI: an x86_64 skip stays a skip" "77" "$(CI=true require x86_64 works "$work/build/none.exe" | cut -d' ' -f1)"
 
 # Files of the wrong architecture fail the run; the x86_64 side never probes 32-bit Wine.
 check "x86_64 file in an i686 run" "1 FAIL: $work/build/x86_64.dll is not an i686 file (PE machine 8664)" \
