@@ -73,8 +73,13 @@ wine32_probe() {
     unset DISPLAY WAYLAND_DISPLAY
     # The prefix needs its 32-bit side (syswow64), which only the full wine64 sets up: a prefix
     # made by the wine64-only loader has none, and every 32-bit program then fails to find
-    # kernel32.dll.
-    timeout 300 "$WINE64" wineboot -i >/dev/null 2>&1
+    # kernel32.dll. It is a copy of the i686 runs' template, which the probe thus makes first.
+    local tmpl
+    if tmpl=$(wine_prefix_template "$WINE64" 2>/dev/null); then
+      cp -al "$tmpl" "$WINEPREFIX" 2>/dev/null || { rm -rf "$WINEPREFIX"; cp -a "$tmpl" "$WINEPREFIX"; }
+    else
+      timeout 600 "$WINE64" wineboot -i >/dev/null 2>&1
+    fi
     cp "$probe" "$dir/" && cd "$dir" &&
       timeout -k 5 "$limit" "$WINE32" ./tamrisk_wine_probe.exe >"$dir/out" 2>"$dir/err"
     echo $? >"$dir/rc"
@@ -144,23 +149,59 @@ wine64_only_loader() {
   wine64_only=$1/wine64-only/lib/wine/wine64
 }
 
+# wine_prefix_template BOOT: a prefix set up once by BOOT (wineboot -i) and kept beside the
+# Windows build, $wine_build/wine-prefix-template, for as long as the installed Wine stays the
+# same. Setting a prefix up takes a minute or more where 32-bit Wine runs under an emulator; a
+# copy of the template takes a second. Prints the template's prefix folder.
+wine_prefix_template() {
+  local boot=$1 tmpl=${TAMRISK_WINE_TEMPLATE:-} key
+  # Wine takes only an absolute prefix path.
+  [[ -n $tmpl ]] || tmpl=$(cd "$wine_build" 2>/dev/null && pwd)/wine-prefix-template || return 1
+  key="$wine_arch $(stat -Lc '%Y %s' "$WINE64" "$WINE32" "$WINESERVER" 2>/dev/null | tr '\n' ' ')"
+  if [[ ! -f $tmpl/key || $(cat "$tmpl/key") != "$key" || ! -d $tmpl/prefix ]]; then
+    rm -rf "$tmpl.new" && mkdir -p "$tmpl.new" || return 1
+    # Its own server: the template is complete on disk once that server has ended.
+    if ! (export WINEPREFIX=$tmpl.new/prefix &&
+          timeout 600 "$boot" wineboot -i >"$tmpl.new/wineboot.log" 2>&1 &&
+          timeout 120 "$WINESERVER" -w); then
+      (export WINEPREFIX=$tmpl.new/prefix; "$WINESERVER" -k >/dev/null 2>&1)
+      cat "$tmpl.new/wineboot.log" >&2
+      rm -rf "$tmpl.new"
+      return 1
+    fi
+    echo "$key" >"$tmpl.new/key"
+    rm -rf "$tmpl" && mv "$tmpl.new" "$tmpl" || return 1
+  fi
+  echo "$tmpl/prefix"
+}
+
 # wine_start RUN_DIR: a new prefix in RUN_DIR/prefix, its server kept running for the whole run.
-# The x86_64 runs use a prefix without the 32-bit side; the i686 runs the full one.
+# The x86_64 runs use a prefix without the 32-bit side; the i686 runs the full one. The prefix is
+# a copy of the template (files hard-linked where the file system allows: Wine replaces its
+# registry files rather than writing into them, and a run only adds files of its own).
 wine_start() {
   export WINEPREFIX=$1/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY
   echo "Wine prefix: $WINEPREFIX ($wine_arch)"
-  local boot=$WINE64
+  local boot=$WINE64 tmpl
   if [[ $wine_arch == x86_64 ]]; then
     wine64_only_loader "$1" || return 1
     WINE=$wine64_only boot=$wine64_only
+  fi
+  if tmpl=$(wine_prefix_template "$boot"); then
+    rm -rf "$WINEPREFIX"
+    if cp -al "$tmpl" "$WINEPREFIX" 2>/dev/null || { rm -rf "$WINEPREFIX"; cp -a "$tmpl" "$WINEPREFIX"; }; then
+      "${wine_wrap[@]}" "$WINESERVER" -p >"$1/wineserver.log" 2>&1
+      return 0
+    fi
+    rm -rf "$WINEPREFIX"
   fi
   "${wine_wrap[@]}" "$WINESERVER" -p >"$1/wineserver.log" 2>&1
   # The first start creates the prefix; now and then the program asked for is looked up before
   # the prefix is complete ("Application could not be started"), and a second start finds it.
   local attempt
   for attempt in 1 2 3; do
-    timeout 120 "${wine_wrap[@]}" "$boot" wineboot -i >"$1/wineboot.$attempt.log" 2>&1 && return 0
+    timeout 300 "${wine_wrap[@]}" "$boot" wineboot -i >"$1/wineboot.$attempt.log" 2>&1 && return 0
   done
   cat "$1"/wineboot.*.log
   echo "FAIL: the Wine prefix could not be created"
