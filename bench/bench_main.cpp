@@ -10,7 +10,7 @@
 // Usage: tamrisk_bench [--rounds R] [--exchanges N] [--peer PATH] [--library PATH]
 //                      [--python PATH --pyserial PATH [--bare-library PATH]] [--strace PATH]
 //                      [--wine32 PATH --wine32-dir DIR [--wine32-emulator NAME] | --wine32-missing WHY]
-//                      [--wine PATH --wine-dir DIR] [--skip-report-wait] [--only-network]
+//                      [--wine PATH --wine-dir DIR] [--skip-report-wait] [--only-network | --only-wine]
 // --wine32-dir and --wine-dir hold tamrisk_bench_win.exe and Tamrisk.dll of the i686 and the
 // x86_64 build; WINEPREFIX names a prepared prefix. --wine32-missing: why the i686 line is n/a;
 // --wine32-emulator NAME: 32-bit programs run through that emulator here (no goal applies then).
@@ -61,6 +61,7 @@ struct Options {
   std::string wine32_emulator;  // what runs 32-bit programs here, when the kernel does not
   bool report_wait = true;
   bool only_network = false;  // --only-network: the network link's rows alone
+  bool only_wine = false;     // --only-wine: the Wine rows alone
 };
 
 struct ChildResult {
@@ -750,6 +751,7 @@ int main(int argc, char** argv) {
     else if (a == "--wine32-missing") o.wine32_missing = next();
     else if (a == "--skip-report-wait") o.report_wait = false;
     else if (a == "--only-network") o.only_network = true;
+    else if (a == "--only-wine") o.only_wine = true;
     else {
       std::fprintf(stderr, "tamrisk_bench: unknown argument %s (see bench/bench_main.cpp)\n",
                    a.c_str());
@@ -777,7 +779,10 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "simulated printer on %s; %d rounds of %d exchanges\n", device.c_str(),
                o.rounds, o.exchanges);
 
-  if (!o.only_network) {
+  if (o.only_wine) {
+    std::fprintf(stderr, "7: Wine\n");
+    WineRows(o, device);
+  } else if (!o.only_network) {
     std::fprintf(stderr, "1, 2: exchanges\n");
     ExchangeRounds e = MeasureExchanges(o, device);
     ExchangeRows(o, e, device, dir);
@@ -792,8 +797,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "7: Wine\n");
     WineRows(o, device);
   }
-  std::fprintf(stderr, "8: network link\n");
-  NetworkRows(o, printer, device, dir);
+  if (!o.only_wine) {
+    std::fprintf(stderr, "8: network link\n");
+    NetworkRows(o, printer, device, dir);
+  }
   printer.Stop();
 
   std::printf("\n");
