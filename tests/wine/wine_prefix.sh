@@ -76,7 +76,7 @@ wine32_probe() {
     # kernel32.dll. It is a copy of the i686 runs' template, which the probe thus makes first.
     local tmpl
     if tmpl=$(wine_prefix_template "$WINE64" 2>/dev/null); then
-      cp -al "$tmpl" "$WINEPREFIX" 2>/dev/null || { rm -rf "$WINEPREFIX"; cp -a "$tmpl" "$WINEPREFIX"; }
+      wine_copy_prefix "$tmpl" "$WINEPREFIX"
     else
       timeout 600 "$WINE64" wineboot -i >/dev/null 2>&1
     fi
@@ -175,10 +175,27 @@ wine_prefix_template() {
   echo "$tmpl/prefix"
 }
 
+# wine_copy_prefix TEMPLATE DEST: a copy of a template prefix. The system folders (over a
+# gigabyte of DLLs that nothing writes to) are hard-linked where the file system allows; every
+# other file is copied, since Wine writes some of them in place (the registry files), and a run
+# must never change the template.
+wine_copy_prefix() {
+  local src=$1 dst=$2 f
+  rm -rf "$dst"
+  if cp -al "$src" "$dst" 2>/dev/null; then
+    while IFS= read -r -d '' f; do
+      cp -p --remove-destination "$src/${f#"$dst"/}" "$f" || return 1
+    done < <(find "$dst" -type f ! -path "$dst/drive_c/windows/system32/*" \
+               ! -path "$dst/drive_c/windows/syswow64/*" ! -path "$dst/drive_c/windows/winsxs/*" -print0)
+    return 0
+  fi
+  rm -rf "$dst"
+  cp -a "$src" "$dst"
+}
+
 # wine_start RUN_DIR: a new prefix in RUN_DIR/prefix, its server kept running for the whole run.
 # The x86_64 runs use a prefix without the 32-bit side; the i686 runs the full one. The prefix is
-# a copy of the template (files hard-linked where the file system allows: Wine replaces its
-# registry files rather than writing into them, and a run only adds files of its own).
+# a copy of the template.
 wine_start() {
   export WINEPREFIX=$1/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY
@@ -189,8 +206,7 @@ wine_start() {
     WINE=$wine64_only boot=$wine64_only
   fi
   if tmpl=$(wine_prefix_template "$boot"); then
-    rm -rf "$WINEPREFIX"
-    if cp -al "$tmpl" "$WINEPREFIX" 2>/dev/null || { rm -rf "$WINEPREFIX"; cp -a "$tmpl" "$WINEPREFIX"; }; then
+    if wine_copy_prefix "$tmpl" "$WINEPREFIX"; then
       "${wine_wrap[@]}" "$WINESERVER" -p >"$1/wineserver.log" 2>&1
       return 0
     fi

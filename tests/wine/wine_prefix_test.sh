@@ -85,6 +85,16 @@ check "x86_64 run with a hanging 32-bit loader" "0 ready" "$(require x86_64 hang
 check "missing file skips" "77 SKIP: $work/build/none.exe is missing: cmake --preset win32 && cmake --build --preset win32" \
   "$(require i686 works "$work/build/none.exe")"
 
+# A run's prefix is a copy of the template: what Wine writes in place (its registry files) must
+# not reach the template, while the system folders may be shared.
+mkdir -p "$work/tmpl/drive_c/windows/system32" && echo base >"$work/tmpl/system.reg" && echo dll >"$work/tmpl/drive_c/windows/system32/a.dll"
+bash -c 'source "$0"; wine_copy_prefix "$1" "$2"' "$(dirname "$0")/wine_prefix.sh" "$work/tmpl" "$work/copy"
+echo '"COM9"="tcp://127.0.0.1:1"' >>"$work/copy/system.reg"
+check "prefix copy: a registry write in place leaves the template as it was" "base" "$(cat "$work/tmpl/system.reg")"
+check "prefix copy: the copy has the write" "2" "$(wc -l <"$work/copy/system.reg" | tr -d ' ')"
+check "prefix copy: the system folder's files are shared" "$(stat -c %i "$work/tmpl/drive_c/windows/system32/a.dll")" \
+  "$(stat -c %i "$work/copy/drive_c/windows/system32/a.dll")"
+
 # The ARCH line a program prints against the architecture under test.
 arch_check() {
   printf '%b' "$3" >"$work/out.txt"

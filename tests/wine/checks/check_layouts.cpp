@@ -147,8 +147,8 @@ int main() {
     return 1;
   }
   std::printf("working copy: %s\n", copy_path);
-  if (ecf_InicializaDLL("COM9") != ECF_OK) {
-    std::printf("FAIL: the driver does not open on the printer in memory\n");
+  if (int rc = ecf_InicializaDLL("COM9"); rc != ECF_OK) {
+    std::printf("FAIL: the driver does not open on the printer in memory (%d)\n", rc);
     return 1;
   }
   int failed = 0, number = 0;

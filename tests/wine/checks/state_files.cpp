@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   tamrisk::checks::LoopbackPort& port = tamrisk::checks::InstallLoopbackPrinter();
-  if (ecf_InicializaDLL("COM9") != ECF_OK) {
-    std::printf("FAIL: the driver does not open\n");
+  if (int rc = ecf_InicializaDLL("COM9"); rc != ECF_OK) {
+    std::printf("FAIL: the driver does not open (%d)\n", rc);
     return 1;
   }
   ecf_LogSerial("1");
