@@ -6,9 +6,11 @@
 // elsewhere. Texts go to the library as zero-terminated Windows-1252 bytes (the printer's code
 // page), whatever the machine's own code page. A text that cannot be sent as it was written (a
 // character that Windows-1252 lacks, or a zero character, where the library would cut the text)
-// throws ArgumentException before anything is sent.
-// Every printer command returns the printer's status byte, EcfResult.Ok (33) when it was accepted,
-// or one of the driver's own codes. Calls from several threads take turns.
+// throws ArgumentException naming the argument before anything is sent; so does a null text.
+// Every printer command returns an EcfResult: EcfResult.Ok (33) when it was accepted, one of the
+// driver's own codes, or the printer's status byte (a value without a name). Calls from several
+// threads take turns. Ecf.Open(device) gives an IDisposable for a using block that closes the
+// driver however it ends.
 using System;
 using System.Runtime.InteropServices;
 
@@ -91,15 +93,33 @@ namespace Tamrisk
             '\u0090', '\u2018', '\u2019', '\u201C', '\u201D', '\u2022', '\u2013', '\u2014',
             '\u02DC', '\u2122', '\u0161', '\u203A', '\u0153', '\u009D', '\u017E', '\u0178',
         };
-        static readonly Ansi1252 Instance = new Ansi1252();
-
-        public static ICustomMarshaler GetInstance(string cookie) { return Instance; }
+        // One marshaler per parameter name (the cookie), which the messages name.
+        static readonly System.Collections.Generic.Dictionary<string, Ansi1252> Instances =
+            new System.Collections.Generic.Dictionary<string, Ansi1252>();
+        readonly string argument;
+        Ansi1252(string argument) { this.argument = argument; }
+        public static ICustomMarshaler GetInstance(string cookie)
+        {
+            lock (Instances)
+            {
+                Ansi1252 instance;
+                if (!Instances.TryGetValue(cookie ?? "", out instance))
+                    Instances[cookie ?? ""] = instance = new Ansi1252(cookie);
+                return instance;
+            }
+        }
 
         /// <summary>The Windows-1252 bytes of text and a terminating zero. Throws
         /// ArgumentException for a character Windows-1252 lacks (its five undefined places
         /// included) and for a zero character, where the library would cut the text.</summary>
-        public static byte[] Encode(string text)
+        public static byte[] Encode(string text) { return Encode(text, null); }
+        /// <summary>The same, with the argument's name (from the header) in the message; a null
+        /// text is refused as well (the library takes no null text).</summary>
+        public static byte[] Encode(string text, string argument)
         {
+            string where = string.IsNullOrEmpty(argument) ? "" : argument + ": ";
+            if (text == null)
+                throw new ArgumentException(where + "null text; nothing was sent", argument);
             var bytes = new byte[text.Length + 1];
             for (int i = 0; i < text.Length; i++)
             {
@@ -113,13 +133,19 @@ namespace Tamrisk
                     b = index < 0 ? -1 : 0x80 + index;
                 }
                 if (b < 0)
+                {
+                    // A character outside the basic plane is named by its code point.
+                    int code = char.IsHighSurrogate(c) && i + 1 < text.Length &&
+                               char.IsLowSurrogate(text[i + 1])
+                        ? char.ConvertToUtf32(c, text[i + 1]) : c;
                     throw new ArgumentException(string.Format(
-                        "character U+{0:X4} at position {1} has no Windows-1252 byte; nothing was sent",
-                        (int)c, i));
+                        "{0}character U+{1:X4} at position {2} has no Windows-1252 byte; " +
+                        "nothing was sent", where, code, i), argument);
+                }
                 if (b == 0)
                     throw new ArgumentException(string.Format(
-                        "zero character at position {0}: the library would cut the text there; " +
-                        "nothing was sent", i));
+                        "{0}zero character at position {1}: the library would cut the text there; " +
+                        "nothing was sent", where, i), argument);
                 bytes[i] = (byte)b;
             }
             return bytes;
@@ -147,8 +173,7 @@ namespace Tamrisk
 
         public IntPtr MarshalManagedToNative(object managed)
         {
-            // The library never takes a null text: null goes as an empty one.
-            byte[] bytes = Encode((string)managed ?? "");
+            byte[] bytes = Encode((string)managed, argument);
             IntPtr native = Marshal.AllocHGlobal(bytes.Length);
             Marshal.Copy(bytes, 0, native, bytes.Length);
             return native;
@@ -160,40 +185,89 @@ namespace Tamrisk
         public int GetNativeDataSize() { return -1; }
     }
 
+    /// <summary>The open driver, from Ecf.Open; Dispose closes it (ecf_FinalizaDLL).</summary>
+    public sealed class EcfSession : IDisposable
+    {
+        bool open = true;
+        internal EcfSession() { }
+        public void Dispose()
+        {
+            if (!open) return;
+            open = false;
+            Ecf.ecf_FinalizaDLL();
+        }
+    }
+    /// <summary>Ecf.Open could not open the driver: Result is what ecf_InicializaDLL returned.</summary>
+    public sealed class EcfOpenException : Exception
+    {
+        public readonly EcfResult Result;
+        public EcfOpenException(string device, EcfResult result)
+            : base("cannot open the printer on " + device + ": " + Ecf.Describe(result))
+        {
+            Result = result;
+        }
+    }
     /// <summary>The exports under their own names, with their parameters in the library's order.</summary>
     public static class Ecf
     {
         /// <summary>Tamrisk.dll on Windows; libtamrisk.so on Linux.</summary>
         public const string Library = "tamrisk";
 
-        /// <summary>The driver's version text.</summary>
+        /// <summary>The driver's version text; DllNotFoundException with a one-line message
+        /// saying what was looked for where when the library cannot be loaded.</summary>
         public static string Version()
         {
             var buffer = new byte[256];
-            ecf_VersaoDLL(buffer);
+            try
+            {
+                ecf_VersaoDLL(buffer);
+            }
+            catch (DllNotFoundException e)
+            {
+                bool windows = Environment.OSVersion.Platform == PlatformID.Win32NT;
+                throw new DllNotFoundException(windows
+                    ? "Tamrisk library Tamrisk.dll not found in the program's folder, the " +
+                      "system folders or PATH; run the installer, or put Tamrisk.dll beside the " +
+                      "program, or add its folder to PATH (and build the program for x86)"
+                    : "Tamrisk library libtamrisk.so not found in LD_LIBRARY_PATH or the " +
+                      "system's library folders; install the tamrisk package, or add the " +
+                      "library's folder to LD_LIBRARY_PATH", e);
+            }
             return Ansi1252.Decode(buffer);
+        }
+        /// <summary>Loads the library (see Version) and opens the driver on device, for a using
+        /// block that closes it (ecf_FinalizaDLL) however it ends; EcfOpenException when the
+        /// open is not accepted.</summary>
+        public static EcfSession Open(string device)
+        {
+            Version();
+            EcfResult result = ecf_InicializaDLL(device);
+            if (result != EcfResult.Ok) throw new EcfOpenException(device, result);
+            return new EcfSession();
         }
 
         /// <summary>Reads a register: the result, and its 30 bytes as they came (zeros
         /// included) in data.</summary>
-        public static int ReadRegister(string registerCode, out byte[] data)
+        public static EcfResult ReadRegister(string registerCode, out byte[] data)
         {
             var buffer = new byte[31];
-            int result = ecf_LeRegistrador(registerCode, buffer);
+            EcfResult result = ecf_LeRegistrador(registerCode, buffer);
             data = new byte[30];
             Array.Copy(buffer, data, 30);
             return result;
         }
 
         /// <summary>Reads a register: the result, and the text of its 30 bytes in text.</summary>
-        public static int ReadRegister(string registerCode, out string text)
+        public static EcfResult ReadRegister(string registerCode, out string text)
         {
             byte[] data;
-            int result = ReadRegister(registerCode, out data);
+            EcfResult result = ReadRegister(registerCode, out data);
             text = Ansi1252.Decode(data, data.Length);
             return result;
         }
 
+        /// <summary>"Ok (33)", "NotOpen (2)", or "printer status N" for a status byte.</summary>
+        public static string Describe(EcfResult result) { return Describe((int)result); }
         /// <summary>"Ok (33)", "NotOpen (2)", or "printer status N" for a status byte.</summary>
         public static string Describe(int result)
         {
@@ -203,250 +277,250 @@ namespace Tamrisk
         }
 
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_InicializaDLL(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string device);
+        public static extern EcfResult ecf_InicializaDLL(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "device")] string device);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_FinalizaDLL();
+        public static extern EcfResult ecf_FinalizaDLL();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_VersaoDLL(
+        public static extern EcfResult ecf_VersaoDLL(
             byte[] buffer);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
         public static extern void ecf_LogSerial(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string on);
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "on")] string on);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_ProximoTimeout(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string seconds);
+        public static extern EcfResult ecf_ProximoTimeout(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "seconds")] string seconds);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_EstadoImpressora();
+        public static extern EcfResult ecf_EstadoImpressora();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_AbreGaveta();
+        public static extern EcfResult ecf_AbreGaveta();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_LeSensor(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string sensor);
+        public static extern EcfResult ecf_LeSensor(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "sensor")] string sensor);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_AvancaLinhas(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string lineCount);
+        public static extern EcfResult ecf_AvancaLinhas(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "line_count")] string lineCount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_LeRegistrador(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string registerCode,
+        public static extern EcfResult ecf_LeRegistrador(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "register_code")] string registerCode,
             byte[] registerContent);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_VendaItem(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string itemCode,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string description,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string quantity,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string unitPrice,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string taxRate,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string unit,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option);
+        public static extern EcfResult ecf_VendaItem(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "item_code")] string itemCode,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "description")] string description,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "quantity")] string quantity,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "unit_price")] string unitPrice,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "tax_rate")] string taxRate,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "unit")] string unit,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "option")] string option);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CancelaVenda(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string saleNote);
+        public static extern EcfResult ecf_CancelaVenda(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "sale_note")] string saleNote);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CancelaCupom(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string receiptNote);
+        public static extern EcfResult ecf_CancelaCupom(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "receipt_note")] string receiptNote);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_FechaCupom(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string closingNote);
+        public static extern EcfResult ecf_FechaCupom(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "closing_note")] string closingNote);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_Pagamento(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string paymentForm,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string paymentNote,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount);
+        public static extern EcfResult ecf_Pagamento(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "payment_form")] string paymentForm,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "payment_note")] string paymentNote,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount")] string amount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_ImprimeCabecalho();
+        public static extern EcfResult ecf_ImprimeCabecalho();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CargaCliche(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string clicheLine1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string clicheLine2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string clicheLine3,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string clicheCode1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string clicheCode2);
+        public static extern EcfResult ecf_CargaCliche(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "option")] string option,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "cliche_line1")] string clicheLine1,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "cliche_line2")] string clicheLine2,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "cliche_line3")] string clicheLine3,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "cliche_code1")] string clicheCode1,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "cliche_code2")] string clicheCode2);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_IdComprador(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string buyerLine1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string buyerId,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string buyerLine2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string buyerLine3);
+        public static extern EcfResult ecf_IdComprador(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "buyer_line1")] string buyerLine1,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "option")] string option,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "buyer_id")] string buyerId,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "buyer_line2")] string buyerLine2,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "buyer_line3")] string buyerLine3);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CargaAliquota(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string taxRateNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string taxRate);
+        public static extern EcfResult ecf_CargaAliquota(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "tax_rate_number")] string taxRateNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "tax_rate")] string taxRate);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CancelaItem(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string itemNumber);
+        public static extern EcfResult ecf_CancelaItem(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "item_number")] string itemNumber);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_AcrescimoSubtotal(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string surchargeNote,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount);
+        public static extern EcfResult ecf_AcrescimoSubtotal(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "surcharge_note")] string surchargeNote,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount")] string amount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_DescontoSubtotal(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string discountNote,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount);
+        public static extern EcfResult ecf_DescontoSubtotal(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "discount_note")] string discountNote,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount")] string amount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_DescontoItem(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string discountNote,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount);
+        public static extern EcfResult ecf_DescontoItem(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "option")] string option,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "discount_note")] string discountNote,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount")] string amount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_ProgramaRelogio(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string mode,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string date,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string time);
+        public static extern EcfResult ecf_ProgramaRelogio(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "mode")] string mode,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "date")] string date,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "time")] string time);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_FormaPagamento(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string paymentForm,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string description);
+        public static extern EcfResult ecf_FormaPagamento(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "payment_form")] string paymentForm,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "description")] string description);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_DefineAliquota(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string taxRateNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string taxRate,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option);
+        public static extern EcfResult ecf_DefineAliquota(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "tax_rate_number")] string taxRateNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "tax_rate")] string taxRate,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "option")] string option);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_EspacamentoLinhas(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string spacing);
+        public static extern EcfResult ecf_EspacamentoLinhas(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "spacing")] string spacing);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CupomStub(
+        public static extern EcfResult ecf_CupomStub(
             int stubNumber);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_Relatorio_XZ(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string mode);
+        public static extern EcfResult ecf_Relatorio_XZ(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "mode")] string mode);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_Propaganda(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
+        public static extern EcfResult ecf_Propaganda(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "text")] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CargaNaoVinculado(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string documentNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string description,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option);
+        public static extern EcfResult ecf_CargaNaoVinculado(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "document_number")] string documentNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "description")] string description,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "option")] string option);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_VinculadoTEF(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string firstNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string reference,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string documentText,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string thirdNumber);
+        public static extern EcfResult ecf_VinculadoTEF(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "first_number")] string firstNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "reference")] string reference,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount")] string amount,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "document_text")] string documentText,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "second_number")] string secondNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "third_number")] string thirdNumber);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_Autentica(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
+        public static extern EcfResult ecf_Autentica(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "text")] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_NovoEstabelecimento(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string establishmentId,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string firstRegistration,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondRegistration);
+        public static extern EcfResult ecf_NovoEstabelecimento(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "establishment_id")] string establishmentId,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "first_registration")] string firstRegistration,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "second_registration")] string secondRegistration);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_VinculadoCartao(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string firstNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string reference,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string cardCode,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string documentText,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string thirdNumber);
+        public static extern EcfResult ecf_VinculadoCartao(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "first_number")] string firstNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "reference")] string reference,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "card_code")] string cardCode,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount")] string amount,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "document_text")] string documentText,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "second_number")] string secondNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "third_number")] string thirdNumber);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_Mecanismo(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string mechanism);
+        public static extern EcfResult ecf_Mecanismo(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "mechanism")] string mechanism);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_EmiteNaoVinculado(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string documentNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount);
+        public static extern EcfResult ecf_EmiteNaoVinculado(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "document_number")] string documentNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "text")] string text,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount")] string amount);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_VinculadoNSeq(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string sequenceNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
+        public static extern EcfResult ecf_VinculadoNSeq(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "sequence_number")] string sequenceNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "second_number")] string secondNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "text")] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_FinalizaRelatorio();
+        public static extern EcfResult ecf_FinalizaRelatorio();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CortaPapel();
+        public static extern EcfResult ecf_CortaPapel();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CMC7ToECF();
+        public static extern EcfResult ecf_CMC7ToECF();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_LinhasLivres(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string lineCount,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
+        public static extern EcfResult ecf_LinhasLivres(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "line_count")] string lineCount,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "text")] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_EjetarCheque();
+        public static extern EcfResult ecf_EjetarCheque();
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_Vinculado(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string firstNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string reference,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string detail,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string documentText,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string thirdNumber);
+        public static extern EcfResult ecf_Vinculado(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "first_number")] string firstNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "reference")] string reference,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount")] string amount,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "detail")] string detail,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "option")] string option,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "document_text")] string documentText,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "second_number")] string secondNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "third_number")] string thirdNumber);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_Rascunho(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
+        public static extern EcfResult ecf_Rascunho(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "text")] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_ContrasteTermico(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string contrast);
+        public static extern EcfResult ecf_ContrasteTermico(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "contrast")] string contrast);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CruzarCheque(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string crossLine1,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string crossLine2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string crossLine3);
+        public static extern EcfResult ecf_CruzarCheque(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "option")] string option,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "cross_line1")] string crossLine1,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "cross_line2")] string crossLine2,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "cross_line3")] string crossLine3);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_CodigoBarras(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string barcode);
+        public static extern EcfResult ecf_CodigoBarras(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "option")] string option,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "barcode")] string barcode);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_PropagandaEx(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
+        public static extern EcfResult ecf_PropagandaEx(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "text")] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_ChancelarCheque(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string firstNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string secondNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string text);
+        public static extern EcfResult ecf_ChancelarCheque(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "first_number")] string firstNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "second_number")] string secondNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "text")] string text);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_LeECF(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string mode,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string rangeStart,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string rangeEnd,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string option,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string capturePath);
+        public static extern EcfResult ecf_LeECF(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "mode")] string mode,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "range_start")] string rangeStart,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "range_end")] string rangeEnd,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "option")] string option,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "capture_path")] string capturePath);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_Velmora(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string commandText,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string capturePath);
+        public static extern EcfResult ecf_Velmora(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "command_text")] string commandText,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "capture_path")] string capturePath);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_LeCMC7(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string capturePath);
+        public static extern EcfResult ecf_LeCMC7(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "capture_path")] string capturePath);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_ImprimeCheque(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amountInWords,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string payee,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string message,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string city,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string date,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string note,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string section,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string layoutPath);
+        public static extern EcfResult ecf_ImprimeCheque(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount")] string amount,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount_in_words")] string amountInWords,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "payee")] string payee,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "message")] string message,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "city")] string city,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "date")] string date,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "note")] string note,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "section")] string section,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "layout_path")] string layoutPath);
         [DllImport(Library, CallingConvention = CallingConvention.Winapi, ExactSpelling = true)]
-        public static extern int ecf_ImprimeCheque2(
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amount,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string amountInWords,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string payee,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string message,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string message2,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string message3,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string city,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string date,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string note,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string section,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string bankName,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string holderName,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string checkNumber,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string branch,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string account,
-            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252))] string layoutPath);
+        public static extern EcfResult ecf_ImprimeCheque2(
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount")] string amount,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "amount_in_words")] string amountInWords,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "payee")] string payee,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "message")] string message,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "message2")] string message2,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "message3")] string message3,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "city")] string city,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "date")] string date,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "note")] string note,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "section")] string section,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "bank_name")] string bankName,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "holder_name")] string holderName,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "check_number")] string checkNumber,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "branch")] string branch,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "account")] string account,
+            [MarshalAs(UnmanagedType.CustomMarshaler, MarshalTypeRef = typeof(Ansi1252), MarshalCookie = "layout_path")] string layoutPath);
     }
 }

@@ -31,6 +31,11 @@ interface
 {$ENDIF}
 
 uses
+{$IFDEF FPC}{$IFDEF UNIX}
+  { The string converter of the C library: without it Free Pascal on Unix turns each byte of a
+    UTF-8 string into a character of its own when the string becomes a UnicodeString. }
+  cwstring,
+{$ENDIF}{$ENDIF}
   SysUtils;
 
 type
@@ -89,8 +94,20 @@ const
 function EcfResultName(Code: LongInt): AnsiString;
 
 { The Windows-1252 bytes of Text; ETamriskText for a character that Windows-1252 lacks (its five
-  undefined places included) or a zero character. Pass the result as PAnsiChar(Ansi1252('...')). }
-function Ansi1252(const Text: UnicodeString): Win1252String;
+  undefined places included) or a zero character. Pass the result as PAnsiChar(Ansi1252('...')).
+  Argument, when given, names the export's parameter in the message. }
+function Ansi1252(const Text: UnicodeString; const Argument: AnsiString = ''): Win1252String;
+  {$IFNDEF TAMRISK_ANSI_ONLY}overload;{$ENDIF}
+{$IFNDEF TAMRISK_ANSI_ONLY}
+{ The same for an 8-bit string (Free Pascal's plain string, ParamStr, a line read from a file):
+  its bytes are read as what they hold, whatever the program's code page: Windows-1252 bytes as
+  they are, UTF-8 decoded by the unit itself (on Unix every 8-bit text is taken as UTF-8, the
+  system's encoding, so a program run under LANG=C still sends the right bytes), and on Windows
+  any other code page converted by the runtime. ETamriskText as above, and on Unix for bytes that
+  are not UTF-8. }
+function Ansi1252(const Text: RawByteString; const Argument: AnsiString = ''): Win1252String;
+  overload;
+{$ENDIF}
 { The text of Count Windows-1252 bytes, zeros included; never fails. The five bytes that
   Windows-1252 leaves undefined become the control characters of the same number. }
 function Text1252(Data: PAnsiChar; Count: Integer): UnicodeString;
@@ -218,10 +235,19 @@ const
     $0090, $2018, $2019, $201C, $201D, $2022, $2013, $2014,
     $02DC, $2122, $0161, $203A, $0153, $009D, $017E, $0178);
 
-function Ansi1252(const Text: UnicodeString): Win1252String;
+{ 'description: ' when the argument's name is known. }
+function Where(const Argument: AnsiString): AnsiString;
+begin
+  if Argument = '' then
+    Result := ''
+  else
+    Result := Argument + ': ';
+end;
+
+function Ansi1252(const Text: UnicodeString; const Argument: AnsiString): Win1252String;
 var
   I, K, B: Integer;
-  C: Word;
+  C: LongWord;
 begin
   SetLength(Result, Length(Text));
   for I := 1 to Length(Text) do
@@ -235,14 +261,106 @@ begin
         if High1252[K] = C then
           B := $80 + K;
     if B < 0 then
-      raise ETamriskText.CreateFmt('character U+%.4X at position %d has no Windows-1252 byte; ' +
-        'nothing was sent', [C, I - 1]);
+    begin
+      { A character outside the basic plane is named by its code point, not by its first half. }
+      if (C >= $D800) and (C < $DC00) and (I < Length(Text)) then
+        if (Ord(Text[I + 1]) >= $DC00) and (Ord(Text[I + 1]) < $E000) then
+          C := $10000 + ((C - $D800) shl 10) + (Ord(Text[I + 1]) - $DC00);
+      raise ETamriskText.CreateFmt('%scharacter U+%.4X at position %d has no Windows-1252 ' +
+        'byte; nothing was sent', [Where(Argument), C, I - 1]);
+    end;
     if B = 0 then
-      raise ETamriskText.CreateFmt('zero character at position %d: the library would cut the ' +
-        'text there; nothing was sent', [I - 1]);
+      raise ETamriskText.CreateFmt('%szero character at position %d: the library would cut the ' +
+        'text there; nothing was sent', [Where(Argument), I - 1]);
     Result[I] := AnsiChar(B);
   end;
 end;
+
+{$IFNDEF TAMRISK_ANSI_ONLY}
+{ The characters of UTF-8 bytes, decoded here so that no code page setting of the program can
+  change them; False for bytes that are not UTF-8. }
+function DecodeUtf8(const Text: RawByteString; out Chars: UnicodeString): Boolean;
+var
+  I, N, Count, Extra: Integer;
+  C: LongWord;
+begin
+  Result := False;
+  Chars := '';
+  SetLength(Chars, Length(Text));
+  Count := 0;
+  I := 1;
+  N := Length(Text);
+  while I <= N do
+  begin
+    C := Ord(Text[I]);
+    if C < $80 then
+      Extra := 0
+    else if (C >= $C2) and (C <= $DF) then
+    begin
+      Extra := 1;
+      C := C and $1F;
+    end
+    else if (C >= $E0) and (C <= $EF) then
+    begin
+      Extra := 2;
+      C := C and $0F;
+    end
+    else if (C >= $F0) and (C <= $F4) then
+    begin
+      Extra := 3;
+      C := C and $07;
+    end
+    else
+      Exit;
+    if I + Extra > N then
+      Exit;
+    Inc(I);
+    while Extra > 0 do
+    begin
+      if (Ord(Text[I]) and $C0) <> $80 then
+        Exit;
+      C := (C shl 6) or (Ord(Text[I]) and $3F);
+      Inc(I);
+      Dec(Extra);
+    end;
+    if ((C >= $D800) and (C < $E000)) or (C > $10FFFF) then
+      Exit;
+    if C >= $10000 then
+    begin
+      Inc(Count);
+      Chars[Count] := WideChar($D800 + ((C - $10000) shr 10));
+      C := $DC00 + ((C - $10000) and $3FF);
+    end;
+    Inc(Count);
+    Chars[Count] := WideChar(C);
+  end;
+  SetLength(Chars, Count);
+  Result := True;
+end;
+
+function Ansi1252(const Text: RawByteString; const Argument: AnsiString): Win1252String;
+var
+  Chars: UnicodeString;
+begin
+  if StringCodePage(Text) = 1252 then
+  begin
+    { Already Windows-1252: the same bytes, once the zero and the undefined five are refused. }
+    Result := Ansi1252(Text1252(PAnsiChar(Text), Length(Text)), Argument);
+    Exit;
+  end;
+{$IFDEF MSWINDOWS}
+  if StringCodePage(Text) <> CP_UTF8 then
+  begin
+    Result := Ansi1252(UnicodeString(Text), Argument);
+    Exit;
+  end;
+{$ENDIF}
+  if not DecodeUtf8(Text, Chars) then
+    raise ETamriskText.CreateFmt('%sthe text is not UTF-8 (the system''s encoding); nothing ' +
+      'was sent', [Where(Argument)]);
+  Result := Ansi1252(Chars, Argument);
+end;
+{$ENDIF}
 
 function Text1252(Data: PAnsiChar; Count: Integer): UnicodeString;
 var

@@ -18,4 +18,4 @@ mcs -warn:4 -warnaserror -out:"$work/Cp1252Proof.exe" "$here/programs/Cp1252Proo
   "$src/Tamrisk.cs" || { echo "FAIL: mcs Cp1252Proof"; exit 1; }
 export LD_LIBRARY_PATH=$libdir
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- mono "$work/Receipt.exe" @DEVICE@ &&
-  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- mono "$work/Cp1252Proof.exe"
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- mono "$work/Cp1252Proof.exe"

@@ -19,4 +19,5 @@ javac -encoding UTF-8 -Xlint:all -Werror -cp "$jna" -d "$work/classes" "$src/Rec
 export TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
 java=(java -cp "$jna:$work/classes")
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- "${java[@]}" Receipt @DEVICE@ &&
-  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- "${java[@]}" Cp1252Proof
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings \
+    --c-locale-loses-arguments -- "${java[@]}" Cp1252Proof

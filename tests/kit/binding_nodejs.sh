@@ -18,5 +18,5 @@ cp -r "$prefix/share/tamrisk/bindings/nodejs" "$work/binding"
 export TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
   node "$work/binding/receipt.js" @DEVICE@ &&
-  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- \
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- \
     node "$here/programs/cp1252_proof.js" "$work/binding"

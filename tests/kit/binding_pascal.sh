@@ -16,4 +16,4 @@ for program in "$src/receipt.pas" "$here/programs/cp1252proof.pas"; do
 done
 export LD_LIBRARY_PATH=$libdir
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/example" -- "$work/receipt" @DEVICE@ &&
-  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- "$work/cp1252proof"
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- "$work/cp1252proof"
