@@ -181,7 +181,7 @@ function load(path) {
   try {
     lib = koffi.load(file);
   } catch (e) {
-    const where = file === process.env.TAMRISK_LIBRARY ? 'named by TAMRISK_LIBRARY'
+    const where = file === process.env.TAMRISK_LIBRARY ? 'at the path TAMRISK_LIBRARY gives'
       : /[\\/]/.test(file) ? 'at that path'
       : process.platform === 'win32' ? "in the program's folder, the system folders and PATH"
       : "in LD_LIBRARY_PATH and the system's library folders";

@@ -220,7 +220,7 @@ def _default_library():
 def _not_found(path, error):
     """One line: the file looked for, where, and how to name another."""
     if os.environ.get("TAMRISK_LIBRARY") == path:
-        where = "named by TAMRISK_LIBRARY"
+        where = "at the path TAMRISK_LIBRARY gives"
     elif os.path.dirname(path):
         where = "at that path"
     elif sys.platform == "win32":

@@ -18,4 +18,8 @@ mcs -warn:4 -warnaserror -out:"$work/Cp1252Proof.exe" "$here/programs/Cp1252Proo
   "$src/Tamrisk.cs" || { echo "FAIL: mcs Cp1252Proof"; exit 1; }
 export LD_LIBRARY_PATH=$libdir
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- mono "$work/Receipt.exe" @DEVICE@ &&
+  # (Without the scratch installation's folder: unless the library is installed on this machine.)
+  { ldconfig -p 2>/dev/null | grep -q libtamrisk.so ||
+    LD_LIBRARY_PATH= "$here/binding_missing_library.sh" "libtamrisk\.so .*LD_LIBRARY_PATH" -- \
+      mono "$work/Receipt.exe"; } &&
   "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- mono "$work/Cp1252Proof.exe"

@@ -19,5 +19,7 @@ javac -encoding UTF-8 -Xlint:all -Werror -cp "$jna" -d "$work/classes" "$src/Rec
 export TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
 java=(java -cp "$jna:$work/classes")
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- "${java[@]}" Receipt @DEVICE@ &&
+  TAMRISK_LIBRARY=$work/missing/libtamrisk.so.4 "$here/binding_missing_library.sh" \
+    "missing/libtamrisk\.so\.4 .*TAMRISK_LIBRARY" -- "${java[@]}" Receipt &&
   "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings \
     --c-locale-loses-arguments -- "${java[@]}" Cp1252Proof

@@ -18,5 +18,7 @@ cp -r "$prefix/share/tamrisk/bindings/nodejs" "$work/binding"
 export TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
   node "$work/binding/receipt.js" @DEVICE@ &&
+  TAMRISK_LIBRARY=$work/missing/libtamrisk.so.4 "$here/binding_missing_library.sh" \
+    "missing/libtamrisk\.so\.4 .*TAMRISK_LIBRARY" -- node "$work/binding/receipt.js" &&
   "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- \
     node "$here/programs/cp1252_proof.js" "$work/binding"

@@ -16,4 +16,7 @@ for program in "$src/receipt.pas" "$here/programs/cp1252proof.pas"; do
 done
 export LD_LIBRARY_PATH=$libdir
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/example" -- "$work/receipt" @DEVICE@ &&
+  # The program links the library: the system's loader names the file before the program starts.
+  { ldconfig -p 2>/dev/null | grep -q libtamrisk.so ||
+    LD_LIBRARY_PATH= "$here/binding_missing_library.sh" "libtamrisk\.so\.4" -- "$work/receipt"; } &&
   "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- "$work/cp1252proof"

@@ -10,5 +10,7 @@ src=$prefix/share/tamrisk/bindings/python
 export PYTHONPATH=$src PYTHONDONTWRITEBYTECODE=1 TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
   "$python" "$src/receipt.py" @DEVICE@ &&
+  TAMRISK_LIBRARY=$work/missing/libtamrisk.so.4 "$here/binding_missing_library.sh" \
+    "missing/libtamrisk\.so\.4 .*TAMRISK_LIBRARY" -- "$python" "$src/receipt.py" &&
   "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- \
     "$python" "$here/programs/cp1252_proof.py"

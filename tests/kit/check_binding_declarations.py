@@ -72,8 +72,8 @@ def main(header_path, bindings):
     found = {
         "pascal": {n: (kind == "function", kinds(p or "", ";", pascal_kind)) for kind, n, p in
                    re.findall(r"(function|procedure) (ecf_\w+)(?:\(([^)]*)\))?", pascal)},
-        "csharp": {n: (r == "int", kinds(p, ",", csharp_kind)) for r, n, p in
-                   re.findall(r"static extern (int|void) (ecf_\w+)\(([^)]*)\)", csharp)},
+        "csharp": {n: (r == "EcfResult", kinds(p, ",", csharp_kind)) for r, n, p in
+                   re.findall(r"static extern (EcfResult|void) (ecf_\w+)\(([^)]*)\)", csharp)},
         "java": {n: (r == "int", kinds(p, ",", java_kind)) for r, n, p in
                  re.findall(r" (int|void) (ecf_\w+)\(([^)]*)\);", java)},
         "nodejs": {n: (r == "int", kinds(p, ",", node_kind)) for r, n, p in

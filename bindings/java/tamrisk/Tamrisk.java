@@ -28,6 +28,8 @@ import com.sun.jna.Platform;
 import com.sun.jna.ToNativeContext;
 import com.sun.jna.ToNativeConverter;
 import com.sun.jna.win32.StdCallLibrary;
+import java.lang.reflect.InvocationTargetException;
+import java.lang.reflect.Proxy;
 import java.util.HashMap;
 import java.util.Map;
 
@@ -169,7 +171,7 @@ public interface Tamrisk extends Library {
         } catch (UnsatisfiedLinkError e) {
             String file = name.contains("/") || name.contains("\\") ? name
                 : Platform.isWindows() ? name + ".dll" : "lib" + name + ".so.4";
-            String where = name.equals(System.getenv("TAMRISK_LIBRARY")) ? "named by TAMRISK_LIBRARY"
+            String where = name.equals(System.getenv("TAMRISK_LIBRARY")) ? "at the path TAMRISK_LIBRARY gives"
                 : !file.equals(name) ? (Platform.isWindows()
                     ? "in jna.library.path, the program's folder and PATH"
                     : "in jna.library.path, LD_LIBRARY_PATH and the system's library folders")
@@ -204,8 +206,29 @@ public interface Tamrisk extends Library {
         });
         Map<String, Object> options = new HashMap<>();
         options.put(Library.OPTION_TYPE_MAPPER, strings);
-        return Platform.isWindows() ? Native.load(name, StdCall.class, options)
-                                    : Native.load(name, Tamrisk.class, options);
+        Tamrisk library = Platform.isWindows() ? Native.load(name, StdCall.class, options)
+                                               : Native.load(name, Tamrisk.class, options);
+        return refusingNull(library);
+    }
+
+    /** The library behind a check that no text is null: JNA would pass null as a null pointer
+     *  without asking the converter, and the library would take it as an empty text. */
+    static Tamrisk refusingNull(Tamrisk library) {
+        return (Tamrisk) Proxy.newProxyInstance(Tamrisk.class.getClassLoader(),
+            new Class<?>[] {Tamrisk.class}, (proxy, method, args) -> {
+                Class<?>[] types = method.getParameterTypes();
+                for (int i = 0; args != null && i < args.length; i++) {
+                    if (args[i] == null && types[i] == String.class) {
+                        throw new IllegalArgumentException(Parameters.name(method.getName(), i)
+                            + ": null text; nothing was sent");
+                    }
+                }
+                try {
+                    return method.invoke(library, args);
+                } catch (InvocationTargetException e) {
+                    throw e.getCause();
+                }
+            });
     }
 
     /** The driver's version text. */
