@@ -101,6 +101,9 @@ else()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                ${CMAKE_CURRENT_LIST_DIR}/package/changelog)
   install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${_tamrisk_docs_dir})
+  # The Debian package's lintian overrides, each with its reason.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/package/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tamrisk)
 endif()
 
 # The console under whichever target name it is built.
@@ -259,8 +262,10 @@ else()
   set(CPACK_STRIP_FILES ON)
   # The Python binding is installed where the system's python3 finds it.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3:any")
-  # ldconfig runs through dpkg's trigger, as Debian's policy asks of a shared library.
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/package/triggers)
+  # ldconfig runs through dpkg's trigger, as Debian's policy asks of a shared library; the
+  # package's own postinst and postrm keep CPack from adding ldconfig calls of its own.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/package/triggers
+      ${CMAKE_CURRENT_LIST_DIR}/package/postinst ${CMAKE_CURRENT_LIST_DIR}/package/postrm)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "libtamrisk.so with its header, pkg-config and CMake files; the bindings for
 Python, Free Pascal and Delphi, C#, Java (JNA), Node.js (koffi) and Visual
