@@ -16,7 +16,9 @@ cp -r "$prefix/share/tamrisk/bindings/nodejs" "$work/binding"
 (cd "$work/binding" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) ||
   { echo "FAIL: npm ci"; exit 1; }
 export TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
-"$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
+"$here/binding_readme.sh" extract js "$work/binding/README.md" "$work/binding/readme.js" &&
+  "$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- node "$work/binding/readme.js" @DEVICE@ &&
+  "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
   node "$work/binding/receipt.js" @DEVICE@ &&
   TAMRISK_LIBRARY=$work/missing/libtamrisk.so.4 "$here/binding_missing_library.sh" \
     "missing/libtamrisk\.so\.4 .*TAMRISK_LIBRARY" -- node "$work/binding/receipt.js" &&

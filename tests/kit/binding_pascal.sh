@@ -10,11 +10,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
 src=$prefix/share/tamrisk/bindings/pascal
-for program in "$src/receipt.pas" "$here/programs/cp1252proof.pas"; do
+"$here/binding_readme.sh" extract pascal "$src/README.md" "$work/readme.pas" || exit 1
+for program in "$src/receipt.pas" "$here/programs/cp1252proof.pas" "$work/readme.pas"; do
   fpc -vew -Fu"$src" -FU"$work" -FE"$work" -Fl"$libdir" "$program" >"$work/fpc.log" 2>&1 ||
     { cat "$work/fpc.log"; echo "FAIL: fpc $program"; exit 1; }
 done
 export LD_LIBRARY_PATH=$libdir
+LC_ALL=C "$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- "$work/readme" @DEVICE@ \
+  'PÃO DE AÇÚCAR' &&
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/example" -- "$work/receipt" @DEVICE@ &&
   # The program links the library: the system's loader names the file before the program starts.
   { ldconfig -p 2>/dev/null | grep -q libtamrisk.so ||
