@@ -6,8 +6,9 @@
   mark for Delphi and the CODEPAGE directive for Free Pascal). The driver is closed in a
   try..finally block, however the sale ends.
   Exit code 0 when every command was accepted.
-  Free Pascal: fpc receipt.pas (with -Fl naming the directory of libtamrisk.so when it is not on
-  the linker's path). Delphi: add tamrisk.pas to a console project. }
+  Free Pascal: fpc receipt.pas (the library is loaded when the program starts: its folder in
+  LD_LIBRARY_PATH when it is not a system one, or TAMRISK_LIBRARY naming the file). Delphi: add
+  tamrisk.pas to a console project. }
 program Receipt;
 
 {$IFDEF FPC}{$MODE DELPHI}{$CODEPAGE UTF8}{$ENDIF}

@@ -2,12 +2,14 @@
   Declarations of the 55 exports and the result codes for Free Pascal and Delphi.
 
   Windows: Tamrisk.dll, standard calling convention (stdcall). Linux: libtamrisk.so.4, the C
-  convention (cdecl). Texts are PAnsiChar holding Windows-1252 bytes (the printer's code page), never
-  nil (an empty string is allowed): Ansi1252 turns a Unicode string into them, the same bytes with
-  every compiler and on every machine, and raises ETamriskText, before anything is sent, for a
-  text that cannot go as it was written (a character that Windows-1252 lacks, or a zero
-  character, where the library would cut the text). A plain string literal or AnsiString is sent
-  as its bytes are: UTF-8 with Free Pascal on Linux, the machine's code page with Delphi.
+  convention (cdecl). The library is loaded when the program starts (TAMRISK_LIBRARY names another
+  file); when it cannot be, the program stops with one line saying what was looked for where.
+  Texts are PAnsiChar holding Windows-1252 bytes (the printer's code page), never nil (an empty
+  string is allowed): Ansi1252 turns a string into them, the same bytes with every compiler,
+  locale and machine, and raises ETamriskText, before anything is sent, for a text that cannot go
+  as it was written (a character that Windows-1252 lacks, or a zero character, where the library
+  would cut the text). A string passed straight as PAnsiChar is sent as its bytes are: UTF-8 with
+  Free Pascal on Linux, the machine's code page with Delphi.
   Numbers are decimal texts; ecf_CupomStub alone takes an integer. Every
   printer command returns the printer's status byte, ECF_OK (33) when it was accepted, or one of
   the driver's result codes below. Calls from several threads take turns. }
@@ -36,6 +38,11 @@ uses
     UTF-8 string into a character of its own when the string becomes a UnicodeString. }
   cwstring,
 {$ENDIF}{$ENDIF}
+{$IFDEF MSWINDOWS}
+  Windows,
+{$ELSE}
+  dynlibs,
+{$ENDIF}
   SysUtils;
 
 type
@@ -52,10 +59,11 @@ type
   TRegisterData = array[0..29] of AnsiChar;
 
 const
+{ The library loaded unless TAMRISK_LIBRARY names another file. }
 {$IFDEF MSWINDOWS}
   TamriskLibrary = 'Tamrisk.dll';
 {$ELSE}
-  TamriskLibrary = 'tamrisk';  { links -ltamrisk; loads libtamrisk.so.4 at run time }
+  TamriskLibrary = 'libtamrisk.so.4';
 {$ENDIF}
 
   { Result codes. A printer status byte shares this range and is returned unchanged. }
@@ -114,116 +122,120 @@ function Text1252(Data: PAnsiChar; Count: Integer): UnicodeString;
 { Reads a register: the result, and its 30 bytes in Data. }
 function ReadRegister(RegisterCode: PAnsiChar; out Data: TRegisterData): LongInt;
 
-function ecf_InicializaDLL(device: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_FinalizaDLL: LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_VersaoDLL(buffer: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-procedure ecf_LogSerial(on_: PAnsiChar);
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_ProximoTimeout(seconds: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_EstadoImpressora: LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_AbreGaveta: LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_LeSensor(sensor: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_AvancaLinhas(line_count: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_LeRegistrador(register_code: PAnsiChar; register_content: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_VendaItem(item_code: PAnsiChar; description: PAnsiChar; quantity: PAnsiChar; unit_price: PAnsiChar; tax_rate: PAnsiChar; unit_: PAnsiChar; option: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CancelaVenda(sale_note: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CancelaCupom(receipt_note: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_FechaCupom(closing_note: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Pagamento(payment_form: PAnsiChar; payment_note: PAnsiChar; amount: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_ImprimeCabecalho: LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CargaCliche(option: PAnsiChar; cliche_line1: PAnsiChar; cliche_line2: PAnsiChar; cliche_line3: PAnsiChar; cliche_code1: PAnsiChar; cliche_code2: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_IdComprador(buyer_line1: PAnsiChar; option: PAnsiChar; buyer_id: PAnsiChar; buyer_line2: PAnsiChar; buyer_line3: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CargaAliquota(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CancelaItem(item_number: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_AcrescimoSubtotal(surcharge_note: PAnsiChar; amount: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_DescontoSubtotal(discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_DescontoItem(option: PAnsiChar; discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_ProgramaRelogio(mode: PAnsiChar; date: PAnsiChar; time: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_FormaPagamento(payment_form: PAnsiChar; description: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_DefineAliquota(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar; option: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_EspacamentoLinhas(spacing: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CupomStub(stub_number: LongInt): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Relatorio_XZ(mode: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Propaganda(text_: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CargaNaoVinculado(document_number: PAnsiChar; description: PAnsiChar; option: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_VinculadoTEF(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Autentica(text_: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_NovoEstabelecimento(establishment_id: PAnsiChar; first_registration: PAnsiChar; second_registration: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_VinculadoCartao(first_number: PAnsiChar; reference: PAnsiChar; card_code: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Mecanismo(mechanism: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_EmiteNaoVinculado(document_number: PAnsiChar; text_: PAnsiChar; amount: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_VinculadoNSeq(sequence_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_FinalizaRelatorio: LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CortaPapel: LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CMC7ToECF: LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_LinhasLivres(line_count: PAnsiChar; text_: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_EjetarCheque: LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Vinculado(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; detail: PAnsiChar; option: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Rascunho(text_: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_ContrasteTermico(contrast: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CruzarCheque(option: PAnsiChar; cross_line1: PAnsiChar; cross_line2: PAnsiChar; cross_line3: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_CodigoBarras(option: PAnsiChar; barcode: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_PropagandaEx(text_: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_ChancelarCheque(first_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_LeECF(mode: PAnsiChar; range_start: PAnsiChar; range_end: PAnsiChar; option: PAnsiChar; capture_path: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_Velmora(command_text: PAnsiChar; capture_path: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_LeCMC7(capture_path: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_ImprimeCheque(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; layout_path: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
-function ecf_ImprimeCheque2(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; message2: PAnsiChar; message3: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; bank_name: PAnsiChar; holder_name: PAnsiChar; check_number: PAnsiChar; branch: PAnsiChar; account: PAnsiChar; layout_path: PAnsiChar): LongInt;
-  {$IFDEF MSWINDOWS}stdcall;{$ELSE}cdecl;{$ENDIF} external TamriskLibrary;
+{ The exports, bound when the program starts (see LoadTamrisk below); a library that cannot be
+  loaded stops the program with one line saying which file was looked for, where, and how to
+  name another. }
+var
+  ecf_InicializaDLL: function(device: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_FinalizaDLL: function: LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_VersaoDLL: function(buffer: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_LogSerial: procedure(on_: PAnsiChar);
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_ProximoTimeout: function(seconds: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_EstadoImpressora: function: LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_AbreGaveta: function: LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_LeSensor: function(sensor: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_AvancaLinhas: function(line_count: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_LeRegistrador: function(register_code: PAnsiChar; register_content: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_VendaItem: function(item_code: PAnsiChar; description: PAnsiChar; quantity: PAnsiChar; unit_price: PAnsiChar; tax_rate: PAnsiChar; unit_: PAnsiChar; option: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CancelaVenda: function(sale_note: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CancelaCupom: function(receipt_note: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_FechaCupom: function(closing_note: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_Pagamento: function(payment_form: PAnsiChar; payment_note: PAnsiChar; amount: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_ImprimeCabecalho: function: LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CargaCliche: function(option: PAnsiChar; cliche_line1: PAnsiChar; cliche_line2: PAnsiChar; cliche_line3: PAnsiChar; cliche_code1: PAnsiChar; cliche_code2: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_IdComprador: function(buyer_line1: PAnsiChar; option: PAnsiChar; buyer_id: PAnsiChar; buyer_line2: PAnsiChar; buyer_line3: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CargaAliquota: function(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CancelaItem: function(item_number: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_AcrescimoSubtotal: function(surcharge_note: PAnsiChar; amount: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_DescontoSubtotal: function(discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_DescontoItem: function(option: PAnsiChar; discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_ProgramaRelogio: function(mode: PAnsiChar; date: PAnsiChar; time: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_FormaPagamento: function(payment_form: PAnsiChar; description: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_DefineAliquota: function(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar; option: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_EspacamentoLinhas: function(spacing: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CupomStub: function(stub_number: LongInt): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_Relatorio_XZ: function(mode: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_Propaganda: function(text_: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CargaNaoVinculado: function(document_number: PAnsiChar; description: PAnsiChar; option: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_VinculadoTEF: function(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_Autentica: function(text_: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_NovoEstabelecimento: function(establishment_id: PAnsiChar; first_registration: PAnsiChar; second_registration: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_VinculadoCartao: function(first_number: PAnsiChar; reference: PAnsiChar; card_code: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_Mecanismo: function(mechanism: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_EmiteNaoVinculado: function(document_number: PAnsiChar; text_: PAnsiChar; amount: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_VinculadoNSeq: function(sequence_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_FinalizaRelatorio: function: LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CortaPapel: function: LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CMC7ToECF: function: LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_LinhasLivres: function(line_count: PAnsiChar; text_: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_EjetarCheque: function: LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_Vinculado: function(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; detail: PAnsiChar; option: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_Rascunho: function(text_: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_ContrasteTermico: function(contrast: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CruzarCheque: function(option: PAnsiChar; cross_line1: PAnsiChar; cross_line2: PAnsiChar; cross_line3: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_CodigoBarras: function(option: PAnsiChar; barcode: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_PropagandaEx: function(text_: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_ChancelarCheque: function(first_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_LeECF: function(mode: PAnsiChar; range_start: PAnsiChar; range_end: PAnsiChar; option: PAnsiChar; capture_path: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_Velmora: function(command_text: PAnsiChar; capture_path: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_LeCMC7: function(capture_path: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_ImprimeCheque: function(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; layout_path: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  ecf_ImprimeCheque2: function(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; message2: PAnsiChar; message3: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; bank_name: PAnsiChar; holder_name: PAnsiChar; check_number: PAnsiChar; branch: PAnsiChar; account: PAnsiChar; layout_path: PAnsiChar): LongInt;
+    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
 
 implementation
 
@@ -425,4 +437,124 @@ begin
   end;
 end;
 
+{ Loading the library. }
+
+var
+  LibraryPath: string;
+{$IFDEF MSWINDOWS}
+  LibraryHandle: HMODULE;
+{$ELSE}
+  LibraryHandle: TLibHandle;
+{$ENDIF}
+
+procedure Stop(const Message: string);
+begin
+{$IFDEF MSWINDOWS}
+  if not IsConsole then
+    MessageBox(0, PChar(Message), 'Tamrisk', MB_ICONERROR)
+  else
+{$ENDIF}
+    WriteLn(ErrOutput, Message);
+  Halt(1);
+end;
+
+procedure Bind(Target: PPointer; const Name: AnsiString);
+begin
+{$IFDEF MSWINDOWS}
+  Target^ := GetProcAddress(LibraryHandle, PAnsiChar(Name));
+{$ELSE}
+  Target^ := GetProcedureAddress(LibraryHandle, Name);
+{$ENDIF}
+  if Target^ = nil then
+    Stop('Tamrisk library ' + LibraryPath + ' has no ' + string(Name) + ': it is older than ' +
+      'this unit; install the current tamrisk package, or set TAMRISK_LIBRARY to a current ' +
+      'library file');
+end;
+
+procedure LoadTamrisk;
+var
+  Where: string;
+begin
+  LibraryPath := GetEnvironmentVariable('TAMRISK_LIBRARY');
+  if LibraryPath = '' then
+    LibraryPath := TamriskLibrary;
+{$IFDEF MSWINDOWS}
+  LibraryHandle := LoadLibrary(PChar(LibraryPath));
+  if LibraryHandle = 0 then
+{$ELSE}
+  LibraryHandle := LoadLibrary(LibraryPath);
+  if LibraryHandle = NilHandle then
+{$ENDIF}
+  begin
+    if LibraryPath <> TamriskLibrary then
+      Where := 'at the path TAMRISK_LIBRARY gives'
+    else
+{$IFDEF MSWINDOWS}
+      Where := 'in the program''s folder, the system folders and PATH (a 32-bit program ' +
+        'needs the 32-bit DLL)';
+{$ELSE}
+      Where := 'in LD_LIBRARY_PATH and the system''s library folders';
+{$ENDIF}
+    Stop('Tamrisk library ' + LibraryPath + ' not found ' + Where + '; install the tamrisk ' +
+      'package, or set TAMRISK_LIBRARY to the library file');
+  end;
+  Bind(@@ecf_InicializaDLL, 'ecf_InicializaDLL');
+  Bind(@@ecf_FinalizaDLL, 'ecf_FinalizaDLL');
+  Bind(@@ecf_VersaoDLL, 'ecf_VersaoDLL');
+  Bind(@@ecf_LogSerial, 'ecf_LogSerial');
+  Bind(@@ecf_ProximoTimeout, 'ecf_ProximoTimeout');
+  Bind(@@ecf_EstadoImpressora, 'ecf_EstadoImpressora');
+  Bind(@@ecf_AbreGaveta, 'ecf_AbreGaveta');
+  Bind(@@ecf_LeSensor, 'ecf_LeSensor');
+  Bind(@@ecf_AvancaLinhas, 'ecf_AvancaLinhas');
+  Bind(@@ecf_LeRegistrador, 'ecf_LeRegistrador');
+  Bind(@@ecf_VendaItem, 'ecf_VendaItem');
+  Bind(@@ecf_CancelaVenda, 'ecf_CancelaVenda');
+  Bind(@@ecf_CancelaCupom, 'ecf_CancelaCupom');
+  Bind(@@ecf_FechaCupom, 'ecf_FechaCupom');
+  Bind(@@ecf_Pagamento, 'ecf_Pagamento');
+  Bind(@@ecf_ImprimeCabecalho, 'ecf_ImprimeCabecalho');
+  Bind(@@ecf_CargaCliche, 'ecf_CargaCliche');
+  Bind(@@ecf_IdComprador, 'ecf_IdComprador');
+  Bind(@@ecf_CargaAliquota, 'ecf_CargaAliquota');
+  Bind(@@ecf_CancelaItem, 'ecf_CancelaItem');
+  Bind(@@ecf_AcrescimoSubtotal, 'ecf_AcrescimoSubtotal');
+  Bind(@@ecf_DescontoSubtotal, 'ecf_DescontoSubtotal');
+  Bind(@@ecf_DescontoItem, 'ecf_DescontoItem');
+  Bind(@@ecf_ProgramaRelogio, 'ecf_ProgramaRelogio');
+  Bind(@@ecf_FormaPagamento, 'ecf_FormaPagamento');
+  Bind(@@ecf_DefineAliquota, 'ecf_DefineAliquota');
+  Bind(@@ecf_EspacamentoLinhas, 'ecf_EspacamentoLinhas');
+  Bind(@@ecf_CupomStub, 'ecf_CupomStub');
+  Bind(@@ecf_Relatorio_XZ, 'ecf_Relatorio_XZ');
+  Bind(@@ecf_Propaganda, 'ecf_Propaganda');
+  Bind(@@ecf_CargaNaoVinculado, 'ecf_CargaNaoVinculado');
+  Bind(@@ecf_VinculadoTEF, 'ecf_VinculadoTEF');
+  Bind(@@ecf_Autentica, 'ecf_Autentica');
+  Bind(@@ecf_NovoEstabelecimento, 'ecf_NovoEstabelecimento');
+  Bind(@@ecf_VinculadoCartao, 'ecf_VinculadoCartao');
+  Bind(@@ecf_Mecanismo, 'ecf_Mecanismo');
+  Bind(@@ecf_EmiteNaoVinculado, 'ecf_EmiteNaoVinculado');
+  Bind(@@ecf_VinculadoNSeq, 'ecf_VinculadoNSeq');
+  Bind(@@ecf_FinalizaRelatorio, 'ecf_FinalizaRelatorio');
+  Bind(@@ecf_CortaPapel, 'ecf_CortaPapel');
+  Bind(@@ecf_CMC7ToECF, 'ecf_CMC7ToECF');
+  Bind(@@ecf_LinhasLivres, 'ecf_LinhasLivres');
+  Bind(@@ecf_EjetarCheque, 'ecf_EjetarCheque');
+  Bind(@@ecf_Vinculado, 'ecf_Vinculado');
+  Bind(@@ecf_Rascunho, 'ecf_Rascunho');
+  Bind(@@ecf_ContrasteTermico, 'ecf_ContrasteTermico');
+  Bind(@@ecf_CruzarCheque, 'ecf_CruzarCheque');
+  Bind(@@ecf_CodigoBarras, 'ecf_CodigoBarras');
+  Bind(@@ecf_PropagandaEx, 'ecf_PropagandaEx');
+  Bind(@@ecf_ChancelarCheque, 'ecf_ChancelarCheque');
+  Bind(@@ecf_LeECF, 'ecf_LeECF');
+  Bind(@@ecf_Velmora, 'ecf_Velmora');
+  Bind(@@ecf_LeCMC7, 'ecf_LeCMC7');
+  Bind(@@ecf_ImprimeCheque, 'ecf_ImprimeCheque');
+  Bind(@@ecf_ImprimeCheque2, 'ecf_ImprimeCheque2');
+end;
+
+initialization
+  LoadTamrisk;
 end.

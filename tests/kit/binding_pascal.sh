@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Compiles the Pascal receipt example and the Windows-1252 test program with Free Pascal from the
-# installed binding, then runs the receipt on the fiscal simulated printer and the table of
-# characters on the plain one, through the installed library.
+# Compiles the Pascal receipt example, the README's example and the Windows-1252 test program with
+# Free Pascal from the installed binding, then runs the examples on the fiscal simulated printer,
+# the receipt once more without its library, and the table of characters on the plain one,
+# through the installed library.
 # Usage: binding_pascal.sh PREFIX LIBDIR WORK_DIR     Exit 77 when fpc is not installed.
 set -u
 prefix=$1 libdir=$2 work=$3
@@ -19,7 +20,6 @@ export LD_LIBRARY_PATH=$libdir
 LC_ALL=C "$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- "$work/readme" @DEVICE@ \
   'PÃO DE AÇÚCAR' &&
 "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/example" -- "$work/receipt" @DEVICE@ &&
-  # The program links the library: the system's loader names the file before the program starts.
-  { ldconfig -p 2>/dev/null | grep -q libtamrisk.so ||
-    LD_LIBRARY_PATH= "$here/binding_missing_library.sh" "libtamrisk\.so\.4" -- "$work/receipt"; } &&
+  TAMRISK_LIBRARY=$work/missing/libtamrisk.so.4 "$here/binding_missing_library.sh" \
+    "missing/libtamrisk\.so\.4 .*TAMRISK_LIBRARY" -- "$work/receipt" &&
   "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- "$work/cp1252proof"

@@ -70,8 +70,8 @@ def main(header_path, bindings):
                     r'((?: As \w+)?)', text)}
 
     found = {
-        "pascal": {n: (kind == "function", kinds(p or "", ";", pascal_kind)) for kind, n, p in
-                   re.findall(r"(function|procedure) (ecf_\w+)(?:\(([^)]*)\))?", pascal)},
+        "pascal": {n: (kind == "function", kinds(p or "", ";", pascal_kind)) for n, kind, p in
+                   re.findall(r"(ecf_\w+): (function|procedure)(?:\(([^)]*)\))?", pascal)},
         "csharp": {n: (r == "EcfResult", kinds(p, ",", csharp_kind)) for r, n, p in
                    re.findall(r"static extern (EcfResult|void) (ecf_\w+)\(([^)]*)\)", csharp)},
         "java": {n: (r == "int", kinds(p, ",", java_kind)) for r, n, p in
