@@ -35,10 +35,10 @@ function main(device, table, argument) {
       }
       if (result !== tamrisk.Result.OK) return 'sale: ' + tamrisk.describe(result);
     }
-    for (const bad of ['EMOJI \u{1F600}', 'SETA \u2192', 'NUL\0CUT', '\u0081', Buffer.from('BYTES\0CUT')]) {
+    for (const bad of ['EMOJI \u{1F600}', 'SETA \u2192', 'NUL\0CUT', '\u0081', Buffer.from('BYTES\0CUT'), null]) {
       try {
         ecf.ecf_VendaItem('1', bad, '1,000', '1,00', 'T1', 'UN', '0');
-        return 'not refused: ' + JSON.stringify(bad.toString());
+        return 'not refused: ' + JSON.stringify(String(bad));
       } catch (e) {
         if (!(e instanceof RangeError) && !(e instanceof TypeError)) throw e;
         console.log('refused:', e.message);
