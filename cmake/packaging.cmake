@@ -101,6 +101,9 @@ else()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                ${CMAKE_CURRENT_LIST_DIR}/package/changelog)
   install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${_tamrisk_docs_dir})
+  # The Debian package's lintian overrides, each with its reason.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/package/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tamrisk)
 endif()
 
 # The console under whichever target name it is built.
@@ -156,11 +159,38 @@ else()
       ${CMAKE_INSTALL_LIBDIR}/libtamrisk.so.${PROJECT_VERSION_MAJOR})
   set(TAMRISK_CONFIG_SONAME libtamrisk.so.${PROJECT_VERSION_MAJOR})
 
-  _tamrisk_path_to_prefix(TAMRISK_PC_TO_PREFIX ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  # The pkg-config file names the prefix it is installed under (/usr in the Debian package, the
+  # --prefix of `cmake --install`), written at install time.
+  set(TAMRISK_PC_PREFIX "@TAMRISK_PC_PREFIX@")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/package/tamrisk.pc.in
-                 ${PROJECT_BINARY_DIR}/package/tamrisk.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/package/tamrisk.pc
-          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+                 ${PROJECT_BINARY_DIR}/package/tamrisk.pc.in @ONLY)
+  install(CODE "
+    set(TAMRISK_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${PROJECT_BINARY_DIR}/package/tamrisk.pc.in\"
+                   \"${PROJECT_BINARY_DIR}/package/install/tamrisk.pc\" @ONLY)
+    file(INSTALL \"${PROJECT_BINARY_DIR}/package/install/tamrisk.pc\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")")
+
+  # A manual page for every installed program, made at build time from its --help.
+  set(_tamrisk_man_pages)
+  set(_tamrisk_man_ecfsim_cli ecfsim "simulated Tamrisk fiscal receipt printer on a pseudo-terminal")
+  set(_tamrisk_man_ecfdecode ecfdecode "decode the frames the simulated printer recorded")
+  set(_tamrisk_man_tamrisk-trace tamrisk-trace "read the Tamrisk driver's trace")
+  set(_tamrisk_man_velmora_cli velmora "the Tamrisk console: send printer commands")
+  foreach(_program ecfsim_cli ecfdecode tamrisk-trace velmora_cli)
+    if(TARGET ${_program})
+      list(GET _tamrisk_man_${_program} 0 _name)
+      list(GET _tamrisk_man_${_program} 1 _summary)
+      set(_page ${PROJECT_BINARY_DIR}/package/man/${_name}.1.gz)
+      add_custom_command(OUTPUT ${_page}
+        COMMAND ${CMAKE_COMMAND} -DCOMMAND=$<TARGET_FILE:${_program}> -DNAME=${_name}
+                "-DSUMMARY=${_summary}" -DVERSION=${PROJECT_VERSION} -DOUT=${_page}
+                -P ${CMAKE_CURRENT_LIST_DIR}/package/manpage.cmake
+        DEPENDS ${_program} ${CMAKE_CURRENT_LIST_DIR}/package/manpage.cmake
+        COMMENT "Manual page of ${_name}" VERBATIM)
+      list(APPEND _tamrisk_man_pages ${_page})
+    endif()
+  endforeach()
 endif()
 
 # The worked example: its source in both packages; on Linux also built, with tamrisk-demo, which
@@ -185,7 +215,22 @@ else()
                    ${PROJECT_BINARY_DIR}/package/tamrisk-demo @ONLY)
     install(PROGRAMS ${PROJECT_BINARY_DIR}/package/tamrisk-demo
             DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set(_page ${PROJECT_BINARY_DIR}/package/man/tamrisk-demo.1.gz)
+    add_custom_command(OUTPUT ${_page}
+      COMMAND ${CMAKE_COMMAND} "-DCOMMAND=sh;${PROJECT_BINARY_DIR}/package/tamrisk-demo"
+              -DNAME=tamrisk-demo "-DSUMMARY=the worked example of the Tamrisk driver library"
+              -DVERSION=${PROJECT_VERSION} -DOUT=${_page}
+              -P ${CMAKE_CURRENT_LIST_DIR}/package/manpage.cmake
+      DEPENDS ${PROJECT_BINARY_DIR}/package/tamrisk-demo
+              ${CMAKE_CURRENT_LIST_DIR}/package/manpage.cmake
+      COMMENT "Manual page of tamrisk-demo" VERBATIM)
+    list(APPEND _tamrisk_man_pages ${_page})
   endif()
+endif()
+
+if(_tamrisk_man_pages)
+  add_custom_target(tamrisk_man_pages ALL DEPENDS ${_tamrisk_man_pages})
+  install(FILES ${_tamrisk_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package/TamriskConfig.cmake.in
@@ -217,12 +262,15 @@ else()
   set(CPACK_STRIP_FILES ON)
   # The Python binding is installed where the system's python3 finds it.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3:any")
-  # ldconfig runs through dpkg's trigger, as Debian's policy asks of a shared library.
-  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/package/triggers)
+  # ldconfig runs through dpkg's trigger, as Debian's policy asks of a shared library; the
+  # package's own postinst and postrm keep CPack from adding ldconfig calls of its own.
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/package/triggers
+      ${CMAKE_CURRENT_LIST_DIR}/package/postinst ${CMAKE_CURRENT_LIST_DIR}/package/postrm)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"libtamrisk.so with its header, pkg-config and CMake files, the bindings for
-C, Pascal, C# and Python, the console velmora, the simulated printer ecfsim,
-the trace reader tamrisk-trace, the reference of every export and the worked
-example tamrisk-demo.")
+"libtamrisk.so with its header, pkg-config and CMake files; the bindings for
+Python, Free Pascal and Delphi, C#, Java (JNA), Node.js (koffi) and Visual
+Basic 6/VBA; the console velmora, the simulated printer ecfsim and its frame
+decoder ecfdecode, the trace reader tamrisk-trace, the reference of every
+export and the worked example tamrisk-demo.")
 endif()
 include(CPack)

@@ -11,6 +11,16 @@
 
 namespace {
 
+// Also the text of the manual page, which is made from --help.
+const char kUsage[] =
+    "usage: ecfdecode < frames.hex\n"
+    "       ecfdecode --status [BYTE...]\n"
+    "Reads the frames the simulated printer recorded (ecfsim --record FILE: one frame a line, in\n"
+    "hex) from standard input and prints each as the export that sends it and its fields.\n"
+    "  --status [BYTE...]  what the fiscal mode's status bytes mean: all of them, or the bytes\n"
+    "                      given (in decimal)\n"
+    "  --help              this text\n";
+
 void ShowStatus(int status) {
   std::cout << status;
   if (status > ' ' && status < 127) std::cout << " '" << static_cast<char>(status) << "'";
@@ -38,8 +48,12 @@ int ShowStatuses(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--status") return ShowStatuses(argc, argv);
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
   if (argc >= 2) {
-    std::cerr << "usage: ecfdecode < frames.hex\n       ecfdecode --status [BYTE...]\n";
+    std::cerr << kUsage;
     return 2;
   }
   std::string line;

@@ -1,18 +1,18 @@
 // A receipt through the driver: open it on the device given as the first argument, load the tax
 // rate and the payment form the sale uses, sell two items (accented texts go in Windows-1252),
-// take the payment, close the receipt, read the receipt's total and close the driver. Amounts are
-// texts in the printer's format: quantities "1,000", prices and payments "12,90". Exit code 0 when
-// every command was accepted.
+// take the payment, close the receipt, read the receipt's total and close the driver (at the end
+// of the using block, however it ends). Amounts are texts in the printer's format: quantities
+// "1,000", prices and payments "12,90". Exit code 0 when every command was accepted.
 //   mcs -out:Receipt.exe Receipt.cs Tamrisk.cs && mono Receipt.exe /dev/ttyUSB0
 using System;
 using Tamrisk;
 
 static class Receipt
 {
-    static bool Expect(string what, int result)
+    static bool Expect(string what, EcfResult result)
     {
         Console.WriteLine("{0,-20} {1}", what, Ecf.Describe(result));
-        return result == (int)EcfResult.Ok;
+        return result == EcfResult.Ok;
     }
 
     static int Main(string[] args)
@@ -22,26 +22,29 @@ static class Receipt
             Console.Error.WriteLine("usage: Receipt DEVICE");
             return 2;
         }
-        Console.WriteLine("driver {0}", Ecf.Version());
-        if (!Expect("ecf_InicializaDLL", Ecf.ecf_InicializaDLL(args[0]))) return 1;
         try
         {
-            string total = "";
-            bool ok = Expect("ecf_CargaAliquota", Ecf.ecf_CargaAliquota("01", "1800"))  // 18,00 %
-                && Expect("ecf_FormaPagamento", Ecf.ecf_FormaPagamento("01", "DINHEIRO"))
-                && Expect("ecf_VendaItem", Ecf.ecf_VendaItem("7891000100103", "CAFÉ TORRADO 500G",
-                                                             "1,000", "12,90", "T1", "UN", "0"))
-                && Expect("ecf_VendaItem", Ecf.ecf_VendaItem("7891000055120", "AÇÚCAR REFINADO 1KG",
-                                                             "2,000", "3,50", "T1", "KG", "0"))
-                && Expect("ecf_Pagamento", Ecf.ecf_Pagamento("01", "DINHEIRO", "20,00"))
-                && Expect("ecf_FechaCupom", Ecf.ecf_FechaCupom("OBRIGADO"))
-                && Expect("ecf_LeRegistrador", Ecf.ReadRegister("020", out total));  // in cents
-            if (ok) Console.WriteLine("receipt total: {0}", total);
-            return ok ? 0 : 1;
+            using (Ecf.Open(args[0]))  // ecf_InicializaDLL; ecf_FinalizaDLL when the block ends
+            {
+                Console.WriteLine("driver {0}", Ecf.Version());
+                string total = "";
+                bool ok = Expect("ecf_CargaAliquota", Ecf.ecf_CargaAliquota("01", "1800"))  // 18,00 %
+                    && Expect("ecf_FormaPagamento", Ecf.ecf_FormaPagamento("01", "DINHEIRO"))
+                    && Expect("ecf_VendaItem", Ecf.ecf_VendaItem("7891000100103", "CAFÉ TORRADO 500G",
+                                                                 "1,000", "12,90", "T1", "UN", "0"))
+                    && Expect("ecf_VendaItem", Ecf.ecf_VendaItem("7891000055120", "AÇÚCAR REFINADO 1KG",
+                                                                 "2,000", "3,50", "T1", "KG", "0"))
+                    && Expect("ecf_Pagamento", Ecf.ecf_Pagamento("01", "DINHEIRO", "20,00"))
+                    && Expect("ecf_FechaCupom", Ecf.ecf_FechaCupom("OBRIGADO"))
+                    && Expect("ecf_LeRegistrador", Ecf.ReadRegister("020", out total));  // in cents
+                if (ok) Console.WriteLine("receipt total: {0}", total);
+                return ok ? 0 : 1;
+            }
         }
-        finally
+        catch (Exception e) when (e is DllNotFoundException || e is EcfOpenException)
         {
-            Ecf.ecf_FinalizaDLL();
+            Console.Error.WriteLine(e.Message);
+            return 1;
         }
     }
 }

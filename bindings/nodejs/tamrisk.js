@@ -1,22 +1,21 @@
 // Node.js binding of the Tamrisk driver library, over koffi.
 //
 //   const tamrisk = require('./tamrisk');
-//   const ecf = tamrisk.load();                 // libtamrisk.so.4 / Tamrisk.dll
-//   if (ecf.ecf_InicializaDLL('/dev/ttyUSB0') === tamrisk.Result.OK) {
+//   tamrisk.session('/dev/ttyUSB0', ecf => {    // ecf_InicializaDLL
 //     ecf.ecf_VendaItem('7891000100103', 'CAFÉ', '1,000', '12,90', 'T1', 'UN', '0');
 //     ...
-//     ecf.ecf_FinalizaDLL();
-//   }
+//   });                                         // ecf_FinalizaDLL, however the function ends
 //
 // Every export keeps its name and its arguments. Texts are strings, sent as zero-terminated
 // Windows-1252 bytes (the printer's code page), or Buffers, sent as they are. A text that cannot
 // be sent as it was written (a character that Windows-1252 lacks, or a zero character, where the
-// library would cut the text) throws a RangeError before anything is sent. Numbers are decimal
+// library would cut the text) throws a RangeError naming the argument before anything is sent. Numbers are decimal
 // texts, as the library expects, except ecf_CupomStub's integer. Results are numbers: 33 (OK)
 // when the printer accepted, one of Result's codes, or the printer's status byte unchanged.
 // ecf_VersaoDLL() returns the version text; ecf_LeRegistrador(registerCode) returns
-// { result, data, text }: data is the register's 30 bytes, whole. Calls are synchronous and must
-// not overlap: the driver has one frame and one channel per process.
+// { result, data, text }: data is the register's 30 bytes, whole. Calls are synchronous; calls
+// from several threads (worker threads) take turns: the driver has one frame and one channel per
+// process.
 // Windows: Tamrisk.dll (32-bit: the standard calling convention, which these prototypes name);
 // Linux: libtamrisk.so.4. TAMRISK_LIBRARY or load(path) names another file.
 'use strict';
@@ -64,7 +63,8 @@ const HIGH = '\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160
 
 /** The Windows-1252 bytes of text and a terminating zero; a RangeError for a character that
  *  Windows-1252 lacks (its five undefined places included) or a zero character. */
-function encode(text) {
+function encode(text, argument) {
+  const where = argument ? `${argument}: ` : '';
   const bytes = Buffer.alloc(text.length + 1);
   for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);
@@ -76,11 +76,11 @@ function encode(text) {
     }
     if (b < 0) {
       const code = text.codePointAt(i).toString(16).toUpperCase().padStart(4, '0');
-      throw new RangeError(`character U+${code} at position ${i} has no Windows-1252 byte; ` +
+      throw new RangeError(`${where}character U+${code} at position ${i} has no Windows-1252 byte; ` +
                            'nothing was sent');
     }
     if (b === 0) {
-      throw new RangeError(`zero character at position ${i}: the library would cut the text ` +
+      throw new RangeError(`${where}zero character at position ${i}: the library would cut the text ` +
                            'there; nothing was sent');
     }
     bytes[i] = b;
@@ -95,17 +95,18 @@ function decode(bytes) {
   return text;
 }
 
-function textArgument(value) {
-  if (typeof value === 'string') return encode(value);
+function textArgument(value, argument) {
+  if (typeof value === 'string') return encode(value, argument);
   if (Buffer.isBuffer(value)) {
     const zero = value.indexOf(0);
     if (zero >= 0 && zero < value.length - 1) {
-      throw new RangeError(`zero byte at position ${zero}: the library would cut the text there; ` +
+      throw new RangeError(`${argument}: zero byte at position ${zero}: the library would cut the text there; ` +
                            'nothing was sent');
     }
     return zero === value.length - 1 ? value : Buffer.concat([value, Buffer.alloc(1)]);
   }
-  throw new TypeError(`expected a string or a Buffer, got ${typeof value}`);
+  throw new TypeError(`${argument}: expected a string or a Buffer, got ` +
+                      `${value === null ? 'null' : typeof value}; nothing was sent`);
 }
 
 // The exports, as C prototypes; CALL becomes __stdcall for 32-bit Windows.
@@ -172,9 +173,25 @@ function defaultLibrary() {
   return process.platform === 'win32' ? 'Tamrisk.dll' : 'libtamrisk.so.4';
 }
 
-/** Loads the library: an object with one function per export under the export's own name. */
+/** Loads the library: an object with one function per export under the export's own name. An
+ *  Error with a one-line message saying what was looked for where when it cannot be loaded. */
 function load(path) {
-  const lib = koffi.load(path || defaultLibrary());
+  const file = path || defaultLibrary();
+  let lib;
+  try {
+    lib = koffi.load(file);
+  } catch (e) {
+    const where = file === process.env.TAMRISK_LIBRARY ? 'at the path TAMRISK_LIBRARY gives'
+      : /[\\/]/.test(file) ? 'at that path'
+      : process.platform === 'win32' ? "in the program's folder, the system folders and PATH"
+      : "in LD_LIBRARY_PATH and the system's library folders";
+    const error = new Error(`Tamrisk library ${file} not found ${where}; install the tamrisk ` +
+                            'package, or set TAMRISK_LIBRARY to the library file, or pass its ' +
+                            'path to load()');
+    error.code = 'TAMRISK_LIBRARY_NOT_FOUND';
+    error.cause = e;
+    throw error;
+  }
   const call = process.platform === 'win32' && process.arch === 'ia32' ? '__stdcall' : '';
   const ecf = {};
   for (const prototype of PROTOTYPES) {
@@ -184,11 +201,12 @@ function load(path) {
     // T a text, B a buffer the library fills, I a 32-bit integer.
     const kinds = params === 'void' ? [] : params.split(',').map(p =>
       p.includes('const uint8_t') ? 'T' : p.includes('uint8_t') ? 'B' : 'I');
+    const names = params === 'void' ? [] : params.split(',').map(p => /(\w+)\s*$/.exec(p)[1]);
     ecf[name] = function (...args) {
       if (args.length !== kinds.length) {
         throw new TypeError(`${name} takes ${kinds.length} arguments (${args.length} given)`);
       }
-      return native(...args.map((a, i) => kinds[i] === 'T' ? textArgument(a) : a));
+      return native(...args.map((a, i) => kinds[i] === 'T' ? textArgument(a, names[i]) : a));
     };
   }
   const raw = { version: ecf.ecf_VersaoDLL, register: ecf.ecf_LeRegistrador };
@@ -200,7 +218,7 @@ function load(path) {
   };
   ecf.ecf_LeRegistrador = function (registerCode) {
     const buffer = Buffer.alloc(31);
-    const result = raw.register(registerCode, buffer);
+    const result = raw.register(textArgument(registerCode, 'register_code'), buffer);
     const data = Buffer.from(buffer.subarray(0, 30));
     return { result, data, text: decode(data) };
   };
@@ -213,4 +231,36 @@ function describe(code) {
   return name ? `${name} (${code})` : `printer status ${code}`;
 }
 
-module.exports = { Result, PROTOTYPES, load, describe, encode, decode };
+/** The driver opened on device (ecf_InicializaDLL), with close() (ecf_FinalizaDLL, once) and
+ *  Symbol.dispose for a `using` declaration where the runtime has one; an Error with the code
+ *  TAMRISK_OPEN_FAILED and the result when the open is not accepted. */
+function open(device, path) {
+  const ecf = load(path);
+  const result = ecf.ecf_InicializaDLL(device);
+  if (result !== Result.OK) {
+    const error = new Error(`cannot open the printer on ${device}: ${describe(result)}`);
+    error.code = 'TAMRISK_OPEN_FAILED';
+    error.result = result;
+    throw error;
+  }
+  let open = true;
+  ecf.close = () => {
+    if (open) ecf.ecf_FinalizaDLL();
+    open = false;
+  };
+  if (typeof Symbol.dispose === 'symbol') ecf[Symbol.dispose] = ecf.close;
+  return ecf;
+}
+
+/** Runs body(ecf) with the driver open on device and closes it however body ends; returns what
+ *  body returns. */
+function session(device, body, path) {
+  const ecf = open(device, path);
+  try {
+    return body(ecf);
+  } finally {
+    ecf.close();
+  }
+}
+
+module.exports = { Result, PROTOTYPES, load, open, session, describe, encode, decode };

@@ -1,11 +1,14 @@
-{ A receipt through the driver: open it on the device given as the first argument, load the tax
+﻿{ A receipt through the driver: open it on the device given as the first argument, load the tax
   rate and the payment form the sale uses, sell two items, take the payment, close the receipt,
   read the receipt's total and close the driver. Amounts are texts in the printer's format:
   quantities '1,000', prices and payments '12,90'. Accented texts go through Ansi1252, which gives
-  the same Windows-1252 bytes with every compiler (this file is UTF-8, as the CODEPAGE directive says).
+  the same Windows-1252 bytes with every compiler and locale (this file is UTF-8, with a byte order
+  mark for Delphi and the CODEPAGE directive for Free Pascal). The driver is closed in a
+  try..finally block, however the sale ends.
   Exit code 0 when every command was accepted.
-  Free Pascal: fpc receipt.pas (with -Fl naming the directory of libtamrisk.so when it is not on
-  the linker's path). Delphi: add tamrisk.pas to a console project. }
+  Free Pascal: fpc receipt.pas (the library is loaded when the program starts: its folder in
+  LD_LIBRARY_PATH when it is not a system one, or TAMRISK_LIBRARY naming the file). Delphi: add
+  tamrisk.pas to a console project. }
 program Receipt;
 
 {$IFDEF FPC}{$MODE DELPHI}{$CODEPAGE UTF8}{$ENDIF}
@@ -37,18 +40,21 @@ begin
 
   if not Expect('ecf_InicializaDLL', ecf_InicializaDLL(PAnsiChar(AnsiString(ParamStr(1))))) then
     Halt(1);
-  Ok := Expect('ecf_CargaAliquota', ecf_CargaAliquota('01', '1800'))  { 18,00 % }
-    and Expect('ecf_FormaPagamento', ecf_FormaPagamento('01', 'DINHEIRO'))
-    and Expect('ecf_VendaItem', ecf_VendaItem('7891000100103',
-          PAnsiChar(Ansi1252('CAFÉ TORRADO 500G')), '1,000', '12,90', 'T1', 'UN', '0'))
-    and Expect('ecf_VendaItem', ecf_VendaItem('7891000055120',
-          PAnsiChar(Ansi1252('AÇÚCAR REFINADO 1KG')), '2,000', '3,50', 'T1', 'KG', '0'))
-    and Expect('ecf_Pagamento', ecf_Pagamento('01', 'DINHEIRO', '20,00'))
-    and Expect('ecf_FechaCupom', ecf_FechaCupom('OBRIGADO'))
-    and Expect('ecf_LeRegistrador', ReadRegister('020', Total));  { the total, in cents }
-  if Ok then
-    WriteLn('receipt total: ', Total);
-  ecf_FinalizaDLL;
+  try
+    Ok := Expect('ecf_CargaAliquota', ecf_CargaAliquota('01', '1800'))  { 18,00 % }
+      and Expect('ecf_FormaPagamento', ecf_FormaPagamento('01', 'DINHEIRO'))
+      and Expect('ecf_VendaItem', ecf_VendaItem('7891000100103',
+            PAnsiChar(Ansi1252('CAFÉ TORRADO 500G')), '1,000', '12,90', 'T1', 'UN', '0'))
+      and Expect('ecf_VendaItem', ecf_VendaItem('7891000055120',
+            PAnsiChar(Ansi1252('AÇÚCAR REFINADO 1KG')), '2,000', '3,50', 'T1', 'KG', '0'))
+      and Expect('ecf_Pagamento', ecf_Pagamento('01', 'DINHEIRO', '20,00'))
+      and Expect('ecf_FechaCupom', ecf_FechaCupom('OBRIGADO'))
+      and Expect('ecf_LeRegistrador', ReadRegister('020', Total));  { the total, in cents }
+    if Ok then
+      WriteLn('receipt total: ', Total);
+  finally
+    ecf_FinalizaDLL;
+  end;
   if not Ok then
     Halt(1);
 end.

@@ -12,13 +12,13 @@ from tamrisk import Result
 
 
 def main(device):
-    ecf = tamrisk.Driver()
-    print("driver", ecf.ecf_VersaoDLL())
-    result = ecf.ecf_InicializaDLL(device)
-    print("%-22s %s" % ("ecf_InicializaDLL", tamrisk.describe(result)))
-    if result != Result.OK:
-        return 1
     try:
+        printer = tamrisk.open(device)  # the driver, opened on the device
+    except (tamrisk.LibraryNotFoundError, tamrisk.OpenError) as e:
+        print(e, file=sys.stderr)
+        return 1
+    with printer as ecf:  # closed (ecf_FinalizaDLL) however the block ends
+        print("driver", ecf.ecf_VersaoDLL())
         steps = [
             ("ecf_CargaAliquota", lambda: ecf.ecf_CargaAliquota("01", "1800")),  # 18,00 %
             ("ecf_FormaPagamento", lambda: ecf.ecf_FormaPagamento("01", "DINHEIRO")),
@@ -38,8 +38,6 @@ def main(device):
         print("%-22s %s %s" % ("ecf_LeRegistrador", tamrisk.describe(register.result),
                                register.text))
         return 0 if register.result == Result.OK else 1
-    finally:
-        ecf.ecf_FinalizaDLL()
 
 
 if __name__ == "__main__":

@@ -1,19 +1,17 @@
 """Python binding of the Tamrisk driver library (ctypes, standard library only).
 
     import tamrisk
-    ecf = tamrisk.Driver()                   # libtamrisk.so.4 / Tamrisk.dll
-    if ecf.ecf_InicializaDLL("/dev/ttyUSB0") == tamrisk.Result.OK:
+    with tamrisk.open("/dev/ttyUSB0") as ecf:  # ecf_InicializaDLL ... ecf_FinalizaDLL
         ecf.ecf_VendaItem("7891000100103", "CAFÉ", "1,000", "12,90", "T1", "UN", "0")
         ...
-        ecf.ecf_FinalizaDLL()
 
 Every export keeps its name and its arguments. Texts may be given as str (encoded in Windows-1252,
 the printer's code page) or as bytes (passed as they are); numbers are decimal texts, as the
 library expects, except ecf_CupomStub's integer. A text that cannot go to the printer as it was
 written (a character that Windows-1252 lacks, or a zero character, where the library would cut
-the text) raises TextError, a ValueError, before anything is sent.
-Results are ints: a member of Result for the driver's own codes and for 33 (accepted), otherwise
-the printer's status byte unchanged. The two exports that fill a buffer return it as well:
+the text) raises TextError, a ValueError, before anything is sent; its message names the argument.
+Results are ints: a member of Result (an IntEnum) for the driver's own codes and for 33 (accepted),
+otherwise the printer's status byte as a plain int. The two exports that fill a buffer return it as well:
 ecf_VersaoDLL() -> str and ecf_LeRegistrador(register_code) -> Register(result, data, text).
 Calls from several threads take turns: the driver has one frame and one channel per process.
 """
@@ -25,8 +23,8 @@ import enum
 import os
 import sys
 
-__all__ = ["Result", "Driver", "Register", "TextError", "ENCODING", "EXPORTS", "describe",
-           "encode", "decode"]
+__all__ = ["Result", "Driver", "Register", "TextError", "LibraryNotFoundError", "OpenError",
+           "ENCODING", "EXPORTS", "open", "describe", "encode", "decode"]
 
 ENCODING = "cp1252"
 
@@ -143,22 +141,41 @@ class TextError(ValueError):
     """A text that cannot be sent as it was written; nothing was sent."""
 
 
-def encode(text):
+class LibraryNotFoundError(OSError):
+    """The library cannot be loaded; the message says which file was looked for and how to name
+    another."""
+
+
+class OpenError(OSError):
+    """open() could not open the driver: result is the code ecf_InicializaDLL returned."""
+
+    def __init__(self, device, result):
+        super().__init__("cannot open the printer on %s: %s" % (device, describe(result)))
+        self.device = device
+        self.result = result
+
+
+def _where(argument):
+    return argument + ": " if argument else ""
+
+
+def encode(text, argument=None):
     """The Windows-1252 bytes of text (str), or TextError for a character Windows-1252 lacks
-    (the five bytes it leaves undefined included) or a zero character."""
+    (the five bytes it leaves undefined included) or a zero character. argument, when given,
+    names the parameter in the message."""
     try:
         data = text.encode(ENCODING)
     except UnicodeEncodeError as e:
-        raise TextError("character U+%04X at position %d has no Windows-1252 byte; nothing was sent"
-                        % (ord(text[e.start]), e.start)) from None
-    _check_no_zero(data)
+        raise TextError("%scharacter U+%04X at position %d has no Windows-1252 byte; nothing was "
+                        "sent" % (_where(argument), ord(text[e.start]), e.start)) from None
+    _check_no_zero(data, argument)
     return data
 
 
-def _check_no_zero(data):
+def _check_no_zero(data, argument=None):
     if b"\0" in data:
-        raise TextError("zero character at position %d: the library would cut the text there; "
-                        "nothing was sent" % data.index(b"\0"))
+        raise TextError("%szero character at position %d: the library would cut the text there; "
+                        "nothing was sent" % (_where(argument), data.index(b"\0")))
 
 
 def decode(data):
@@ -170,13 +187,20 @@ def decode(data):
 _UNDEFINED = frozenset((0x81, 0x8D, 0x8F, 0x90, 0x9D))
 
 
-def _text(value):
+def _text(value, argument=None):
     if isinstance(value, bytes):
-        _check_no_zero(value)
+        _check_no_zero(value, argument)
         return value
     if isinstance(value, str):
-        return encode(value)
-    raise TypeError("expected str or bytes, got %s" % type(value).__name__)
+        return encode(value, argument)
+    raise TypeError("%sexpected str or bytes, got %s" % (_where(argument), type(value).__name__))
+
+
+def _result(code):
+    try:
+        return Result(code)
+    except ValueError:
+        return code
 
 
 # A register read: the result, the register's 30 bytes as they came (zeros included), and
@@ -193,20 +217,40 @@ def _default_library():
     return ctypes.util.find_library("tamrisk") or "libtamrisk.so.4"
 
 
+def _not_found(path, error):
+    """One line: the file looked for, where, and how to name another."""
+    if os.environ.get("TAMRISK_LIBRARY") == path:
+        where = "at the path TAMRISK_LIBRARY gives"
+    elif os.path.dirname(path):
+        where = "at that path"
+    elif sys.platform == "win32":
+        where = "in the program's folder, the current folder and PATH"
+    else:
+        where = "in the loader's paths (LD_LIBRARY_PATH, ldconfig's cache)"
+    return LibraryNotFoundError(
+        "Tamrisk library %s not found %s (%s); install the tamrisk package, or set "
+        "TAMRISK_LIBRARY to the library file, or pass its path to Driver()"
+        % (path, where, str(error).splitlines()[0] if str(error) else type(error).__name__))
+
+
 class Driver:
-    """The loaded library, with one method per export under the export's own name."""
+    """The loaded library, with one method per export under the export's own name. As a context
+    manager (see open()) it closes the driver, ecf_FinalizaDLL, when the block ends."""
 
     def __init__(self, library=None):
         path = library or _default_library()
-        if sys.platform == "win32":
-            # stdcall. winmode=0: the classic search (the program's and the current directory,
-            # then PATH), which Python 3.8 and later otherwise leave out for a bare name.
-            try:
-                self.library = ctypes.WinDLL(path, winmode=0)
-            except TypeError:  # Pythons before 3.8 have no winmode and search that way anyway
-                self.library = ctypes.WinDLL(path)
-        else:
-            self.library = ctypes.CDLL(path)
+        try:
+            if sys.platform == "win32":
+                # stdcall. winmode=0: the classic search (the program's and the current
+                # directory, then PATH), which Python 3.8 and later leave out for a bare name.
+                try:
+                    self.library = ctypes.WinDLL(path, winmode=0)
+                except TypeError:  # Pythons before 3.8 have no winmode and search that way
+                    self.library = ctypes.WinDLL(path)
+            else:
+                self.library = ctypes.CDLL(path)
+        except OSError as e:
+            raise _not_found(path, e) from None
         for name, restype, params in EXPORTS:
             function = getattr(self.library, name)
             function.restype = restype
@@ -214,14 +258,24 @@ class Driver:
             if not hasattr(self, name):
                 setattr(self, name, self._wrap(name, function, params))
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.ecf_FinalizaDLL()
+        return False
+
     @staticmethod
     def _wrap(name, function, params):
         kinds = [p.split(":")[0] for p in params]
+        names = [p.split(":")[1] for p in params]
 
         def call(*args):
             if len(args) != len(kinds):
                 raise TypeError("%s takes %d arguments (%d given)" % (name, len(kinds), len(args)))
-            return function(*[int(a) if k == "I" else _text(a) for k, a in zip(kinds, args)])
+            result = function(*[int(a) if k == "I" else _text(a, n)
+                                for k, n, a in zip(kinds, names, args)])
+            return None if result is None else _result(result)
 
         call.__name__ = name
         call.__doc__ = "%s(%s)" % (name, ", ".join(p.split(":")[1] for p in params))
@@ -237,7 +291,21 @@ class Driver:
         """Register(result, data, text): data is the register's 30 bytes, whole, and text their
         decoding (see decode)."""
         buffer = ctypes.create_string_buffer(_BUFFER_SIZES["ecf_LeRegistrador"])
-        result = self.library.ecf_LeRegistrador(_text(register_code),
+        result = self.library.ecf_LeRegistrador(_text(register_code, "register_code"),
                                                 ctypes.cast(buffer, ctypes.c_char_p))
         data = buffer.raw[:30]
-        return Register(result, data, decode(data))
+        return Register(_result(result), data, decode(data))
+
+
+def open(device, library=None):
+    """The driver opened on device (ecf_InicializaDLL), for a with block that closes it
+    (ecf_FinalizaDLL) however it ends; OpenError when the open is not accepted.
+
+        with tamrisk.open("/dev/ttyUSB0") as ecf:
+            ecf.ecf_VendaItem(...)
+    """
+    ecf = Driver(library)
+    result = ecf.ecf_InicializaDLL(device)
+    if result != Result.OK:
+        raise OpenError(device, result)
+    return ecf

@@ -72,6 +72,14 @@ class Texts(unittest.TestCase):
         with self.assertRaises(tamrisk.TextError):
             ecf.ecf_Propaganda(b"BYTES\0CUT")
 
+    def test_refusal_names_the_argument_and_the_code_point(self):
+        ecf = tamrisk.Driver()
+        with self.assertRaisesRegex(tamrisk.TextError,
+                                    r"^description: character U\+1F600 at position 6 "):
+            ecf.ecf_VendaItem("1", "EMOJI \U0001F600", "1,000", "1,00", "T1", "UN", "0")
+        with self.assertRaisesRegex(TypeError, r"^closing_note: expected str or bytes"):
+            ecf.ecf_FechaCupom(None)
+
     def test_decode_never_fails(self):
         every_byte = bytes(range(256))
         text = tamrisk.decode(every_byte)
@@ -120,6 +128,18 @@ class PipInstall(unittest.TestCase):
                                    cwd=work, env=dict(os.environ, PYTHONPATH=target),
                                    stdout=subprocess.PIPE, check=True)
             self.assertTrue(check.stdout.decode().startswith(target), check.stdout)
+
+
+class Loading(unittest.TestCase):
+    def test_missing_library_in_one_line(self):
+        missing = os.path.join(tempfile.gettempdir(), "no-such-dir", "libtamrisk.so.4")
+        with self.assertRaises(tamrisk.LibraryNotFoundError) as caught:
+            tamrisk.Driver(missing)
+        message = str(caught.exception)
+        self.assertNotIn("\n", message)
+        self.assertIn(missing, message)
+        self.assertIn("TAMRISK_LIBRARY", message)
+        self.assertIsInstance(caught.exception, OSError)
 
 
 class ReceiptOnTheSimulatedPrinter(unittest.TestCase):
@@ -173,6 +193,19 @@ class ReceiptOnTheSimulatedPrinter(unittest.TestCase):
         # A str is sent in Windows-1252, one byte per character; bytes go as they are.
         self.assertEqual(frames[0][17:34], "CAFÉ TORRADO 500G".encode("cp1252"))
         self.assertEqual(frames[1][17:20], b"P\xc3O")
+
+    def test_open_for_a_with_block(self):
+        with tamrisk.open(self.device) as ecf:
+            self.assertEqual(ecf.ecf_AbreGaveta(), tamrisk.Result.OK)
+        # Closed when the block ended, and when it ends by an exception.
+        self.assertEqual(self.ecf.ecf_AbreGaveta(), tamrisk.Result.NOT_OPEN)
+        with self.assertRaises(tamrisk.TextError):
+            with tamrisk.open(self.device) as ecf:
+                ecf.ecf_Propaganda("SETA \u2192")
+        self.assertEqual(self.ecf.ecf_AbreGaveta(), tamrisk.Result.NOT_OPEN)
+        with self.assertRaises(tamrisk.OpenError) as caught:
+            tamrisk.open(os.path.join(self.work.name, "no-such-port"))
+        self.assertEqual(caught.exception.result, tamrisk.Result.PORT_OPEN_FAILED)
 
     def test_results_pass_through(self):
         self.assertEqual(self.ecf.ecf_AbreGaveta(), tamrisk.Result.NOT_OPEN)

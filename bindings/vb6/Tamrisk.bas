@@ -11,7 +11,7 @@ Attribute VB_Name = "Tamrisk"
 ' 5 for a character that Windows-1252 lacks (its five undefined places included), a zero
 ' character (the library would cut the text there) or a machine whose ANSI code page is not
 ' 1252, before anything is sent. Numbers are decimal texts ("1,000", "12,90"); ecf_CupomStub
-' alone takes a Long. Calls must not overlap: one call at a time per process.
+' alone takes a Long. Calls from several threads take turns: one call at a time per process.
 Option Explicit
 
 Public Const ECF_ALREADY_OPEN As Long = 1         ' ecf_InicializaDLL while open; the serial port was still held
@@ -263,19 +263,20 @@ Public Declare Function ecf_ImprimeCheque2 Lib "Tamrisk.dll" (ByVal amount As St
 #End If
 
 ' Text as it is when it can reach the printer in Windows-1252; error 5 (nothing sent) otherwise.
-Public Function Win1252(ByVal Text As String) As String
+Public Function Win1252(ByVal Text As String, Optional ByVal Argument As String = "") As String
     Const High As String = "20AC 0081 201A 0192 201E 2026 2020 2021 02C6 2030 0160 2039 " & _
         "0152 008D 017D 008F 0090 2018 2019 201C 201D 2022 2013 2014 02DC 2122 0161 203A " & _
         "0153 009D 017E 0178"
-    Dim I As Long, C As Long, Ok As Boolean
+    Dim I As Long, C As Long, Ok As Boolean, Where As String
+    If Argument <> "" Then Where = Argument & ": "
     If GetACP() <> 1252 Then
-        Err.Raise 5, "Tamrisk", "this machine's ANSI code page is " & GetACP() & _
+        Err.Raise 5, "Tamrisk", Where & "this machine's ANSI code page is " & GetACP() & _
             ", not 1252: texts would reach the printer wrong; nothing was sent"
     End If
     For I = 1 To Len(Text)
         C = AscW(Mid$(Text, I, 1)) And &HFFFF&
         If C = 0 Then
-            Err.Raise 5, "Tamrisk", "zero character at position " & (I - 1) & _
+            Err.Raise 5, "Tamrisk", Where & "zero character at position " & (I - 1) & _
                 ": the library would cut the text there; nothing was sent"
         End If
         If C < &H80 Or (C >= &HA0 And C <= &HFF) Then
@@ -286,7 +287,15 @@ Public Function Win1252(ByVal Text As String) As String
             Ok = False
         End If
         If Not Ok Then
-            Err.Raise 5, "Tamrisk", "character U+" & Right$("000" & Hex$(C), 4) & _
+            ' A character outside the basic plane is named by its code point, not its first half.
+            If C >= &HD800& And C < &HDC00& And I < Len(Text) Then
+                If (AscW(Mid$(Text, I + 1, 1)) And &HFFFF&) >= &HDC00& Then
+                    C = &H10000 + (C - &HD800&) * &H400& + _
+                        ((AscW(Mid$(Text, I + 1, 1)) And &HFFFF&) - &HDC00&)
+                End If
+            End If
+            Err.Raise 5, "Tamrisk", Where & "character U+" & _
+                Right$("000" & Hex$(C), IIf(C > &HFFFF&, Len(Hex$(C)), 4)) & _
                 " at position " & (I - 1) & " has no Windows-1252 byte; nothing was sent"
         End If
     Next

@@ -14,9 +14,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work/classes"
 src=$prefix/share/tamrisk/bindings/java
-javac -encoding UTF-8 -Xlint:all -Werror -cp "$jna" -d "$work/classes" "$src/Receipt.java" \
-  "$src"/tamrisk/*.java "$here/programs/Cp1252Proof.java" || { echo "FAIL: javac"; exit 1; }
+"$here/binding_readme.sh" extract java "$src/README.md" "$work/Readme.java" || exit 1
+# Under LC_ALL=C as well: the documented -encoding makes the build independent of the locale.
+LC_ALL=C javac -encoding UTF-8 -Xlint:all -Werror -cp "$jna" -d "$work/classes" "$src/Receipt.java" \
+  "$src"/tamrisk/*.java "$here/programs/Cp1252Proof.java" "$work/Readme.java" ||
+  { echo "FAIL: javac"; exit 1; }
 export TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
 java=(java -cp "$jna:$work/classes")
-"$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- "${java[@]}" Receipt @DEVICE@ &&
-  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- "${java[@]}" Cp1252Proof
+"$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- "${java[@]}" Readme @DEVICE@ &&
+  "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- "${java[@]}" Receipt @DEVICE@ &&
+  TAMRISK_LIBRARY=$work/missing/libtamrisk.so.4 "$here/binding_missing_library.sh" \
+    "missing/libtamrisk\.so\.4 .*TAMRISK_LIBRARY" -- "${java[@]}" Receipt &&
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings \
+    --c-locale-loses-arguments -- "${java[@]}" Cp1252Proof

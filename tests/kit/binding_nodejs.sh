@@ -16,7 +16,11 @@ cp -r "$prefix/share/tamrisk/bindings/nodejs" "$work/binding"
 (cd "$work/binding" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) ||
   { echo "FAIL: npm ci"; exit 1; }
 export TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
-"$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
+"$here/binding_readme.sh" extract js "$work/binding/README.md" "$work/binding/readme.js" &&
+  "$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- node "$work/binding/readme.js" @DEVICE@ &&
+  "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
   node "$work/binding/receipt.js" @DEVICE@ &&
-  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- \
+  TAMRISK_LIBRARY=$work/missing/libtamrisk.so.4 "$here/binding_missing_library.sh" \
+    "missing/libtamrisk\.so\.4 .*TAMRISK_LIBRARY" -- node "$work/binding/receipt.js" &&
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- \
     node "$here/programs/cp1252_proof.js" "$work/binding"

@@ -8,7 +8,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 src=$prefix/share/tamrisk/bindings/python
 export PYTHONPATH=$src PYTHONDONTWRITEBYTECODE=1 TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
-"$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
+mkdir -p "$work"
+"$here/binding_readme.sh" extract python "$src/README.md" "$work/readme.py" &&
+  "$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- "$python" "$work/readme.py" @DEVICE@ &&
+  "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
   "$python" "$src/receipt.py" @DEVICE@ &&
-  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" -- \
+  TAMRISK_LIBRARY=$work/missing/libtamrisk.so.4 "$here/binding_missing_library.sh" \
+    "missing/libtamrisk\.so\.4 .*TAMRISK_LIBRARY" -- "$python" "$src/receipt.py" &&
+  "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- \
     "$python" "$here/programs/cp1252_proof.py"

@@ -2,7 +2,8 @@
 header: same names, an int result (VB: "Function ... As Long") or none (VB: "Sub"), and for each
 parameter a text or buffer pointer (VB: "ByVal ... As String") or a 32-bit integer (VB:
 "ByVal ... As Long"); and the same result codes. The VB module's two sets of declarations (with
-and without PtrSafe) are checked each. (The Python binding checks itself in its tests.)
+and without PtrSafe) are checked each. (The Python binding checks itself in its tests.) The names
+that the Java and C# bindings give in their messages are the header's parameter names.
 Usage: check_binding_declarations.py HEADER BINDINGS_DIR"""
 import re
 import sys
@@ -70,10 +71,10 @@ def main(header_path, bindings):
                     r'((?: As \w+)?)', text)}
 
     found = {
-        "pascal": {n: (kind == "function", kinds(p or "", ";", pascal_kind)) for kind, n, p in
-                   re.findall(r"(function|procedure) (ecf_\w+)(?:\(([^)]*)\))?", pascal)},
-        "csharp": {n: (r == "int", kinds(p, ",", csharp_kind)) for r, n, p in
-                   re.findall(r"static extern (int|void) (ecf_\w+)\(([^)]*)\)", csharp)},
+        "pascal": {n: (kind == "function", kinds(p or "", ";", pascal_kind)) for n, kind, p in
+                   re.findall(r"(ecf_\w+): (function|procedure)(?:\(([^)]*)\))?", pascal)},
+        "csharp": {n: (r == "EcfResult", kinds(p, ",", csharp_kind)) for r, n, p in
+                   re.findall(r"static extern (EcfResult|void) (ecf_\w+)\(([^)]*)\)", csharp)},
         "java": {n: (r == "int", kinds(p, ",", java_kind)) for r, n, p in
                  re.findall(r" (int|void) (ecf_\w+)\(([^)]*)\);", java)},
         "nodejs": {n: (r == "int", kinds(p, ",", node_kind)) for r, n, p in
@@ -90,6 +91,28 @@ def main(header_path, bindings):
         "vb6": {n: int(v) for n, v in re.findall(r"Public Const ECF_(\w+) As Long = (\d+)", vb)},
     }
     failures = 0
+    # The header's parameter names, which the Java table and the C# marshaler cookies repeat.
+    header_names = {n: [q.split()[-1].lstrip("*") for q in p.split(",")] if p.strip() not in
+                    ("", "void") else [] for n, p in
+                    re.findall(r"(?:int|void) TAMRISK_CALL (ecf_\w+)\(([^)]*)\)", header)}
+    header_texts = {n: [q for q in names if q not in ("buffer", "register_content",
+                                                      "stub_number")]
+                    for n, names in header_names.items()}
+    java_names = {n: re.findall(r'"(\w+)"', p) for n, p in re.findall(
+        r'names\.put\("(ecf_\w+)", new String\[\] \{([^}]*)\}\);',
+        flat(bindings + "/java/tamrisk/Parameters.java"))}
+    java_names.update({n: [] for n in header_names if n not in java_names})
+    if java_names != header_names:
+        failures += 1
+        print("FAIL java parameter names differ from the header: %s" % sorted(
+            n for n in header_names if java_names.get(n) != header_names[n]))
+    csharp_cookies = {n: re.findall(r'MarshalCookie = "(\w+)"', p) for n, p in re.findall(
+        r"static extern \w+ (ecf_\w+)\(((?:[^;])*?)\);",
+        flat(bindings + "/csharp/Tamrisk.cs"))}
+    if csharp_cookies != header_texts:
+        failures += 1
+        print("FAIL csharp argument names differ from the header: %s" % sorted(
+            n for n in header_texts if csharp_cookies.get(n) != header_texts[n]))
     for language, declared in found.items():
         if declared != exports:
             failures += 1

@@ -16,6 +16,8 @@ deb=$(ls "$out"/tamrisk_*.deb 2>/dev/null | head -n1)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||')
 
 failures=0
+man_pages=()  # the extra programs' manual pages
+for program in "$@"; do man_pages+=("usr/share/man/man1/$program.1.gz"); done
 for f in usr/lib/libtamrisk.so.4.0.0 usr/lib/libtamrisk.so.4 usr/lib/libtamrisk.so \
          usr/include/tamrisk.h usr/lib/pkgconfig/tamrisk.pc \
          usr/lib/cmake/Tamrisk/TamriskConfig.cmake usr/lib/python3/dist-packages/tamrisk.py \
@@ -23,7 +25,11 @@ for f in usr/lib/libtamrisk.so.4.0.0 usr/lib/libtamrisk.so.4 usr/lib/libtamrisk.
          usr/share/doc/tamrisk/examples/demo/demo_main.cpp \
          usr/share/tamrisk/bindings/pascal/tamrisk.pas usr/share/tamrisk/bindings/csharp/Tamrisk.cs \
          usr/share/doc/tamrisk/result-codes.md usr/share/doc/tamrisk/reference.md \
-         usr/share/doc/tamrisk/copyright usr/share/doc/tamrisk/changelog.gz "${@/#/usr/bin/}"; do
+         usr/share/doc/tamrisk/copyright usr/share/doc/tamrisk/changelog.gz \
+         usr/share/man/man1/ecfsim.1.gz usr/share/man/man1/ecfdecode.1.gz \
+         usr/share/man/man1/tamrisk-trace.1.gz usr/share/man/man1/tamrisk-demo.1.gz \
+         usr/share/lintian/overrides/tamrisk usr/share/tamrisk/bindings/java/tamrisk/Session.java \
+         "${@/#/usr/bin/}" "${man_pages[@]}"; do
   grep -qxF "$f" <<<"$contents" || { echo "FAIL: the package lacks $f"; failures=$((failures + 1)); }
 done
 if grep -qi norrivel <<<"$contents"; then

@@ -1,32 +1,35 @@
 // Java binding of the Tamrisk driver library, over JNA.
 //
-//   Tamrisk ecf = Tamrisk.load();             // libtamrisk.so.4 / Tamrisk.dll
-//   if (ecf.ecf_InicializaDLL("/dev/ttyUSB0") == Tamrisk.OK) {
+//   try (Session session = Session.open("/dev/ttyUSB0")) {   // ecf_InicializaDLL
+//       Tamrisk ecf = session.ecf;
 //       ecf.ecf_VendaItem("7891000100103", "CAFÉ", "1,000", "12,90", "T1", "UN", "0");
 //       ...
-//       ecf.ecf_FinalizaDLL();
-//   }
+//   }                                                         // ecf_FinalizaDLL
 //
 // Every export keeps its name and its arguments. Strings go to the library as zero-terminated
 // Windows-1252 bytes (the printer's code page), whatever the JVM's own encoding. A text that cannot
 // be sent as it was written (a character that Windows-1252 lacks, or a zero character, where the
-// library would cut the text) throws IllegalArgumentException before anything is sent. Numbers
+// library would cut the text), or a null one, throws IllegalArgumentException naming the argument
+// before anything is sent. Numbers
 // are decimal texts, as the library expects, except ecf_CupomStub's integer. Results are ints:
 // OK (33) when the printer accepted, one of the result codes below, or the printer's status byte.
 // The buffers of ecf_VersaoDLL (256 bytes) and ecf_LeRegistrador (31 bytes: 30 of data and a zero)
-// are byte arrays; versionText() and readRegister() wrap them. Calls must not overlap: the driver
-// has one frame and one channel per process.
+// are byte arrays; versionText() and readRegister() wrap them. Calls from several threads take
+// turns: the driver has one frame and one channel per process.
 // Windows: Tamrisk.dll, stdcall on 32-bit (StdCallLibrary); Linux: libtamrisk.so.4 (the
 // directory in jna.library.path or LD_LIBRARY_PATH). TAMRISK_LIBRARY or load(name) names another.
 package tamrisk;
 
 import com.sun.jna.DefaultTypeMapper;
+import com.sun.jna.FunctionParameterContext;
 import com.sun.jna.Library;
 import com.sun.jna.Native;
 import com.sun.jna.Platform;
 import com.sun.jna.ToNativeContext;
 import com.sun.jna.ToNativeConverter;
 import com.sun.jna.win32.StdCallLibrary;
+import java.lang.reflect.InvocationTargetException;
+import java.lang.reflect.Proxy;
 import java.util.HashMap;
 import java.util.Map;
 
@@ -152,7 +155,9 @@ public interface Tamrisk extends Library {
     interface StdCall extends Tamrisk, StdCallLibrary {
     }
 
-    /** Loads Tamrisk.dll on Windows, libtamrisk.so.4 elsewhere, or the file in TAMRISK_LIBRARY. */
+    /** Loads Tamrisk.dll on Windows, libtamrisk.so.4 elsewhere, or the file in TAMRISK_LIBRARY.
+     *  UnsatisfiedLinkError, with a one-line message saying what was looked for where, when the
+     *  library cannot be loaded. */
     static Tamrisk load() {
         String path = System.getenv("TAMRISK_LIBRARY");
         if (path != null && !path.isEmpty()) return load(path);
@@ -161,11 +166,37 @@ public interface Tamrisk extends Library {
 
     /** Loads the library of that name or path, with strings sent in Windows-1252. */
     static Tamrisk load(String name) {
+        try {
+            return loadMapped(name);
+        } catch (UnsatisfiedLinkError e) {
+            String file = name.contains("/") || name.contains("\\") ? name
+                : Platform.isWindows() ? name + ".dll" : "lib" + name + ".so.4";
+            String where = name.equals(System.getenv("TAMRISK_LIBRARY")) ? "at the path TAMRISK_LIBRARY gives"
+                : !file.equals(name) ? (Platform.isWindows()
+                    ? "in jna.library.path, the program's folder and PATH"
+                    : "in jna.library.path, LD_LIBRARY_PATH and the system's library folders")
+                : "at that path";
+            UnsatisfiedLinkError error = new UnsatisfiedLinkError("Tamrisk library " + file
+                + " not found " + where + "; install the tamrisk package, or set TAMRISK_LIBRARY"
+                + " to the library file, or add its folder to -Djna.library.path");
+            error.initCause(e);
+            throw error;
+        }
+    }
+
+    /** Loads the library of that name or path, with strings sent in Windows-1252. */
+    static Tamrisk loadMapped(String name) {
         DefaultTypeMapper strings = new DefaultTypeMapper();
         strings.addToNativeConverter(String.class, new ToNativeConverter() {
             @Override
             public Object toNative(Object value, ToNativeContext context) {
-                return Windows1252.encode(value == null ? "" : (String) value);
+                String argument = null;
+                if (context instanceof FunctionParameterContext) {
+                    FunctionParameterContext call = (FunctionParameterContext) context;
+                    argument = Parameters.name(call.getFunction().getName(),
+                                               call.getParameterIndex());
+                }
+                return Windows1252.encode((String) value, argument);
             }
 
             @Override
@@ -175,8 +206,29 @@ public interface Tamrisk extends Library {
         });
         Map<String, Object> options = new HashMap<>();
         options.put(Library.OPTION_TYPE_MAPPER, strings);
-        return Platform.isWindows() ? Native.load(name, StdCall.class, options)
-                                    : Native.load(name, Tamrisk.class, options);
+        Tamrisk library = Platform.isWindows() ? Native.load(name, StdCall.class, options)
+                                               : Native.load(name, Tamrisk.class, options);
+        return refusingNull(library);
+    }
+
+    /** The library behind a check that no text is null: JNA would pass null as a null pointer
+     *  without asking the converter, and the library would take it as an empty text. */
+    static Tamrisk refusingNull(Tamrisk library) {
+        return (Tamrisk) Proxy.newProxyInstance(Tamrisk.class.getClassLoader(),
+            new Class<?>[] {Tamrisk.class}, (proxy, method, args) -> {
+                Class<?>[] types = method.getParameterTypes();
+                for (int i = 0; args != null && i < args.length; i++) {
+                    if (args[i] == null && types[i] == String.class) {
+                        throw new IllegalArgumentException(Parameters.name(method.getName(), i)
+                            + ": null text; nothing was sent");
+                    }
+                }
+                try {
+                    return method.invoke(library, args);
+                } catch (InvocationTargetException e) {
+                    throw e.getCause();
+                }
+            });
     }
 
     /** The driver's version text. */

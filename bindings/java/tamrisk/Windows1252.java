@@ -15,6 +15,16 @@ public final class Windows1252 {
      *  a character Windows-1252 lacks (its five undefined places included) and for a zero
      *  character, where the library would cut the text. */
     public static byte[] encode(String text) {
+        return encode(text, null);
+    }
+
+    /** The same, with the argument's name (from the header) in the message; a null text is
+     *  refused as well, as the library takes no null text. */
+    public static byte[] encode(String text, String argument) {
+        String where = argument == null ? "" : argument + ": ";
+        if (text == null) {
+            throw new IllegalArgumentException(where + "null text; nothing was sent");
+        }
         byte[] bytes = new byte[text.length() + 1];
         for (int i = 0; i < text.length(); i++) {
             char c = text.charAt(i);
@@ -27,13 +37,13 @@ public final class Windows1252 {
             }
             if (b < 0) {
                 throw new IllegalArgumentException(String.format(
-                    "character U+%04X at position %d has no Windows-1252 byte; nothing was sent",
-                    text.codePointAt(i), i));
+                    "%scharacter U+%04X at position %d has no Windows-1252 byte; nothing was sent",
+                    where, text.codePointAt(i), i));
             }
             if (b == 0) {
                 throw new IllegalArgumentException(String.format(
-                    "zero character at position %d: the library would cut the text there; "
-                    + "nothing was sent", i));
+                    "%szero character at position %d: the library would cut the text there; "
+                    + "nothing was sent", where, i));
             }
             bytes[i] = (byte) b;
         }
