@@ -180,7 +180,14 @@ call ecf_FinalizaDLL => 33
 SCN
 timeout 60 "$WINE" reg add 'HKLM\Software\Corvantis\Ferrolux 32 bits\V4.00' $reg_view \
   /v 'Gerar Log' /t REG_SZ /d 1 /f >/dev/null 2>&1
-(sleep 1.5; kill "$server_pid") &
+# ser2net is stopped once the printer has the drawer command (it answers after 3 s): a fixed
+# pause would be wrong where Wine starts slowly (32-bit Wine under an emulator takes seconds).
+before=$(sed '/^[[:space:]]*$/d' "$run/frames.hex" 2>/dev/null | wc -l)
+(for ((i = 0; i < 1200; i++)); do
+   (($(sed '/^[[:space:]]*$/d' "$run/frames.hex" 2>/dev/null | wc -l) > before)) && break
+   sleep 0.05
+ done
+ kill "$server_pid") &
 stopper=$!
 play stopped
 wait "$stopper"
