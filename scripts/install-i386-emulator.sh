@@ -43,7 +43,19 @@ runs_32bit() {
   return "$rc"
 }
 
-if runs_32bit; then
+# Another emulator registered for 32-bit programs (bookworm's qemu-user-binfmt, say) runs the
+# small program but not Wine: ours is registered after it, and the newest entry is the one used.
+other_emulator() {
+  local e
+  for e in "$BINFMT"/*; do
+    case $(basename "$e") in "$ENTRY" | register | status) continue ;; esac
+    [ -f "$e" ] || continue
+    grep -qx enabled "$e" && grep -q '^magic 7f454c4601010100000000000000000002000300' "$e" && return 0
+  done
+  return 1
+}
+
+if runs_32bit && ! other_emulator; then
   if [ -e "$BINFMT/$ENTRY" ]; then
     echo "32-bit programs run here through $EMULATOR (binfmt_misc entry $ENTRY)"
   else
@@ -52,7 +64,7 @@ if runs_32bit; then
   exit 0
 fi
 
-echo "This kernel does not run 32-bit programs: registering qemu-i386 from Debian $SUITE"
+echo "This machine does not run 32-bit programs itself: registering qemu-i386 from Debian $SUITE"
 
 fetch_emulator() {
   local work list mirror deb
