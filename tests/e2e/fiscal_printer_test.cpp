@@ -277,25 +277,28 @@ TEST_F(FiscalMode, EveryDocumentTakesTheNextOperationNumber) {
   EXPECT_EQ(Register("009"), "009=00000000000000000000000001");
   EXPECT_EQ(CashSlip("10,00"), ECF_OK);           // 2: its slip
   EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
-  EXPECT_EQ(ecf_Relatorio_XZ("0"), ECF_OK);       // 3: an X report
-  EXPECT_EQ(Sangria(), ECF_OK);                   // 4: a non-linked document
-  EXPECT_EQ(ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"), ECF_OK);  // 5
-  EXPECT_EQ(ecf_CancelaCupom(""), ECF_OK);        // in progress: no document of its own
+  EXPECT_EQ(ecf_VinculadoNSeq("1", "01", "SEGUNDA VIA"), ECF_OK);  // 3: its second copy
+  EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
+  EXPECT_EQ(ecf_Relatorio_XZ("0"), ECF_OK);       // 4: an X report
+  EXPECT_EQ(Sangria(), ECF_OK);                   // 5: a non-linked document
   EXPECT_EQ(ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"), ECF_OK);  // 6
+  EXPECT_EQ(ecf_CancelaCupom(""), ECF_OK);        // in progress: no document of its own
+  EXPECT_EQ(ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"), ECF_OK);  // 7
   EXPECT_EQ(ecf_Pagamento("1", "DINHEIRO", "10,00"), ECF_OK);
   EXPECT_EQ(ecf_FechaCupom(""), ECF_OK);
-  EXPECT_EQ(ecf_CancelaCupom(""), ECF_OK);        // 7: cancelling a closed receipt
-  EXPECT_EQ(ecf_Relatorio_XZ("1"), ECF_OK);       // 8: the Z report
-  EXPECT_EQ(Register("009"), "009=00000000000000000000000008");
+  EXPECT_EQ(ecf_CancelaCupom(""), ECF_OK);        // 8: cancelling a closed receipt
+  EXPECT_EQ(ecf_Relatorio_XZ("1"), ECF_OK);       // 9: the Z report
+  EXPECT_EQ(Register("009"), "009=00000000000000000000000009");
   EXPECT_EQ(Register("002"), "002=00000000000000000000000003");
   const std::string roll = printer.PaperRoll();
-  for (int n = 1; n <= 8; ++n) {
+  for (int n = 1; n <= 9; ++n) {
     char line[32];
     std::snprintf(line, sizeof line, "\nOPERATION %06d ", n);
     EXPECT_NE(roll.find(line), std::string::npos) << line << "\n" << roll;
   }
-  EXPECT_EQ(roll.find("OPERATION 000009"), std::string::npos);
-  EXPECT_NE(roll.find("OPERATIONS                                000008\n"), std::string::npos);
+  EXPECT_EQ(roll.find("OPERATION 000010"), std::string::npos);
+  EXPECT_NE(roll.find("\nLINKED TO RECEIPT 000001 (COPY)\n"), std::string::npos);
+  EXPECT_NE(roll.find("OPERATIONS                                000009\n"), std::string::npos);
 }
 
 // A day of one non-linked document is a day: its Z report is due the next day, closes that day
