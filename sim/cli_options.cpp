@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "fiscal_memory.h"
+
 namespace ecfsim {
 
 const char kUsage[] =
@@ -86,7 +88,7 @@ bool ParseOffset(const std::string& text, int64_t* seconds) {
   if (text.empty()) return false;
   char* end = nullptr;
   const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (*end != '\0' || v < -3155760000LL || v > 3155760000LL) return false;
+  if (*end != '\0' || v < -kMaxClockOffset || v > kMaxClockOffset) return false;
   *seconds = v;
   return true;
 }

@@ -91,6 +91,9 @@ bool RegisterValue(const FiscalMemory& m, int n, int64_t printer_time, int64_t* 
     case 8:
       *v = c.non_linked_documents;
       return true;
+    case 9:
+      *v = c.operations;
+      return true;
     case 10:
       *v = d.gross;
       return true;
@@ -154,7 +157,25 @@ std::string ReadRegister(const FiscalMemory& memory, const std::string& field,
 
 namespace {
 
-const char kMagic[] = "ecfsim-fiscal-memory 1";
+const char kMagic[] = "ecfsim-fiscal-memory 2";
+const char kOldMagic[] = "ecfsim-fiscal-memory 1";  // no checksum, no operation counter
+
+// CRC-32 (the polynomial of zip and PNG): every change of one byte, and every burst of up to 32
+// bits, gives another value.
+uint32_t Crc32(const std::string& text) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : text) {
+    crc ^= c;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::string ChecksumLine(const std::string& text) {
+  char line[32];
+  std::snprintf(line, sizeof line, "checksum %08x\n", static_cast<unsigned>(Crc32(text)));
+  return line;
+}
 
 // A text as one token: '=' and the text with blanks, '%' and control bytes as %XX.
 std::string Token(const std::string& text) {
@@ -209,7 +230,7 @@ std::string SaveMemory(const FiscalMemory& m) {
     out << "non_linked_form " << f.first << " " << Token(f.second) << "\n";
   const Receipt& r = m.receipt;
   out << "receipt " << static_cast<int>(r.phase) << " " << r.number << " " << r.discount << " "
-      << r.surcharge << "\n";
+      << r.surcharge << " " << r.operation << "\n";
   for (const Item& i : r.items) {
     out << "item " << i.number << " " << i.tax << " " << i.quantity << " " << i.unit_price << " "
         << i.total << " " << i.discount << " " << (i.cancelled ? 1 : 0) << " " << Token(i.code)
@@ -223,19 +244,24 @@ std::string SaveMemory(const FiscalMemory& m) {
   const Counters& c = m.counters;
   out << "counters " << c.receipts << " " << c.receipts_cancelled << " " << c.items_cancelled << " "
       << c.x_reports << " " << c.z_reports << " " << c.linked_documents << " "
-      << c.non_linked_documents << " " << c.grand_total << "\n";
+      << c.non_linked_documents << " " << c.grand_total << " " << c.operations << "\n";
   const DayTotals& d = m.day;
   out << "day " << d.gross << " " << d.cancellations << " " << d.discounts << " " << d.surcharges
       << " " << d.non_linked << "\n";
   for (const auto& t : d.by_tax) out << "day_tax " << t.first << " " << t.second << "\n";
-  out << "end\n";
-  return out.str();
+  std::string text = out.str();
+  return text + ChecksumLine(text) + "end\n";
 }
 
 namespace {
 
-// One line of the state file into the memory. False when it does not read.
-bool LoadLine(const std::string& key, std::istringstream& in, FiscalMemory* m) {
+// The lines every memory has once, whatever it holds.
+const char* const kRequiredLines[] = {"clock",   "last_z",      "day_date", "last_document",
+                                      "receipt", "linked_open", "counters", "day"};
+
+// One line of the state file into the memory. False when it does not read. `old` is the format
+// without the operation counter.
+bool LoadLine(const std::string& key, std::istringstream& in, FiscalMemory* m, bool old) {
   Receipt& r = m->receipt;
   std::string a, b, c;
   int n = 0;
@@ -256,7 +282,7 @@ bool LoadLine(const std::string& key, std::istringstream& in, FiscalMemory* m) {
   if (key == "non_linked_form") return (in >> n >> a) && Untoken(a, &m->non_linked_forms[n]);
   if (key == "receipt") {
     if (!(in >> n >> r.number >> r.discount >> r.surcharge) || n < 0 ||
-        n > static_cast<int>(Phase::kClosed)) {
+        n > static_cast<int>(Phase::kClosed) || (!old && !(in >> r.operation))) {
       return false;
     }
     r.phase = static_cast<Phase>(n);
@@ -284,9 +310,9 @@ bool LoadLine(const std::string& key, std::istringstream& in, FiscalMemory* m) {
   if (key == "linked_open") return (in >> n) && (m->linked_open = n != 0, true);
   if (key == "counters") {
     Counters& k = m->counters;
-    return static_cast<bool>(in >> k.receipts >> k.receipts_cancelled >> k.items_cancelled >>
-                             k.x_reports >> k.z_reports >> k.linked_documents >>
-                             k.non_linked_documents >> k.grand_total);
+    return (in >> k.receipts >> k.receipts_cancelled >> k.items_cancelled >> k.x_reports >>
+            k.z_reports >> k.linked_documents >> k.non_linked_documents >> k.grand_total) &&
+           (old || in >> k.operations);
   }
   if (key == "day") {
     DayTotals& d = m->day;
@@ -297,28 +323,72 @@ bool LoadLine(const std::string& key, std::istringstream& in, FiscalMemory* m) {
   return false;
 }
 
+// The previous format numbered only receipts: every document it counted takes an operation
+// number, and the cancellations of closed receipts, which it did not tell apart, are counted
+// as documents too, so the counter never gives a number twice.
+void MigrateOldMemory(FiscalMemory* m) {
+  Counters& c = m->counters;
+  c.operations = c.receipts + c.x_reports + c.z_reports + c.linked_documents +
+                 c.non_linked_documents + c.receipts_cancelled;
+  if (m->receipt.phase != Phase::kNone) m->receipt.operation = c.operations;
+}
+
 }  // namespace
 
-bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* error) {
+bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* error,
+                bool* old_format) {
   std::istringstream lines(text);
   std::string line;
   FiscalMemory m;
-  if (!std::getline(lines, line) || line != kMagic) {
+  if (!std::getline(lines, line) || (line != kMagic && line != kOldMagic)) {
     *error = "not a fiscal memory file";
     return false;
   }
+  const bool old = line == kOldMagic;
+  std::map<std::string, int> seen;
   int number = 1;
-  while (std::getline(lines, line)) {
+  size_t at = line.size() + 1;  // where the current line starts
+  bool checksum_read = false;
+  for (; std::getline(lines, line); at += line.size() + 1) {
     ++number;
     std::istringstream in(line);
     std::string key, rest;
     in >> key;
     if (key == "end") {
+      if (at + line.size() + 1 != text.size() || line != "end") {
+        *error = "line " + std::to_string(number) + ": the end line is not the last";
+        return false;
+      }
+      if (!old && !checksum_read) {
+        *error = "no checksum: the file was cut or altered";
+        return false;
+      }
+      for (const char* required : kRequiredLines) {
+        if (seen[required] != 1) {
+          *error = std::string("the line ") + required + " is missing or repeated";
+          return false;
+        }
+      }
+      if (old) MigrateOldMemory(&m);
       if (!CheckMemory(m, error)) return false;
+      if (old_format != nullptr) *old_format = old;
       *memory = m;
       return true;
     }
-    if (!LoadLine(key, in, &m) || (in >> rest)) {
+    if (checksum_read) {
+      *error = "line " + std::to_string(number) + " follows the checksum";
+      return false;
+    }
+    if (key == "checksum" && !old) {
+      if (line + "\n" != ChecksumLine(text.substr(0, at))) {
+        *error = "the checksum does not match: the file was altered";
+        return false;
+      }
+      checksum_read = true;
+      continue;
+    }
+    ++seen[key];
+    if (!LoadLine(key, in, &m, old) || (in >> rest)) {
       *error = "line " + std::to_string(number) + " does not read: " + line;
       return false;
     }
@@ -343,8 +413,8 @@ bool DateOrZero(int64_t date) {
 
 bool WithinLimits(const FiscalMemory& m) {
   const Counters& c = m.counters;
-  for (int64_t count : {c.receipts, c.receipts_cancelled, c.items_cancelled, c.x_reports,
-                        c.z_reports, c.linked_documents, c.non_linked_documents}) {
+  for (int64_t count : {c.operations, c.receipts, c.receipts_cancelled, c.items_cancelled,
+                        c.x_reports, c.z_reports, c.linked_documents, c.non_linked_documents}) {
     if (!InRange(count, kMaxCount)) return false;
   }
   const DayTotals& d = m.day;
@@ -361,18 +431,37 @@ bool WithinLimits(const FiscalMemory& m) {
 bool CheckMemory(const FiscalMemory& m, std::string* error) {
   const Counters& c = m.counters;
   const Receipt& r = m.receipt;
+  const DayTotals& d = m.day;
   const char* fault = nullptr;
+  // Every document counted by its own counter took an operation number; a cancelled closed
+  // receipt took one too, a receipt cancelled while in progress did not.
+  const int64_t documents =
+      c.receipts + c.x_reports + c.z_reports + c.linked_documents + c.non_linked_documents;
+  int64_t day_by_tax = 0;
+  for (const auto& t : d.by_tax) day_by_tax += t.second;  // each within kMaxTotal: no overflow
+  const int last_document_date = static_cast<int>(m.last_document / 1000000);
   if (!WithinLimits(m)) {
     fault = "a total or counter is negative or past its limit";
+  } else if (m.clock_offset_s < -kMaxClockOffset || m.clock_offset_s > kMaxClockOffset) {
+    fault = "the clock offset is not one of a date";
   } else if (c.receipts_cancelled > c.receipts) {
     fault = "more receipts cancelled than receipts";
-  } else if (r.number > c.receipts || (r.phase != Phase::kNone && r.number < 1)) {
-    fault = "the receipt's number is not one the receipt counter gave";
-  } else if (m.day.gross > c.grand_total) {
+  } else if (r.number > c.receipts || (r.phase != Phase::kNone && r.number != c.receipts)) {
+    fault = "the receipt's number is not the last one the receipt counter gave";
+  } else if (c.operations < documents || c.operations > documents + c.receipts_cancelled ||
+             r.operation > c.operations || (r.phase != Phase::kNone && r.operation < 1)) {
+    fault = "the operation counter does not agree with the documents";
+  } else if (d.gross > c.grand_total) {
     fault = "the day's sales exceed the grand total";
+  } else if (d.Net() != day_by_tax + (r.InProgress() ? r.Total() : 0)) {
+    fault = "the day's net sales are not the sum of its totals per tax";
+  } else if (m.day_date == 0 && (d.gross != 0 || d.non_linked != 0 || r.InProgress())) {
+    fault = "the day has documents but no date";
   } else if ((c.z_reports == 0) != (m.last_z_date == 0) || !DateOrZero(m.last_z_date) ||
-             !DateOrZero(m.day_date) || m.last_document < 0) {
-    fault = "the dates do not agree with the Z report counter";
+             !DateOrZero(m.day_date) || !DateOrZero(last_document_date) ||
+             m.last_document % 1000000 > 235959 || m.last_z_date > last_document_date ||
+             m.day_date > last_document_date) {
+    fault = "the dates do not agree with the Z report counter or the last document";
   } else if (r.items.size() > static_cast<size_t>(kMaxItems) || r.discount < 0 ||
              r.surcharge < 0 || (m.linked_open && r.phase != Phase::kClosed)) {
     fault = "the receipt is not one the printer could hold";
@@ -384,7 +473,7 @@ bool CheckMemory(const FiscalMemory& m, std::string* error) {
     if (item.number != static_cast<int>(i) + 1 || item.quantity <= 0 ||
         item.quantity > kMaxQuantity || item.unit_price <= 0 || item.unit_price > kMaxUnitPrice ||
         item.total != item.quantity * item.unit_price / 10000 || item.total <= 0 ||
-        item.total > kMaxAmount || item.discount < 0 || item.discount >= item.total) {
+        item.total > kMaxItemTotal || item.discount < 0 || item.discount >= item.total) {
       fault = "an item's number, amounts or discount do not agree";
     }
   }
@@ -393,7 +482,7 @@ bool CheckMemory(const FiscalMemory& m, std::string* error) {
   }
   for (const Payment& p : r.payments) {
     if (fault == nullptr && (p.form < 1 || p.form > kMaxTableEntries || p.amount <= 0 ||
-                             p.amount > kMaxAmount)) {
+                             p.amount > kMaxFieldAmount)) {
       fault = "a payment's form or amount is out of range";
     }
   }

@@ -18,10 +18,12 @@ constexpr int kMaxItems = 999;        // the item number field holds three digit
 // that would go past them is refused, so no total ever wraps and no counter ever goes back.
 constexpr int64_t kMaxQuantity = 9999999;      // thousandths: 9999,999
 constexpr int64_t kMaxUnitPrice = 999999999;   // thousandths: 999.999,999
-constexpr int64_t kMaxAmount = 9999999999;     // cents: 99.999.999,99 for one item, payment,
-                                               // discount, surcharge or document
+constexpr int64_t kMaxItemTotal = kMaxQuantity * kMaxUnitPrice / 10000;  // cents
+constexpr int64_t kMaxFieldAmount = 999999999999999;  // cents: the 15 digits an amount field reads
 constexpr int64_t kMaxTotal = 999999999999999999;  // cents: 18 digits, every total and register
 constexpr int64_t kMaxCount = 999999;          // every counter: six digits, as receipts print
+// The printer's clock runs at most a hundred years off the host's, so it is always a date.
+constexpr int64_t kMaxClockOffset = 3155760000;
 
 // Where an item's tax goes: a loaded tax rate 1..16, or one of the fixed kinds below.
 constexpr int kTaxSubstitution = 17;  // "F": tax paid earlier in the chain
@@ -58,6 +60,7 @@ enum class Phase { kNone, kOpen, kItems, kTotalled, kPaid, kClosed };
 struct Receipt {
   Phase phase = Phase::kNone;
   int number = 0;
+  int64_t operation = 0;  // the operation counter's number of this receipt
   std::vector<Item> items;
   int64_t discount = 0;   // on the subtotal, cents
   int64_t surcharge = 0;  // on the subtotal, cents
@@ -81,6 +84,8 @@ struct Counters {
   int64_t linked_documents = 0;
   int64_t non_linked_documents = 0;
   int64_t grand_total = 0;  // cents: every item ever sold, never decreases
+  int64_t operations = 0;   // number of the last document of any kind: receipts, reports,
+                            // linked and non-linked documents, cancellations of a closed receipt
 };
 
 // What the day has done so far; cleared by the Z report.
@@ -97,7 +102,8 @@ struct DayTotals {
 struct FiscalMemory {
   int64_t clock_offset_s = 0;  // the printer's clock minus the host's local time
   int last_z_date = 0;         // YYYYMMDD of the last Z report; 0 before the first
-  int day_date = 0;            // YYYYMMDD of the day's first receipt; 0 until one opens
+  int day_date = 0;            // YYYYMMDD of the day's first document (a receipt, a non-linked
+                               // document); 0 until one is printed
   int64_t last_document = 0;   // YYYYMMDDHHMMSS of the last document printed; 0 before any
   std::string cliche[3];
   std::map<int, TaxRate> tax_rates;
@@ -109,11 +115,15 @@ struct FiscalMemory {
   DayTotals day;
 };
 
-// The memory as text lines, and back. Load is strict: false with a reason for anything it does
-// not understand or that no printer could have reached (CheckMemory), so a damaged state file is
-// never taken for an empty memory.
+// The memory as text lines, and back. The text ends with a checksum of everything before it.
+// Load is strict: false with a reason for anything it does not understand, a checksum that does
+// not match, a line missing or repeated, or content that no printer could have reached
+// (CheckMemory), so a damaged state file is never taken for another memory. A file of the
+// previous format (no checksum, no operation counter) still loads, with *old_format set so that
+// the caller writes it again in the current one.
 std::string SaveMemory(const FiscalMemory& memory);
-bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* error);
+bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* error,
+                bool* old_format = nullptr);
 
 // True when every total and counter is within its limit (kMaxTotal, kMaxCount) and not negative.
 bool WithinLimits(const FiscalMemory& memory);

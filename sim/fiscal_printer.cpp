@@ -3,9 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "fiscal_rules.h"
@@ -71,6 +74,31 @@ int ReadWholeFile(const std::string& path, std::string* text) {
   return 0;
 }
 
+// The file a state path names: the target of a symbolic link (followed to the end), so that
+// the memory is written over the file and not over the link, and the lock is the file's own
+// whatever name reached it. A path with no file behind it is a new memory there, unless it is a
+// link to nothing (a share not mounted, a moved file): that is refused, as the memory it should
+// reach exists elsewhere. False with a reason.
+bool ResolveStatePath(const std::string& path, std::string* resolved, std::string* error) {
+  char real[PATH_MAX];
+  if (realpath(path.c_str(), real) != nullptr) {
+    *resolved = real;
+    return true;
+  }
+  const int saved = errno;
+  struct stat link {};
+  if (saved == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    *error = path + " is a symbolic link to a file that does not exist";
+    return false;
+  }
+  if (saved == ENOENT) {  // no file yet: a new memory under the name given
+    *resolved = path;
+    return true;
+  }
+  *error = "cannot read " + path + ": " + std::strerror(saved);
+  return false;
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
@@ -106,9 +134,12 @@ FiscalPrinter::~FiscalPrinter() {
   if (lock_fd_ >= 0) close(lock_fd_);  // lets the next printer have the file
 }
 
-bool FiscalPrinter::UseStateFile(const std::string& path, std::string* error) {
+bool FiscalPrinter::UseStateFile(const std::string& given, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  // The lock is on a file of its own: the state file itself is replaced at every write.
+  std::string path;
+  if (!ResolveStatePath(given, &path, error)) return false;
+  // The lock is on a file of its own beside the resolved file: the state file itself is
+  // replaced at every write.
   const std::string lock_path = path + ".lock";
   const int lock_fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (lock_fd < 0) {
@@ -118,7 +149,7 @@ bool FiscalPrinter::UseStateFile(const std::string& path, std::string* error) {
   if (flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
     const int saved = errno;
     close(lock_fd);
-    *error = path + (saved == EWOULDBLOCK ? std::string(" is in use by another ecfsim")
+    *error = given + (saved == EWOULDBLOCK ? std::string(" is in use by another ecfsim")
                                           : ": cannot lock " + lock_path + ": " +
                                                 std::strerror(saved));
     return false;
@@ -127,15 +158,18 @@ bool FiscalPrinter::UseStateFile(const std::string& path, std::string* error) {
   FiscalMemory memory;
   std::string text;
   const int read_error = ReadWholeFile(path, &text);
-  bool ok = true;
+  bool ok = true, old_format = false;
   if (read_error == ENOENT) {
     ok = WriteFileAtomically(path, SaveMemory(memory), error);
   } else if (read_error != 0) {
     *error = "cannot read " + path + ": " + std::strerror(read_error);
     ok = false;
-  } else if (!LoadMemory(text, &memory, error)) {
-    *error = path + ": " + *error;
+  } else if (!LoadMemory(text, &memory, error, &old_format)) {
+    *error = given + ": " + *error;
     ok = false;
+  } else if (old_format) {
+    // Written by the previous version: from now on with its checksum and operation counter.
+    ok = WriteFileAtomically(path, SaveMemory(memory), error);
   }
   if (!ok) {
     close(lock_fd);

@@ -9,11 +9,6 @@ namespace ecfsim {
 
 namespace {
 
-std::string Centered(const std::string& text) {
-  if (text.size() >= kRollWidth) return text + "\n";
-  return std::string((kRollWidth - text.size()) / 2, ' ') + text + "\n";
-}
-
 std::string Count(const char* label, int64_t n) {
   char digits[32];
   std::snprintf(digits, sizeof digits, "%06lld", static_cast<long long>(n));
@@ -37,7 +32,20 @@ std::string RollRule() { return std::string(kRollWidth, '-') + "\n"; }
 
 std::string RollDouble() { return std::string(kRollWidth, '=') + "\n"; }
 
-int64_t TaxOn(int64_t base, int64_t rate_hundredths) { return base * rate_hundredths / 10000; }
+std::string Centered(const std::string& text) {
+  if (text.size() >= kRollWidth) return text + "\n";
+  return std::string((kRollWidth - text.size()) / 2, ' ') + text + "\n";
+}
+
+std::string OperationLine(int64_t operation, const std::string& when) {
+  char number[32];
+  std::snprintf(number, sizeof number, "OPERATION %06lld", static_cast<long long>(operation));
+  return RollLine(number, when);
+}
+
+int64_t TaxOn(int64_t base, int64_t rate_hundredths) {
+  return static_cast<int64_t>(static_cast<__int128>(base) * rate_hundredths / 10000);
+}
 
 std::string ReceiptTop(const FiscalMemory& memory, const std::string& when) {
   std::string out = RollDouble();
@@ -46,7 +54,8 @@ std::string ReceiptTop(const FiscalMemory& memory, const std::string& when) {
   }
   char number[32];
   std::snprintf(number, sizeof number, "RECEIPT %06d", memory.receipt.number);
-  out += RollRule() + RollLine(when, number) + Centered("FISCAL RECEIPT");
+  out += RollRule() + OperationLine(memory.receipt.operation, when) + RollLine("", number) +
+         Centered("FISCAL RECEIPT");
   out += "ITEM CODE DESCRIPTION\n" + RollLine("QTY UN x UNIT PRICE TAX", "TOTAL") + RollRule();
   return out;
 }
@@ -84,11 +93,25 @@ std::string ReceiptBottom(const FiscalMemory& memory, const std::string& message
   return out + RollLine(number, when) + RollDouble();
 }
 
-std::string ReportLines(const FiscalMemory& memory, bool z, const std::string& when) {
+namespace {
+
+// YYYYMMDD as DD/MM/YYYY.
+std::string DateText(int yyyymmdd) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", yyyymmdd % 100, yyyymmdd / 100 % 100,
+                yyyymmdd / 10000);
+  return text;
+}
+
+}  // namespace
+
+std::string ReportLines(const FiscalMemory& memory, int z_day, const std::string& when) {
+  const bool z = z_day != 0;
   const DayTotals& d = memory.day;
   const Counters& c = memory.counters;
-  std::string out = RollDouble();
-  out += Centered(z ? "Z REPORT" : "X REPORT") + when + "\n";
+  std::string out = RollDouble() + OperationLine(c.operations, when);
+  out += Centered(z ? "Z REPORT" : "X REPORT");
+  if (z) out += RollLine("DAY", DateText(z_day));
   out += RollLine("GRAND TOTAL", FormatAmount(c.grand_total));
   out += RollLine("GROSS SALES", FormatAmount(d.gross));
   out += RollLine("CANCELLATIONS", FormatAmount(d.cancellations));
@@ -105,7 +128,8 @@ std::string ReportLines(const FiscalMemory& memory, bool z, const std::string& w
   out += Count("ITEMS CANCELLED", c.items_cancelled) + Count("X REPORTS", c.x_reports);
   out += Count("Z REPORTS", c.z_reports) + Count("LINKED DOCUMENTS", c.linked_documents);
   out += Count("NON-LINKED DOCUMENTS", c.non_linked_documents);
-  if (z) out += Centered("DAY CLOSED");
+  out += Count("OPERATIONS", c.operations);
+  if (z) out += Centered("DAY " + DateText(z_day) + " CLOSED");
   return out + RollDouble();
 }
 

@@ -61,13 +61,22 @@ bool ZPending(const Job& j) { return j.m.day_date != 0 && j.Today() > j.m.day_da
 // state file came from a machine ahead of this one): no new document until the clock is set.
 bool ClockBehind(const Job& j) { return j.Now() < j.m.last_document; }
 
-// What a new document needs of the day and the clock: 0 when it may start.
+// What a new document needs of the clock and the day: 0 when it may start. A clock behind the
+// last document comes first: the day looks closed, or not yet over, only because of it.
 uint8_t DayOpenForDocuments(const Job& j) {
+  if (ClockBehind(j)) return kClockBeforeLastZ;
   if (DayClosed(j)) return kDayClosed;
   if (ZPending(j)) return kZPending;
-  if (ClockBehind(j)) return kClockBeforeLastZ;
   return 0;
 }
+
+// The day begins with its first document; its Z report is due once its date has passed.
+void OpenDay(Job& j) {
+  if (j.m.day_date == 0) j.m.day_date = j.Today();
+}
+
+// A new document takes the next operation number, which it prints.
+int64_t NextOperation(Job& j) { return ++j.m.counters.operations; }
 
 // Commands that need the printer free of documents: 0 when it is.
 uint8_t NoDocumentOpen(const Job& j) {
@@ -81,9 +90,10 @@ bool Positive(const std::string& field, int decimals, int64_t* value) {
   return ParseAmount(field, decimals, value) && *value > 0;
 }
 
-// An amount of money of one frame: positive, and no wider than the printer's amount fields.
+// An amount of money of one frame: positive. Its field holds at most 15 digits; the totals it
+// goes into are checked against their limits (kTotalFull) once the frame is applied.
 bool Money(const std::string& field, int64_t* value) {
-  return Positive(field, kMoneyDecimals, value) && *value <= kMaxAmount;
+  return Positive(field, kMoneyDecimals, value);
 }
 
 // A table number 1..limit, or false.
@@ -112,10 +122,11 @@ uint8_t ParseTax(const Job& j, const std::string& text, int* tax) {
 uint8_t OpenReceipt(Job& j) {
   if (j.m.linked_open) return kLinkedDocumentOpen;
   if (uint8_t s = DayOpenForDocuments(j)) return s;
-  if (j.m.day_date == 0) j.m.day_date = j.Today();
+  OpenDay(j);
   j.m.receipt = Receipt();
   j.m.receipt.phase = Phase::kOpen;
   j.m.receipt.number = static_cast<int>(++j.m.counters.receipts);
+  j.m.receipt.operation = NextOperation(j);
   j.roll += ReceiptTop(j.m, j.When());
   return kFiscalAccepted;
 }
@@ -144,8 +155,9 @@ uint8_t Sell(Job& j) {
   Receipt& r = j.m.receipt;
   if (r.items.size() >= static_cast<size_t>(kMaxItems)) return kReceiptFull;
   // thousandths x thousandths is millionths; a cent is 10^4 of them. Truncated, not rounded.
+  // At most kMaxItemTotal: the product of the two limits fits 64 bits many times over.
   item.total = item.quantity * item.unit_price / 10000;
-  if (item.total == 0 || item.total > kMaxAmount) return kBadField;  // under a cent, or too wide
+  if (item.total == 0) return kBadField;  // under a cent
   item.number = static_cast<int>(r.items.size()) + 1;
   item.code = j.Text(0);
   item.description = j.Text(1);
@@ -194,6 +206,8 @@ uint8_t DiscountItem(Job& j) {
   }
   Item* item = LastItem(j.m.receipt);
   if (item == nullptr || item->cancelled) return kNoSuchItem;
+  // A percentage of 100 % or more takes the whole item: refused before it is multiplied.
+  if (option == '1' && amount >= 10000) return kDiscountTooLarge;
   const int64_t discount = option == '0' ? amount : item->total * amount / 10000;
   if (discount <= 0) return kBadField;  // a percentage too small to take a cent
   if (item->discount + discount >= item->total) return kDiscountTooLarge;
@@ -283,15 +297,21 @@ uint8_t CancelReceipt(Job& j) {
   Receipt& r = j.m.receipt;
   if (j.m.linked_open) return kLinkedDocumentOpen;
   if (!r.InProgress() && (r.phase != Phase::kClosed || r.AnyLinked())) return kNothingToActOn;
+  std::string heading = RollRule();
   if (r.phase == Phase::kClosed) {
+    // Cancelling a closed receipt is a document of its own, printed on the receipt's day: once
+    // that day's date has passed, only its Z report is taken.
+    if (ClockBehind(j)) return kClockBeforeLastZ;
+    if (ZPending(j)) return kZPending;
     for (const auto& t : r.by_tax) j.m.day.by_tax[t.first] -= t.second;
+    heading = RollDouble() + OperationLine(NextOperation(j), j.When());
   }
   j.m.day.cancellations += r.Total();
   ++j.m.counters.receipts_cancelled;
   r.phase = Phase::kNone;
   char label[32];
   std::snprintf(label, sizeof label, "RECEIPT %06d CANCELLED", r.number);
-  j.roll += RollRule() + RollLine(label, FormatAmount(-r.Total())) + RollDouble();
+  j.roll += heading + RollLine(label, FormatAmount(-r.Total())) + RollDouble();
   return kFiscalAccepted;
 }
 
@@ -305,14 +325,17 @@ uint8_t Report(Job& j) {
   if (j.m.receipt.phase == Phase::kClosed) j.m.receipt.phase = Phase::kNone;
   if (mode == '0') {
     ++j.m.counters.x_reports;
-    j.roll += ReportLines(j.m, false, j.When());
+    NextOperation(j);
+    j.roll += ReportLines(j.m, 0, j.When());
     return kFiscalAccepted;
   }
   if (DayClosed(j)) return kDayClosed;
   ++j.m.counters.z_reports;
-  j.roll += ReportLines(j.m, true, j.When());
+  NextOperation(j);
   // A Z report given after its day's date closes that day, and the new day is open at once.
-  j.m.last_z_date = ZPending(j) ? j.m.day_date : j.Today();
+  const int closes = ZPending(j) ? j.m.day_date : j.Today();
+  j.roll += ReportLines(j.m, closes, j.When());
+  j.m.last_z_date = closes;
   j.m.day_date = 0;
   j.m.day = DayTotals();
   j.m.receipt.phase = Phase::kNone;
@@ -377,11 +400,12 @@ uint8_t NonLinked(Job& j) {
   }
   auto name = j.m.non_linked_forms.find(n);
   if (name == j.m.non_linked_forms.end()) return kDocumentNotLoaded;
+  OpenDay(j);  // a day of non-linked documents alone has its Z report too
   ++j.m.counters.non_linked_documents;
   j.m.day.non_linked += amount;
   if (j.m.receipt.phase == Phase::kClosed) j.m.receipt.phase = Phase::kNone;
-  j.roll += RollDouble() + RollLine("NON-FISCAL DOCUMENT", j.When()) +
-            RollLine(name->second, FormatAmount(amount));
+  j.roll += RollDouble() + OperationLine(NextOperation(j), j.When()) +
+            Centered("NON-FISCAL DOCUMENT") + RollLine(name->second, FormatAmount(amount));
   if (!j.Text(1).empty()) j.roll += WrapRoll(j.Text(1));
   j.roll += RollDouble();
   return kFiscalAccepted;
@@ -437,9 +461,12 @@ bool ParseClock(const std::string& date_field, const std::string& time_field, in
 }
 
 // "22": mode '0' sets the clock; '1' and '2' (summer time on and off) are taken and change
-// nothing here.
+// nothing here. All three only between a Z report (or a new memory) and the day's first
+// document, so every document of a day is dated by one clock.
 uint8_t SetClock(Job& j) {
   if (uint8_t s = NoDocumentOpen(j)) return s;
+  // A clock behind the last document (the host's went back) may be set again, forward only.
+  if (j.m.day_date != 0 && !ClockBehind(j)) return kClockOnlyAfterZ;
   const char mode = j.Char(0);
   if (mode == '1' || mode == '2') {
     j.roll += std::string("[SUMMER TIME ") + (mode == '1' ? "ON" : "OFF") + "]\n";
@@ -448,6 +475,9 @@ uint8_t SetClock(Job& j) {
   int64_t seconds = 0;
   if (mode != '0' || !ParseClock(j.Raw(1), j.Raw(2), &seconds)) return kBadField;
   j.m.clock_offset_s = seconds - j.host_local_s;
+  if (j.m.clock_offset_s < -kMaxClockOffset || j.m.clock_offset_s > kMaxClockOffset) {
+    return kBadField;  // more than a hundred years off the host's clock
+  }
   if ((j.m.last_z_date != 0 && j.Today() < j.m.last_z_date) || ClockBehind(j)) {
     return kClockBeforeLastZ;
   }
@@ -456,16 +486,23 @@ uint8_t SetClock(Job& j) {
 }
 
 // The payment of the last receipt that a slip of this form and amount goes with: the first one
-// by that form without a slip yet whose amount covers it. 0, or the refusal.
-uint8_t TakePayment(Job& j, int form, int64_t amount) {
-  bool by_form = false;
+// by that form without a slip yet whose amount covers it. 0, or the refusal. *copy (when not
+// null) allows a second copy of a slip already printed when no payment is left for a new one.
+uint8_t TakePayment(Job& j, int form, int64_t amount, bool* copy) {
+  bool by_form = false, slip_printed = false;
   for (Payment& p : j.m.receipt.payments) {
-    if (p.form != form || p.linked) continue;
+    if (p.form != form) continue;
+    slip_printed = slip_printed || p.linked;
+    if (p.linked) continue;
     by_form = true;
     if (amount <= p.amount) {
       p.linked = true;
       return 0;
     }
+  }
+  if (copy != nullptr && !by_form && slip_printed) {
+    *copy = true;
+    return 0;
   }
   return by_form ? kLinkedAbovePayment : kNoPaymentToLink;
 }
@@ -475,28 +512,28 @@ uint8_t TakePayment(Job& j, int form, int64_t amount) {
 uint8_t Linked(Job& j, int form_field, int amount_field, int text_field, int sequence_field) {
   Receipt& r = j.m.receipt;
   if (r.InProgress()) return kReceiptOpen;
-  if (DayClosed(j)) return kDayClosed;
-  if (ZPending(j)) return kZPending;
+  if (uint8_t s = DayOpenForDocuments(j)) return s;
   int64_t amount = 0;
   int sequence = 0;
   int form = 0;
   if (!TableNumber(j.Raw(form_field), kMaxTableEntries, &form) ||
-      (amount_field >= 0 &&
-       (!ParseAmount(j.Raw(amount_field), kMoneyDecimals, &amount) || amount > kMaxAmount))) {
+      (amount_field >= 0 && !ParseAmount(j.Raw(amount_field), kMoneyDecimals, &amount))) {
     return kBadField;
   }
   if (sequence_field >= 0 && !ParseWhole(j.Raw(sequence_field), &sequence)) return kBadField;
   if (r.phase != Phase::kClosed || (sequence_field >= 0 && sequence != r.number)) {
     return kNothingToActOn;
   }
-  if (ClockBehind(j)) return kClockBeforeLastZ;
-  if (uint8_t s = TakePayment(j, form, amount)) return s;
+  // "44" names its receipt, and may print a second copy of a slip already printed for it.
+  bool copy = false;
+  if (uint8_t s = TakePayment(j, form, amount, sequence_field >= 0 ? &copy : nullptr)) return s;
   ++j.m.counters.linked_documents;
-  char label[40];
-  std::snprintf(label, sizeof label, "LINKED TO RECEIPT %06d", r.number);
+  char label[48];
+  std::snprintf(label, sizeof label, "LINKED TO RECEIPT %06d%s", r.number,
+                copy ? " (COPY)" : "");
   if (!j.m.linked_open) j.roll += RollDouble();
   j.m.linked_open = true;
-  j.roll += RollLine(label, j.When());
+  j.roll += OperationLine(NextOperation(j), j.When()) + label + "\n";
   if (amount_field >= 0) j.roll += RollLine("AMOUNT", FormatAmount(amount));
   j.roll += WrapRoll(j.Text(text_field));
   return kFiscalAccepted;

@@ -14,7 +14,8 @@ const uint8_t kFiscalStatuses[] = {
     kMemoryNotStored,  kTaxRatesLocked,
     kNoPaymentToLink,  kLinkedAbovePayment,
     kZPending,         kTaxKindMismatch,
-    kTotalFull,        0,
+    kTotalFull,        kClockOnlyAfterZ,
+    kPaperOut,         0,
 };
 
 const char* FiscalStatusMeaning(uint8_t status) {
@@ -65,6 +66,10 @@ const char* FiscalStatusMeaning(uint8_t status) {
       return "tax code of another kind than its rate";
     case kTotalFull:
       return "a total or counter would pass its limit";
+    case kClockOnlyAfterZ:
+      return "the clock is set only after a Z report, before the day's first document";
+    case kPaperOut:
+      return "paper out: the roll could not be printed";
     default:
       return "unknown status";
   }

@@ -32,6 +32,9 @@ enum FiscalStatus : uint8_t {
   kZPending = 'T',              // the day's date has passed: its Z report comes first
   kTaxKindMismatch = 'U',       // the item's tax code is of another kind than its rate
   kTotalFull = 'V',             // a total or counter would pass what its register can show
+  kClockOnlyAfterZ = 'W',       // the clock is set only after a Z report, before the day's first
+                                // document
+  kPaperOut = 'X',              // paper out: the roll could not be printed; no new document
 };
 
 // What a status byte of the fiscal mode means, in a few words; "unknown status" for any other byte.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "fiscal_rules.h"
+#include "fiscal_status.h"
 #include "frame_reader.h"
 #include "paper_roll.h"
 
@@ -21,6 +23,14 @@ std::string Hex(const std::string& bytes) {
     out.push_back(kDigits[c & 15]);
   }
   return out;
+}
+
+// True for a frame that prints on the roll when it is accepted: every fiscal command but the
+// register read, and the plain ones with roll lines.
+bool Prints(const std::string& frame, bool fiscal) {
+  const std::string code = frame.substr(2, 2);
+  if (fiscal && IsFiscalCode(code)) return code != "04";
+  return !RollLines(frame).empty();
 }
 
 }  // namespace
@@ -71,6 +81,7 @@ SimPrinter::Plan SimPrinter::Receive(const std::string& frame) {
   plan.chunk_bytes = chunk_bytes_;
   plan.chunk_pause_ms = chunk_pause_ms_;
   plan.replies = replies_;
+  plan.paper_out = paper_out_;
   if (hang_up_after_ > 0 && --hang_up_after_ == 0) plan.hang_up = true;
   auto silent = silent_.find(frame.substr(2, 2));
   if (silent != silent_.end() && silent->second != 0) {
@@ -94,6 +105,11 @@ void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
   }
   if (!plan.answer) return;
   if (plan.delay_ms > 0 && !Pause(plan.delay_ms)) return;
+  // Out of paper: the status read says so, and nothing that prints is carried out.
+  if (plan.paper_out && (frame.substr(2, 2) == "00" || Prints(frame, fiscal_ != nullptr))) {
+    if (!plan.lose_reply) WriteChunked(std::string(1, static_cast<char>(kPaperOut)), plan);
+    return;
+  }
   std::string fiscal_reply, fiscal_roll;
   if (fiscal_ && fiscal_->Take(frame, plan.replies, &fiscal_reply, &fiscal_roll)) {
     AppendRoll(fiscal_roll);
@@ -124,7 +140,8 @@ void SimPrinter::AppendRoll(const std::string& lines) {
   if (lines.empty()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   roll_ += lines;
-  if (roll_file_.is_open()) roll_file_ << lines << std::flush;
+  // A roll that cannot be written (a full disk) is a printer out of paper from now on.
+  if (roll_file_.is_open() && !(roll_file_ << lines << std::flush)) paper_out_ = true;
 }
 
 bool SimPrinter::Pause(int ms) {
@@ -184,7 +201,9 @@ std::string SimPrinter::PaperRoll() const {
 bool SimPrinter::SetRollFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   roll_file_.close();
+  roll_file_.clear();
   roll_file_.open(path, std::ios::out | std::ios::app | std::ios::binary);
+  paper_out_ = false;  // a new roll
   return roll_file_.is_open();
 }
 

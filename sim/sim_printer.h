@@ -50,7 +50,9 @@ class SimPrinter {
   bool SetRecordFile(const std::string& path);
   // The paper roll: what the printer printed for the commands it accepted.
   std::string PaperRoll() const;
-  // Appends each roll line from now on to path as well. False if it cannot open.
+  // Appends each roll line from now on to path as well. False if it cannot open. Once a write
+  // to it fails (a full disk), the printer is out of paper: the status read ("00") and every
+  // frame that would print are answered with the paper-out status, until the roll is set again.
   bool SetRollFile(const std::string& path);
 
   // The status byte answered to a code (default '!'; "53" defaults to 2, data follows).
@@ -97,6 +99,7 @@ class SimPrinter {
   struct Plan {
     bool answer = true;
     bool lose_reply = false;  // carried out, answer not sent
+    bool paper_out = false;   // the roll could not be written: documents are refused
     bool hang_up = false;
     bool pacing = false;
     int delay_ms = 0;
@@ -127,6 +130,7 @@ class SimPrinter {
   std::string roll_;
   std::ofstream record_file_;
   std::ofstream roll_file_;
+  bool paper_out_ = false;  // the roll file failed a write; until SetRollFile
   ReplySettings replies_;
   std::map<std::string, int> silent_;
   std::map<std::string, int> lost_reply_;

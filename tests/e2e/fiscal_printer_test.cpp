@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "e2e_fixture.h"
 #include "fiscal_memory.h"
@@ -49,6 +51,35 @@ class FiscalMode : public DriverOnPty {
   }
   static int CashSlip(const char* amount) {
     return ecf_Vinculado("01", "000123", amount, "DINHEIRO", "1", "COMPROVANTE", "01", "01");
+  }
+  // A non-linked document of 5,00 with its form loaded.
+  static int Sangria() {
+    EXPECT_EQ(ecf_CargaNaoVinculado("1", "SANGRIA", "0"), ECF_OK);
+    return ecf_EmiteNaoVinculado("1", "", "5,00");
+  }
+  // A memory written to the state file as a previous run left it.
+  std::string StateWith(const ecfsim::FiscalMemory& memory) {
+    const std::string state = home + "/fiscal.state";
+    std::string error;
+    EXPECT_TRUE(ecfsim::WriteFileAtomically(state, ecfsim::SaveMemory(memory), &error)) << error;
+    return state;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  }
+  // Restarts on state_file and expects it refused, with the reason holding `why`.
+  void ExpectRefused(const std::string& state_file, const std::string& why) {
+    ecf_FinalizaDLL();
+    printer.Stop();
+    std::string error;
+    EXPECT_FALSE(printer.EnableFiscal(state_file, &error, [this] { return now.load(); }));
+    EXPECT_NE(error.find(why), std::string::npos) << error;
   }
 
   std::atomic<int64_t> now{kMonday};
@@ -126,7 +157,7 @@ TEST_F(FiscalMode, RulesOfARealPrinterComeBackAsTheirStatusBytes) {
       {"sale on the next day before the Z report", closed_then(nullptr), kDay,
        [] { return ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"); },
        ecfsim::kZPending},
-      {"clock set behind the last receipt", closed_then(nullptr), 0,
+      {"clock set behind the last X report", [] { EXPECT_EQ(ecf_Relatorio_XZ("0"), ECF_OK); }, 0,
        [] { return ecf_ProgramaRelogio("0", "14122001", "100000"); }, ecfsim::kClockBeforeLastZ},
       {"cancel the last receipt after an X report",
        closed_then([] { EXPECT_EQ(ecf_Relatorio_XZ("0"), ECF_OK); }), 0,
@@ -143,6 +174,54 @@ TEST_F(FiscalMode, RulesOfARealPrinterComeBackAsTheirStatusBytes) {
       {"item wider than the printer's fields", closed_then(nullptr), 0,
        [] { return ecf_VendaItem("789", "X", "9999999", "922337,20", "T1", "UN", "0"); },
        ecfsim::kBadField},
+      // The clock is set only between a Z report and the day's first document.
+      {"clock set 5 hours forward after a sale", closed_then(nullptr), 0,
+       [] { return ecf_ProgramaRelogio("0", "14122026", "150000"); }, ecfsim::kClockOnlyAfterZ},
+      {"clock set 3 days forward after a sale", closed_then(nullptr), 0,
+       [] { return ecf_ProgramaRelogio("0", "17122026", "100000"); }, ecfsim::kClockOnlyAfterZ},
+      {"summer time after a sale", closed_then(nullptr), 0,
+       [] { return ecf_ProgramaRelogio("1", "", ""); }, ecfsim::kClockOnlyAfterZ},
+      {"clock set after a non-linked document", [] { EXPECT_EQ(Sangria(), ECF_OK); }, 0,
+       [] { return ecf_ProgramaRelogio("0", "14122026", "150000"); }, ecfsim::kClockOnlyAfterZ},
+      {"clock set forward after the Z report", closed_then([] {
+         EXPECT_EQ(ecf_Relatorio_XZ("1"), ECF_OK);
+       }),
+       0, [] { return ecf_ProgramaRelogio("0", "15122026", "080000"); }, ECF_OK},
+      // A non-linked document opens the day: the next date needs its Z report first.
+      {"sale the day after a non-linked document alone", [] { EXPECT_EQ(Sangria(), ECF_OK); },
+       kDay, [] { return ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"); },
+       ecfsim::kZPending},
+      {"cancel the last receipt after midnight", closed_then(nullptr), kDay,
+       [] { return ecf_CancelaCupom(""); }, ecfsim::kZPending},
+      {"Z report the day after, the receipt left uncancelled", closed_then(nullptr), kDay,
+       [] { return ecf_Relatorio_XZ("1"); }, ECF_OK},
+      // A Z report made with the clock a day ahead, then the clock back on the host's day (as
+      // a restart without --clock-offset): the cause is the clock, not the closed day.
+      {"sale with the clock behind a Z report made ahead",
+       [] {
+         EXPECT_EQ(ecf_ProgramaRelogio("0", "15122026", "100000"), ECF_OK);
+         ClosedReceipt();
+         EXPECT_EQ(ecf_Relatorio_XZ("1"), ECF_OK);
+       },
+       -kDay, [] { return ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"); },
+       ecfsim::kClockBeforeLastZ},
+      // A second copy of the last slip by its sequence number.
+      {"second copy of a slip by sequence", closed_then([] {
+         EXPECT_EQ(CashSlip("10,00"), ECF_OK);
+         EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
+       }),
+       0, [] { return ecf_VinculadoNSeq("1", "01", "SEGUNDA VIA"); }, ECF_OK},
+      // Wide amounts: what the fields carry is taken; what would wrap is refused first.
+      {"item discount of 18446763 percent", closed_then([] {
+         EXPECT_EQ(ecf_VendaItem("789", "X", "1,000", "999999,99", "T1", "UN", "0"), ECF_OK);
+       }),
+       0, [] { return ecf_DescontoItem("1", "DESC", "18446763"); }, ecfsim::kDiscountTooLarge},
+      {"item of 9999,99 x 999999,99", closed_then(nullptr), 0,
+       [] { return ecf_VendaItem("789", "X", "9999,99", "999999,99", "T1", "UN", "0"); }, ECF_OK},
+      {"payment of 9999999999", closed_then([] {
+         EXPECT_EQ(ecf_VendaItem("789", "X", "1,000", "10,00", "T1", "UN", "0"), ECF_OK);
+       }),
+       0, [] { return ecf_Pagamento("1", "DINHEIRO", "9999999999"); }, ECF_OK},
   };
   for (const Case& c : cases) {
     Restart("");
@@ -188,6 +267,209 @@ TEST_F(FiscalMode, ASaleWhoseReplyIsLostIsFoundInTheRegisters) {
   EXPECT_EQ(Register("020"), "020=00000000000000000000000849");
   EXPECT_EQ(ecf_Pagamento("1", "DINHEIRO", "8,49"), ECF_OK);
   EXPECT_EQ(ecf_FechaCupom("OBRIGADO"), ECF_OK);
+}
+
+// Every document takes the next operation number, which its register (009) gives and the roll
+// prints; the receipt counter (002) numbers receipts alone.
+TEST_F(FiscalMode, EveryDocumentTakesTheNextOperationNumber) {
+  ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
+  ClosedReceipt();                                // 1: a receipt
+  EXPECT_EQ(Register("009"), "009=00000000000000000000000001");
+  EXPECT_EQ(CashSlip("10,00"), ECF_OK);           // 2: its slip
+  EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
+  EXPECT_EQ(ecf_VinculadoNSeq("1", "01", "SEGUNDA VIA"), ECF_OK);  // 3: its second copy
+  EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
+  EXPECT_EQ(ecf_Relatorio_XZ("0"), ECF_OK);       // 4: an X report
+  EXPECT_EQ(Sangria(), ECF_OK);                   // 5: a non-linked document
+  EXPECT_EQ(ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"), ECF_OK);  // 6
+  EXPECT_EQ(ecf_CancelaCupom(""), ECF_OK);        // in progress: no document of its own
+  EXPECT_EQ(ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"), ECF_OK);  // 7
+  EXPECT_EQ(ecf_Pagamento("1", "DINHEIRO", "10,00"), ECF_OK);
+  EXPECT_EQ(ecf_FechaCupom(""), ECF_OK);
+  EXPECT_EQ(ecf_CancelaCupom(""), ECF_OK);        // 8: cancelling a closed receipt
+  EXPECT_EQ(ecf_Relatorio_XZ("1"), ECF_OK);       // 9: the Z report
+  EXPECT_EQ(Register("009"), "009=00000000000000000000000009");
+  EXPECT_EQ(Register("002"), "002=00000000000000000000000003");
+  const std::string roll = printer.PaperRoll();
+  for (int n = 1; n <= 9; ++n) {
+    char line[32];
+    std::snprintf(line, sizeof line, "\nOPERATION %06d ", n);
+    EXPECT_NE(roll.find(line), std::string::npos) << line << "\n" << roll;
+  }
+  EXPECT_EQ(roll.find("OPERATION 000010"), std::string::npos);
+  EXPECT_NE(roll.find("\nLINKED TO RECEIPT 000001 (COPY)\n"), std::string::npos);
+  EXPECT_NE(roll.find("OPERATIONS                                000009\n"), std::string::npos);
+}
+
+// A day of one non-linked document is a day: its Z report is due the next day, closes that day
+// and carries its amount; made after midnight, it prints the day it closes and when it was made.
+TEST_F(FiscalMode, ANonLinkedDocumentOpensTheDayAndItsZReportPrintsTheDayItCloses) {
+  ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
+  EXPECT_EQ(ecf_FormaPagamento("1", "DINHEIRO"), ECF_OK);
+  EXPECT_EQ(ecf_CargaAliquota("1", "1800"), ECF_OK);
+  EXPECT_EQ(Sangria(), ECF_OK);
+  now += kDay;  // 15/12 10:00
+  EXPECT_EQ(ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"), ecfsim::kZPending);
+  EXPECT_EQ(ecf_Relatorio_XZ("1"), ECF_OK);
+  EXPECT_EQ(Register("053"), "053=00000000000000000014122026");
+  const std::string roll = printer.PaperRoll();
+  EXPECT_NE(roll.find("OPERATION 000002             15/12/2026 10:00:00\n"),
+            std::string::npos) << roll;
+  EXPECT_NE(roll.find("DAY                                   14/12/2026\n"), std::string::npos);
+  EXPECT_NE(roll.find("DAY 14/12/2026 CLOSED"), std::string::npos);
+  EXPECT_NE(roll.find("NON-LINKED DOCUMENTS                        5,00\n"), std::string::npos);
+  EXPECT_EQ(ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"), ECF_OK);
+  EXPECT_EQ(Register("015"), "015=00000000000000000000000000");  // the new day has none
+}
+
+// The tax of a receipt whose base passes 64 bits once multiplied by its rate: printed right.
+TEST_F(FiscalMode, TheTaxOfAHugeReceiptIsComputedWide) {
+  ecfsim::FiscalMemory memory;
+  memory.tax_rates[1] = {9999, 'T'};
+  memory.payment_forms[1] = "DINHEIRO";
+  ecfsim::Item item;
+  item.number = 1;
+  item.tax = 1;
+  item.quantity = ecfsim::kMaxQuantity;
+  item.unit_price = ecfsim::kMaxUnitPrice;
+  item.total = ecfsim::kMaxItemTotal;  // 9.999.998.990,00
+  item.description = "X";
+  ecfsim::Receipt& r = memory.receipt;
+  r.phase = ecfsim::Phase::kPaid;
+  r.number = 1;
+  r.operation = 1;
+  r.items.push_back(item);
+  r.surcharge = 999000000000000;  // as a thousand surcharges of the widest field would
+  r.payments.push_back({1, ecfsim::kMaxFieldAmount, false});
+  memory.counters.receipts = memory.counters.operations = 1;
+  memory.counters.grand_total = memory.day.gross = item.total;
+  memory.day.surcharges = r.surcharge;
+  memory.day_date = 20261214;
+  memory.last_document = 20261214100000;
+  Restart(StateWith(memory));
+  ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
+  EXPECT_EQ(ecf_FechaCupom("OBRIGADO"), ECF_OK);
+  const std::string roll = printer.PaperRoll();
+  // 9.999.999.998.990,00 at 99,99 %, truncated to the cent.
+  EXPECT_NE(roll.find("9.999.999.998.990,00 9.998.999.998.990,10\n"), std::string::npos) << roll;
+  EXPECT_EQ(Register("031"), "031=00000000000999999999899000");
+}
+
+// A roll that cannot be written (a full disk) is paper out: the next document is refused, the
+// status read says so, the registers still answer; a new roll ends it.
+TEST_F(FiscalMode, ARollThatCannotBeWrittenIsPaperOut) {
+  ASSERT_TRUE(printer.SetRollFile("/dev/full"));
+  ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(ecf_FormaPagamento("1", "DINHEIRO"), ECF_OK);  // printed as far as the paper went
+  EXPECT_EQ(ecf_CargaAliquota("1", "1800"), ecfsim::kPaperOut);
+  EXPECT_EQ(ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"), ecfsim::kPaperOut);
+  EXPECT_EQ(ecf_EstadoImpressora(), ecfsim::kPaperOut);
+  EXPECT_EQ(Register("002"), "002=00000000000000000000000000");
+  EXPECT_TRUE(printer.fiscal()->Memory().tax_rates.empty());
+  ASSERT_TRUE(printer.SetRollFile(home + "/roll.txt"));
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(ecf_CargaAliquota("1", "1800"), ECF_OK);
+}
+
+// The state file through a symbolic link: the memory is written to the file the link names (the
+// link stays), the lock is that file's whatever name reached it, and a link to nothing is refused
+// instead of starting a new memory in its place.
+TEST_F(FiscalMode, AStateFileReachedThroughALinkIsTheLinkedFile) {
+  const std::string real = home + "/real.state";
+  const std::string link = home + "/link.state";
+  Restart(real);
+  ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
+  ClosedReceipt();
+  ecf_FinalizaDLL();
+  printer.Stop();
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  Restart(link);
+  ecfsim::FiscalPrinter second;
+  std::string error;
+  EXPECT_FALSE(second.UseStateFile(real, &error));
+  EXPECT_NE(error.find("in use by another ecfsim"), std::string::npos) << error;
+  ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
+  EXPECT_EQ(ecf_VendaItem("789", "FEIJAO", "1,000", "5,00", "T1", "UN", "0"), ECF_OK);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  Restart(real);  // the sale through the link is in the file
+  ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
+  EXPECT_EQ(Register("001"), "001=00000000000000000000001500");
+
+  const std::string dangling = home + "/dangling.state";
+  ASSERT_EQ(symlink((home + "/not-mounted/fiscal.state").c_str(), dangling.c_str()), 0);
+  ExpectRefused(dangling, "symbolic link to a file that does not exist");
+  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+  EXPECT_FALSE(std::filesystem::exists(home + "/dangling.state.lock"));
+}
+
+// A state file altered by hand or damaged is refused, even where it still parses; one written by
+// the previous version (no checksum) is read and written again with one.
+TEST_F(FiscalMode, AnAlteredStateFileIsRefusedAndAnOldOneIsMigrated) {
+  const std::string state = home + "/fiscal.state";
+  Restart(state);
+  ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
+  ClosedReceipt();
+  EXPECT_EQ(ecf_Relatorio_XZ("0"), ECF_OK);
+  ecf_FinalizaDLL();
+  printer.Stop();
+  const std::string good = ReadFile(state);
+  ASSERT_NE(good.find("\nchecksum "), std::string::npos) << good;
+
+  const auto line_removed = [&good](const std::string& key) {
+    const size_t at = good.find("\n" + key + " ");
+    return good.substr(0, at + 1) + good.substr(good.find('\n', at + 1) + 1);
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    const char* why;
+  } damaged[] = {
+      {"grand total 10,00 made 90,00", [&good] {
+         std::string t = good;
+         t.replace(t.find(" 1000 ", t.find("\ncounters ")), 6, " 9000 ");
+         return t;
+       }(), "checksum does not match"},
+      {"the day line deleted", line_removed("day"), "checksum does not match"},
+      {"the first line and end alone", "ecfsim-fiscal-memory 2\nend\n", "no checksum"},
+      {"the checksum line deleted", line_removed("checksum"), "no checksum"},
+  };
+  for (const auto& d : damaged) {
+    WriteFile(state, d.text);
+    ExpectRefused(state, d.why);
+    EXPECT_EQ(ReadFile(state), d.text) << d.name;  // left as it is
+  }
+
+  // The previous format: magic 1, no checksum line, no operation counter (the last field of
+  // the counters and receipt lines).
+  std::string old = good;
+  old.replace(0, old.find('\n'), "ecfsim-fiscal-memory 1");
+  old = old.substr(0, old.find("checksum ")) + "end\n";
+  for (const char* key : {"\ncounters ", "\nreceipt "}) {
+    const size_t end = old.find('\n', old.find(key) + 1);
+    const size_t last = old.rfind(' ', end);
+    old.erase(last, end - last);
+  }
+  WriteFile(state, old);
+  Restart(state);
+  const std::string rewritten = ReadFile(state);
+  EXPECT_EQ(rewritten.rfind("ecfsim-fiscal-memory 2\n", 0), 0u) << rewritten;
+  EXPECT_NE(rewritten.find("\nchecksum "), std::string::npos) << rewritten;
+  ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
+  EXPECT_EQ(Register("009"), "009=00000000000000000000000002");
+  EXPECT_EQ(Register("001"), "001=00000000000000000000001000");
+}
+
+// A clock offset that is not a date (a hand-edited or damaged file with a valid checksum) is
+// refused at load.
+TEST_F(FiscalMode, AStateFileWhoseClockIsNoDateIsRefused) {
+  ecfsim::FiscalMemory memory;
+  memory.clock_offset_s = 99999999999;
+  ExpectRefused(StateWith(memory), "clock offset");
+  memory.clock_offset_s = -ecfsim::kMaxClockOffset;
+  Restart(StateWith(memory));
+  ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
+  EXPECT_EQ(Register("050").substr(26), "1926");  // a hundred years back
 }
 
 }  // namespace

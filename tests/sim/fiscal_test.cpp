@@ -112,7 +112,8 @@ TEST_F(FiscalTest, WholeReceiptGivesItsTotalsChangeTaxesAndCounters) {
   // The roll reads as a receipt.
   const char* const lines[] = {
       "                MERCADO EXEMPLO",
-      "14/12/2026 10:00:00               RECEIPT 000001",
+      "OPERATION 000001             14/12/2026 10:00:00",
+      "                                  RECEIPT 000001",
       "001 7891000100103 ARROZ",
       "    1,000 UN x 23,90 T01                   23,90",
       "    0,453 UN x 39,90 T02                   18,07",
@@ -144,7 +145,7 @@ TEST(FiscalStatusTest, EveryRefusalHasItsOwnByteAndMeaning) {
     EXPECT_STRNE(ecfsim::FiscalStatusMeaning(*s), "unknown status") << int(*s);
     EXPECT_TRUE(*s > 29) << int(*s);
   }
-  EXPECT_EQ(bytes.size(), 23u);
+  EXPECT_EQ(bytes.size(), 25u);
   EXPECT_STREQ(ecfsim::FiscalStatusMeaning(10), "unknown status");
 }
 
@@ -161,6 +162,11 @@ std::vector<BreakCase> BreakCases() {
   const Frames paid = Join(one_item, {BuildFrame("10", {"1", "", "10,00"})});
   const Frames closed = Join(paid, {BuildFrame("09", {""})});
   const Frames after_z = Join(closed, {BuildFrame("08", {"1"})});
+  const Frames after_x = Join(kTables, {BuildFrame("08", {"0"})});
+  const Frames sangria = Join(kTables, {BuildFrame("42", {"1", "", "5,00"})});
+  // A Z report made with the clock a day ahead; the test then moves the clock back a day.
+  const Frames after_z_tomorrow =
+      Join(kTables, {BuildFrame("22", {"0", "15122026", "100000"}), BuildFrame("08", {"1"})});
   const Frames linked =
       Join(closed, {BuildFrame("50", {"1", "", "10,00", "", "1", "TEXT", "1", "1"})});
   const Frames slip_ended =
@@ -191,10 +197,26 @@ std::vector<BreakCase> BreakCases() {
       {"non-linked document on a new date before the Z report", closed,
        BuildFrame("42", {"1", "", "10,00"}), ecfsim::kZPending, kDay},
       {"slip on a new date before the Z report", closed, slip_by_cash, ecfsim::kZPending, kDay},
-      {"clock set behind the last receipt", closed, BuildFrame("22", {"0", "14122026", "0959"}),
+      {"clock set behind the last X report", after_x, BuildFrame("22", {"0", "14122026", "0959"}),
        ecfsim::kClockBeforeLastZ},
-      {"clock set to another century", closed, BuildFrame("22", {"0", "14122001", "100000"}),
+      {"clock set to another century", after_x, BuildFrame("22", {"0", "14122001", "100000"}),
        ecfsim::kClockBeforeLastZ},
+      {"clock set more than a hundred years ahead", {}, BuildFrame("22", {"0", "01012200", "1000"}),
+       ecfsim::kBadField},
+      {"clock set forward after the day's first receipt", closed,
+       BuildFrame("22", {"0", "14122026", "150000"}), ecfsim::kClockOnlyAfterZ},
+      {"clock set forward after a non-linked document", sangria,
+       BuildFrame("22", {"0", "17122026", "100000"}), ecfsim::kClockOnlyAfterZ},
+      {"summer time after the day's first receipt", closed, BuildFrame("22", {"1", "", ""}),
+       ecfsim::kClockOnlyAfterZ},
+      {"cancel the last receipt once its day has passed", closed, BuildFrame("07", {""}),
+       ecfsim::kZPending, kDay},
+      {"sale on a new date after a day of non-linked documents alone", sangria, Sale("1", "1"),
+       ecfsim::kZPending, kDay},
+      {"sale while the clock is behind a Z report made ahead", after_z_tomorrow, Sale("1", "1"),
+       ecfsim::kClockBeforeLastZ, -kDay},
+      {"item discount of a percentage past 64 bits", one_item,
+       BuildFrame("20", {"1", "", "18446763"}), ecfsim::kDiscountTooLarge},
       {"receipt while the host's clock is behind the last one", closed, Sale("1", "1"),
        ecfsim::kClockBeforeLastZ, -60},
       {"Z report while the host's clock is behind the last receipt", closed,
@@ -368,7 +390,8 @@ TEST_F(FiscalTest, LinkedDocumentPrintsUnderItsReceiptUntilEnded) {
                  BuildFrame("10", {"2", "", "4,00"}), BuildFrame("09", {""}),
                  BuildFrame("50", {"2", "123", "6,00", "CARTAO", "1", "COMPROVANTE", "1", "1"}),
                  BuildFrame("44", {"1", "2", "SEGUNDA VIA"}), BuildFrame("45", {})}));
-  EXPECT_TRUE(RollHas("LINKED TO RECEIPT 000001     14/12/2026 10:00:00")) << roll_;
+  EXPECT_TRUE(RollHas("OPERATION 000002             14/12/2026 10:00:00")) << roll_;
+  EXPECT_TRUE(RollHas("LINKED TO RECEIPT 000001")) << roll_;
   EXPECT_TRUE(RollHas("COMPROVANTE")) << roll_;
   EXPECT_TRUE(RollHas("SEGUNDA VIA")) << roll_;
   EXPECT_EQ(Reg("007"), 2);
@@ -411,7 +434,9 @@ TEST_F(StateFileTest, ARestartContinuesTheCountersAndTheReceiptInProgress) {
 TEST_F(StateFileTest, AFileThatDoesNotReadIsRefusedAndLeftAsItIs) {
   const std::string damaged[] = {"", "something else\n", "ecfsim-fiscal-memory 1\nclock 0\n",
                                  "ecfsim-fiscal-memory 1\nclock x\nend\n",
-                                 "ecfsim-fiscal-memory 1\nbogus 1\nend\n"};
+                                 "ecfsim-fiscal-memory 1\nbogus 1\nend\n",
+                                 "ecfsim-fiscal-memory 1\nend\n",  // every line missing
+                                 "ecfsim-fiscal-memory 2\nend\n"};
   for (const std::string& text : damaged) {
     std::string error;
     ASSERT_TRUE(ecfsim::WriteFileAtomically(path_, text, &error)) << error;
@@ -437,6 +462,19 @@ TEST_F(StateFileTest, AFileWithImpossibleContentIsRefusedAndLeftAsItIs) {
       {"a grand total past its register",
        [](ecfsim::FiscalMemory* m) { m->counters.grand_total = ecfsim::kMaxTotal + 1; }},
       {"a tax rate of 100 %", [](ecfsim::FiscalMemory* m) { m->tax_rates[1].hundredths = 10000; }},
+      {"day sales that are not the sum of the day's taxes and the receipt in progress",
+       [](ecfsim::FiscalMemory* m) { m->day.gross = 900; }},
+      {"a day with a receipt but no date", [](ecfsim::FiscalMemory* m) { m->day_date = 0; }},
+      {"an operation counter behind the documents",
+       [](ecfsim::FiscalMemory* m) { m->counters.operations = 2; }},
+      {"an operation counter ahead of every document",
+       [](ecfsim::FiscalMemory* m) { m->counters.operations = 5; }},
+      {"a receipt in progress that is not the last one opened",
+       [](ecfsim::FiscalMemory* m) { m->receipt.number = 1; }},
+      {"a last document before the day's date",
+       [](ecfsim::FiscalMemory* m) { m->last_document = 20261213235959; }},
+      {"a clock more than a hundred years off",
+       [](ecfsim::FiscalMemory* m) { m->clock_offset_s = ecfsim::kMaxClockOffset + 1; }},
   };
   ecfsim::FiscalMemory good;
   good.last_z_date = 20261213;
@@ -445,7 +483,11 @@ TEST_F(StateFileTest, AFileWithImpossibleContentIsRefusedAndLeftAsItIs) {
   good.receipt.phase = ecfsim::Phase::kItems;
   good.receipt.number = 2;
   good.receipt.items.push_back({1, "", "PAO", "UN", 1, 1000, 10000, 1000, 0, false});
+  good.receipt.operation = 3;
+  good.counters.operations = 3;  // receipt, Z, receipt
   good.day.gross = 1000;
+  good.day_date = 20261214;
+  good.last_document = 20261214100000;
   std::string error;
   ASSERT_TRUE(ecfsim::CheckMemory(good, &error)) << error;
   for (const auto& c : cases) {
@@ -458,6 +500,34 @@ TEST_F(StateFileTest, AFileWithImpossibleContentIsRefusedAndLeftAsItIs) {
     EXPECT_NE(error.find("impossible content"), std::string::npos) << c.first << ": " << error;
     EXPECT_EQ(simtest::ReadFile(path_), text) << c.first;
   }
+}
+
+// The checksum: no change of one byte of a memory's file loads, though many of them still parse
+// as a memory a printer could hold (another digit in a total, a line's key in another).
+TEST_F(StateFileTest, NoChangeOfOneByteLoads) {
+  int64_t now = kMonday;
+  FiscalPrinter fiscal([&now] { return now; });
+  for (const std::string& frame :
+       Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
+                      BuildFrame("09", {""}), BuildFrame("42", {"1", "", "5,00"}),
+                      Sale("2", "3,00")})) {
+    ASSERT_EQ(fiscal.Apply(frame), ecfsim::kFiscalAccepted);
+  }
+  const std::string good = ecfsim::SaveMemory(fiscal.Memory());
+  ecfsim::FiscalMemory loaded;
+  std::string error;
+  ASSERT_TRUE(ecfsim::LoadMemory(good, &loaded, &error)) << error;
+  int loads = 0;
+  for (size_t at = 0; at < good.size(); ++at) {
+    for (const char c : {'0', '1', '9', ' ', 'a', '\n'}) {
+      if (good[at] == c) continue;
+      std::string bad = good;
+      bad[at] = c;
+      loads += ecfsim::LoadMemory(bad, &loaded, &error) ? 1 : 0;
+    }
+    loads += ecfsim::LoadMemory(good.substr(0, at) + good.substr(at + 1), &loaded, &error);
+  }
+  EXPECT_EQ(loads, 0);
 }
 
 // Only a file that does not exist starts a new memory; one that is there but cannot be read
@@ -550,6 +620,12 @@ TEST_F(StateFileTest, TotalsAndCountersAtTheirLimitsRefuseWhatWouldPassThem) {
       m.payment_forms[1] = "DINHEIRO";
       m.non_linked_forms[1] = "SANGRIA";
       *c.value(&m) = c.limit - c.step + (room ? 0 : 1);
+      // A memory a printer could hold: its day dated, every document numbered (the operation
+      // counter reaches its limit with the receipts or the X reports).
+      m.day_date = 20261214;
+      m.last_document = 20261214100000;
+      const ecfsim::Counters& k = m.counters;
+      m.counters.operations = k.receipts + k.x_reports;
       std::string error;
       ASSERT_TRUE(ecfsim::WriteFileAtomically(path_, ecfsim::SaveMemory(m), &error)) << error;
       FiscalPrinter fiscal([] { return kMonday; });
