@@ -318,7 +318,13 @@ int main(int argc, char** argv) {
       for (int kind = 0; kind < 2; ++kind) {
         const double start = Now();
         for (int i = 0; i < count; ++i) {
-          failures += (kind == 0 ? TcpBareExchange(port, telnet) : d.status() == 33) ? 0 : 1;
+          // A failure says which exchange it was and what it gave, for the run's log.
+          const int result = kind == 0 ? (TcpBareExchange(port, telnet) ? 33 : -1) : d.status();
+          if (result != 33) {
+            ++failures;
+            std::fprintf(stderr, "bench_peer: exchange %d, %s, gave %d\n", done + i,
+                         kind == 0 ? "bare TCP" : "driver", result);
+          }
         }
         seconds[kind] += Now() - start;
       }
