@@ -256,14 +256,16 @@ TEST_F(Ser2net, AHeldConnectionIsMadeAgainOnceWhenFoundDeadBeforeTheFrame) {
     EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << name;
     EXPECT_EQ(ecf_AbreGaveta(), ECF_OK) << name;
     // Lost after the frame went: 11, as over a line that went away; the next command reconnects.
-    printer.SetDelay(3000);
+    printer.SetDelay(1500);
     std::thread stopper([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       StopServer();
     });
     EXPECT_EQ(ecf_AbreGaveta(), ECF_RX_ERROR) << name;
     stopper.join();
     printer.SetDelay(0);
+    // The printer finishes the frame it had (its late answer goes nowhere) before the next one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     StartServer();
     EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << name;
     ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
