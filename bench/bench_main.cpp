@@ -570,10 +570,15 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
   }
   const int raw = FreeLoopbackPort(), telnet = FreeLoopbackPort();
   const std::string config = dir + "/ser2net.yaml";
+  // chardelay off: ser2net sends what the printer answers at once instead of waiting for the
+  // time of two more characters (2 ms at 9600 baud) in case more come, as the port map's
+  // documentation advises for a printer.
   std::ofstream(config) << "connection: &raw\n  accepter: tcp,127.0.0.1," << raw
                         << "\n  connector: serialdev," << device << ",9600n81,local\n"
+                        << "  options:\n    chardelay: false\n"
                         << "connection: &rfc2217\n  accepter: telnet(rfc2217),tcp,127.0.0.1,"
-                        << telnet << "\n  connector: serialdev," << device << ",9600n81,local\n";
+                        << telnet << "\n  connector: serialdev," << device << ",9600n81,local\n"
+                        << "  options:\n    chardelay: false\n";
   std::ofstream(dir + "/settings.ini", std::ios::trunc)
       << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
       << "Gerar Log=0\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\nCOM5=tcp://127.0.0.1:"

@@ -35,6 +35,9 @@ class FakeSocket : public StreamSocket {
   // What each new connection receives first (a busy server's text, requests before the answer).
   std::deque<std::string> on_connect;
   bool busy = false;  // every connection is refused by text and a hang-up
+  bool closed_until_reconnect = false;  // the far end closed this connection
+  bool reads_first_send_only = false;   // the far end stops reading after the first send
+  bool lost_after_frame = false;  // the far end closes once a frame came on this connection
   std::deque<std::string> incoming;
   // Chunks that arrive after each send holding frame data (the printer's answer).
   std::string answer = "!";
@@ -69,6 +72,8 @@ class FakeSocket : public StreamSocket {
         lost_when_empty = true;
       }
       taken = 0;
+      frame_sent = false;
+      closed_until_reconnect = false;
     }
     if (r == ConnectResult::kTimedOut) now += timeout_ms;
     if (r == ConnectResult::kRefused || r == ConnectResult::kUnreachable) now += 100;
@@ -81,6 +86,7 @@ class FakeSocket : public StreamSocket {
   bool Send(const void* data, uint32_t count, uint32_t* done, uint32_t wait_ms) override {
     *done = 0;
     if (!connected || !send_ok) return false;
+    if (reads_first_send_only && taken > 0) send_room = taken;
     const size_t room = send_room > taken ? send_room - taken : 0;
     const uint32_t n = static_cast<uint32_t>(std::min<size_t>(count, room));
     if (n < count) now += wait_ms;  // the far end does not read: the send waits its time out
@@ -92,14 +98,16 @@ class FakeSocket : public StreamSocket {
     if (com_port_answers && bytes.find("\xff\xfa\x2c\x01") != std::string::npos) {
       incoming.push_back(std::string("\xff\xfa\x2c\x65\x00\x00\x25\x80\xff\xf0", 10));
     }
+    if (bytes.find('\x1b') != std::string::npos) frame_sent = true;
     if (bytes.find('\x1b') != std::string::npos && !answer.empty()) incoming.push_back(answer);
     return true;
   }
   bool Receive(void* data, uint32_t count, uint32_t* got, uint32_t wait_ms) override {
     *got = 0;
-    if (!connected) return false;
+    if (!connected || closed_until_reconnect) return false;
     if (incoming.empty()) {
       if (lost_when_empty || (lost_after_send && !sent.empty())) return false;
+      if (lost_after_frame && frame_sent) return false;
       now += wait_ms;
       return true;
     }
@@ -123,6 +131,7 @@ class FakeSocket : public StreamSocket {
   }
 
   size_t taken = 0;  // bytes taken on this connection
+  bool frame_sent = false;  // on this connection
   int receives = 0;
 };
 
@@ -434,6 +443,55 @@ TEST_F(NetworkLink, ASilentServerTimesOutAfterTheReadTimeoutAlone) {
   EXPECT_EQ(ecf_AbreGaveta(), ECF_REPLY_INCOMPLETE);
   // One byte asked: 2 s and 100 ms per byte, the same limit as the serial port's read.
   EXPECT_EQ(socket.NowMs() - start, 2100u);
+}
+
+TEST_F(NetworkLink, AHeldConnectionServesEveryCommandAndIsMadeAgainOnceWhenFoundClosed) {
+  Map("COM3", "rfc2217://127.0.0.1:2217?hold");
+  ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(socket.connects, 1);
+  EXPECT_EQ(socket.closes, 0);
+  // Each command still purges and sets its flow; the line settings went once.
+  EXPECT_NE(socket.sent.back().find(Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2,
+                                           255, 240, 255, 250, 44, 5, 1, 255, 240, 0x1b})),
+            std::string::npos);
+  EXPECT_EQ(socket.AllSent().find(Bytes({255, 250, 44, 1})),
+            socket.AllSent().rfind(Bytes({255, 250, 44, 1})));
+  // Closed by the server between two commands: made again, silently, with the line settings.
+  socket.closed_until_reconnect = true;
+  EXPECT_EQ(ecf_AbreGaveta(), ECF_OK);
+  EXPECT_EQ(socket.connects, 2);
+  // Lost after the frame went: 11, and the next command connects again.
+  socket.answer = "";
+  socket.lost_after_frame = true;
+  EXPECT_EQ(ecf_AbreGaveta(), ECF_RX_ERROR);
+  socket.answer = "!";
+  socket.lost_after_frame = false;
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK);
+  EXPECT_EQ(socket.connects, socket.closes);
+  EXPECT_FALSE(socket.connected);
+}
+
+TEST_F(NetworkLink, AServerThatFloodsRequestsAndStopsReadingCannotHoldACommand) {
+  for (const char* entry : {"rfc2217://127.0.0.1:2217", "rfc2217://127.0.0.1:2217?hold"}) {
+    Map("COM3", entry);
+    std::string flood;
+    for (int i = 0; i < 1000; ++i) flood += Bytes({255, 253, 24});
+    socket.on_connect = std::deque<std::string>(20, flood);
+    ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK) << entry;
+    socket.reads_first_send_only = true;
+    ecf_ProximoTimeout("2");
+    const uint64_t start = socket.NowMs();
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_TX_ERROR) << entry;
+    // Within the connect limit and the command's time (2 s and 100 ms for its byte).
+    EXPECT_LE(socket.NowMs() - start, kConnectTimeoutMs + 2100u) << entry;
+    // The answers to the requests never outgrew their room in the queue.
+    EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK);
+    socket.reads_first_send_only = false;
+    socket.send_room = SIZE_MAX;
+    socket.on_connect.clear();
+  }
 }
 
 // --- The port alone -------------------------------------------------------------------------
