@@ -185,7 +185,15 @@ call ecf_FinalizaDLL => 33
 SCN
 timeout 60 "$WINE" reg add 'HKLM\Software\Corvantis\Ferrolux 32 bits\V4.00' $reg_view \
   /v 'Gerar Log' /t REG_SZ /d 1 /f >/dev/null 2>&1
-(sleep 1.5; kill "$server_pid") &
+# The server goes once the printer has the frame (it answers 3 s later), however long Wine takes
+# to start the program (32-bit Wine under an emulator takes seconds).
+frames_before=$(grep -c . "$run/frames.hex" 2>/dev/null)
+(for ((i = 0; i < 1200; i++)); do
+   (($(grep -c . "$run/frames.hex" 2>/dev/null) > frames_before)) && break
+   sleep 0.05
+ done
+ sleep 0.3
+ kill "$server_pid") &
 stopper=$!
 play stopped
 wait "$stopper"
