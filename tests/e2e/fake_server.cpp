@@ -124,13 +124,16 @@ void Serve(const std::string& mode, int connection, int fd, std::string* seen, d
   }
 }
 
+// Written aside and renamed, so that a reader sees the log whole.
 void WriteLog(const char* path, int connections, const std::string& seen) {
-  FILE* out = std::fopen(path, "w");
+  const std::string partial = std::string(path) + ".part";
+  FILE* out = std::fopen(partial.c_str(), "w");
   if (out == nullptr) return;
   std::fprintf(out, "connections %d\n", connections);
   for (unsigned char c : seen) std::fprintf(out, "%02x", c);
   std::fprintf(out, "\n");
   std::fclose(out);
+  std::rename(partial.c_str(), path);
 }
 
 }  // namespace
