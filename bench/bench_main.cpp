@@ -573,14 +573,20 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
   }
   const int raw = FreeLoopbackPort(), telnet = FreeLoopbackPort();
   const std::string config = dir + "/ser2net.yaml";
+  // chardelay off: ser2net sends what the printer answers at once instead of waiting for the
+  // time of two more characters (2 ms at 9600 baud) in case more come, as the port map's
+  // documentation advises for a printer.
   std::ofstream(config) << "connection: &raw\n  accepter: tcp,127.0.0.1," << raw
                         << "\n  connector: serialdev," << device << ",9600n81,local\n"
+                        << "  options:\n    chardelay: false\n"
                         << "connection: &rfc2217\n  accepter: telnet(rfc2217),tcp,127.0.0.1,"
-                        << telnet << "\n  connector: serialdev," << device << ",9600n81,local\n";
+                        << telnet << "\n  connector: serialdev," << device << ",9600n81,local\n"
+                        << "  options:\n    chardelay: false\n";
   std::ofstream(dir + "/settings.ini", std::ios::trunc)
       << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
       << "Gerar Log=0\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\nCOM5=tcp://127.0.0.1:"
-      << raw << "\nCOM6=rfc2217://127.0.0.1:" << telnet << "\n";
+      << raw << "\nCOM6=rfc2217://127.0.0.1:" << telnet << "\nCOM8=tcp://127.0.0.1:" << raw
+      << "?hold\nCOM9=rfc2217://127.0.0.1:" << telnet << "?hold\n";
   const pid_t server = fork();
   if (server == 0) {
     const int null = open("/dev/null", O_WRONLY);
@@ -621,7 +627,50 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
             Fmt("%.0f", static_cast<double>(allocations)), "-", "-", "0", Met(true, allocations == 0)});
   }
 
+  // Held connections: one connection from the driver's open to its close, on each side.
+  const struct {
+    const char* name;
+    const char* mode;
+    int bare_port;
+  } kHeld[] = {{"COM8", "raw TCP", raw}, {"COM9", "RFC 2217", -telnet}};
+  for (const auto& m : kHeld) {
+    std::vector<double> ratio, driver, bare;
+    long allocations = 0;
+    for (int round = 0; round < o.rounds; ++round) {
+      ChildResult r = Run({o.peer, "netheld", o.library, m.name, std::to_string(m.bare_port), n,
+                           std::to_string(std::max(20, o.exchanges / 20))});
+      if (!r.ok) continue;
+      driver.push_back(r.values["us"]);
+      bare.push_back(r.values["bare_us"]);
+      ratio.push_back(r.values["us"] / r.values["bare_us"]);
+      allocations += static_cast<long>(r.values["allocations"]);
+    }
+    const double q = Median(ratio);
+    AddRow({"8", std::string("ecf_EstadoImpressora, held ") + m.mode + " (ser2net)",
+            Fmt("%.1f us", Median(driver)), "bare held TCP exchange " + Fmt("%.1f us", Median(bare)),
+            Fmt("%.3f", q), "<= 1.1", Met(!std::isnan(q), q <= 1.1)});
+    AddRow({"8", std::string("heap allocations per command, held ") + m.mode,
+            Fmt("%.0f", static_cast<double>(allocations)), "-", "-", "0", Met(true, allocations == 0)});
+  }
+
   printer.SetPacing(true);
+  for (const auto& m : kHeld) {
+    std::vector<double> ratio;
+    std::vector<double> elapsed, wire;
+    for (int round = 0; round < std::max(1, std::min(o.rounds, 3)); ++round) {
+      const size_t before = printer.FrameCount();
+      ChildResult r = Run({o.peer, "receipt", o.library, m.name, "0"});
+      if (!r.ok || r.values["failures"] != 0) continue;
+      const double w = WireSeconds(printer, before + 1, static_cast<size_t>(r.values["commands"]));
+      elapsed.push_back(r.values["seconds"]);
+      wire.push_back(w);
+      ratio.push_back(r.values["seconds"] / w);
+    }
+    const double q = Median(ratio);
+    AddRow({"8", std::string("20-item receipt, held ") + m.mode + " at 9600 baud",
+            Fmt("%.3f s", Median(elapsed)), "wire time " + Fmt("%.3f s", Median(wire)),
+            Fmt("%.4f", q), "<= 1.03", Met(!std::isnan(q), q <= 1.03)});
+  }
   for (const auto& m : kModes) {
     std::vector<double> ratio;
     std::vector<double> elapsed, wire;

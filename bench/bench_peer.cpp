@@ -21,6 +21,7 @@
 //                                                close; -PORT: a Telnet accepter, whose
 //                                                commands are skipped), N of each in turns
 //                                                of BLOCK
+//   bench_peer netheld LIBRARY NAME PORT N BLOCK the same with a held connection on each side
 //
 // The driver is loaded with dlopen, so the bare exchange runs in the same program without it.
 // Prints "key value" lines. Heap allocations are counted by replacing malloc and its kin (the
@@ -169,34 +170,61 @@ int Receipt(const Driver& d, int* failures) {
   return commands;
 }
 
-// The bare network exchange: what a program without the driver does to ask a printer behind a
-// raw TCP server for its status.
-// Through a Telnet accepter the reply is the first byte that is no Telnet command.
-bool TcpBareExchange(int port, bool telnet) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
+// The bare network exchange on a connection fd already made: write the status frame, read the
+// reply. Through a Telnet accepter the reply is the first byte that is no Telnet command.
+// Returns the reply byte, or -1 when the connection ended first.
+int TcpBareFrame(int fd, bool telnet) {
+  if (write(fd, "\x1b" "f00", 4) != 4) return -1;
   char reply = 0;
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-            write(fd, "\x1b" "f00", 4) == 4;
   // Telnet: 0 data, 1 after IAC, 2 the option of a request, 3 in a subnegotiation, 4 IAC in it.
   int state = 0;
-  while (ok && read(fd, &reply, 1) == 1) {
+  while (read(fd, &reply, 1) == 1) {
     const unsigned char b = static_cast<unsigned char>(reply);
-    if (!telnet || (state == 0 && b != 255) || (state == 1 && b == 255)) break;
+    if (!telnet || (state == 0 && b != 255) || (state == 1 && b == 255)) return b;
     if (state == 0) state = 1;
     else if (state == 1) state = b == 250 ? 3 : b >= 251 ? 2 : 0;
     else if (state == 2) state = 0;
     else if (state == 3) state = b == 255 ? 4 : 3;
     else state = b == 240 ? 0 : 3;
   }
-  close(fd);
-  return ok && reply == '!';
+  return -1;
+}
+
+int TcpConnect(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What a program without the driver does to ask a printer behind a serial device server for its
+// status: connect, write the frame, read the reply, close. A server lets each connection go a
+// moment after it closes and refuses one that comes sooner (text, then a hang-up): that is no
+// answer, and the exchange is made again after a pause, as the driver does.
+bool TcpBareExchange(int port, bool telnet) {
+  useconds_t pause = 10000;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = TcpConnect(port);
+    if (fd < 0) return false;
+    const int reply = TcpBareFrame(fd, telnet);
+    char rest;
+    const bool hung_up = reply != '!' && read(fd, &rest, 1) <= 0;
+    close(fd);
+    if (reply == '!') return true;
+    if (!hung_up) return false;
+    usleep(pause);
+    pause = std::min<useconds_t>(pause * 2, 200000);
+  }
+  return false;
 }
 
 int Usage() {
@@ -318,7 +346,13 @@ int main(int argc, char** argv) {
       for (int kind = 0; kind < 2; ++kind) {
         const double start = Now();
         for (int i = 0; i < count; ++i) {
-          failures += (kind == 0 ? TcpBareExchange(port, telnet) : d.status() == 33) ? 0 : 1;
+          // A failure says which exchange it was and what it gave, for the run's log.
+          const int result = kind == 0 ? (TcpBareExchange(port, telnet) ? 33 : -1) : d.status();
+          if (result != 33) {
+            ++failures;
+            std::fprintf(stderr, "bench_peer: exchange %d, %s, gave %d\n", done + i,
+                         kind == 0 ? "bare TCP" : "driver", result);
+          }
         }
         seconds[kind] += Now() - start;
       }
@@ -326,6 +360,48 @@ int main(int argc, char** argv) {
     std::printf("bare_us %.3f\nus %.3f\nallocations %ld\nfailures %d\n", seconds[0] * 1e6 / n,
                 seconds[1] * 1e6 / n, g_allocations - allocations, failures);
     d.finish();
+    return failures == 0 ? 0 : 1;
+  }
+
+  if (std::strcmp(mode, "netheld") == 0 && argc == 7) {
+    // Held connections: the driver on a "?hold" name against one bare connection kept open, in
+    // turns of BLOCK; a server takes one client at a time, so each turn has the line to itself.
+    const bool telnet = std::atoi(argv[4]) < 0;
+    const int port = std::abs(std::atoi(argv[4]));
+    const int n = std::atoi(argv[5]);
+    const int block = std::max(1, std::atoi(argv[6]));
+    double seconds[2] = {0, 0};
+    int failures = 0;
+    long allocations = 0;
+    for (int done = 0; done < n; done += block) {
+      const int count = std::min(block, n - done);
+      int fd = -1;
+      for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
+        fd = TcpConnect(port);
+        if (fd >= 0 && telnet) write(fd, "\xff\xfb\x2c", 3);
+        // The server refuses while it lets the driver's connection go.
+        if (fd >= 0 && TcpBareFrame(fd, telnet) != '!') {
+          close(fd);
+          fd = -1;
+          usleep(20000);
+        }
+      }
+      if (fd < 0) return 1;
+      double start = Now();
+      for (int i = 0; i < count; ++i) failures += TcpBareFrame(fd, telnet) == '!' ? 0 : 1;
+      seconds[0] += Now() - start;
+      close(fd);
+      if (!d.Open(device, false)) return 1;
+      d.status();
+      const long before = g_allocations;
+      start = Now();
+      for (int i = 0; i < count; ++i) failures += d.status() == 33 ? 0 : 1;
+      seconds[1] += Now() - start;
+      allocations += g_allocations - before;
+      d.finish();
+    }
+    std::printf("bare_us %.3f\nus %.3f\nallocations %ld\nfailures %d\n", seconds[0] * 1e6 / n,
+                seconds[1] * 1e6 / n, allocations, failures);
     return failures == 0 ? 0 : 1;
   }
 

@@ -171,6 +171,8 @@ int TAMRISK_CALL ecf_FinalizaDLL(void) {
   std::snprintf(closed_text, sizeof(closed_text), "\nFechaPorta = %d", closed);
   const TracePiece pieces[] = {{device_text, 0}, {closed_text, 0}};
   TraceEvent("\necf_FinalizaDLL [%.8s %03dms] - ", pieces, freed ? 2 : 1);
+  // A connection held for the network link ends with the driver.
+  DriverNetworkPort().Release();
   // Kept for the next run; a failure has gone to the trace log and does not change the result.
   StoreTraceSwitch(s.trace_on);
   s.library = nullptr;

@@ -1,6 +1,7 @@
 #include "core/port_map.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -39,7 +40,7 @@ bool IsHostChar(char c, bool bracketed) {
   return bracketed && (c == ':' || c == '%');
 }
 
-// host:port with an optional IPv6 address in brackets; nothing after the port.
+// host:port with an optional IPv6 address in brackets; after the port, nothing or "?hold".
 bool ParseHostPort(const char* text, PortTarget* target, const char** why) {
   const bool bracketed = text[0] == '[';
   const char* host = bracketed ? text + 1 : text;
@@ -74,9 +75,17 @@ bool ParseHostPort(const char* text, PortTarget* target, const char** why) {
   for (; std::isdigit(static_cast<unsigned char>(digits[count])) && count < 6; ++count) {
     port = port * 10 + static_cast<unsigned long>(digits[count] - '0');
   }
-  if (count == 0 || digits[count] != '\0' || port == 0 || port > 65535) {
+  const char* rest = digits + count;
+  if (count == 0 || (*rest != '\0' && *rest != '?') || port == 0 || port > 65535) {
     *why = "porta TCP invalida (1 a 65535)";
     return false;
+  }
+  if (*rest == '?') {
+    if (!StartsWithNoCase(rest + 1, "hold") || rest[5] != '\0') {
+      *why = "opcao desconhecida (use ?hold)";
+      return false;
+    }
+    target->hold = true;
   }
   std::memcpy(target->host, host, length);
   target->host[length] = '\0';
@@ -124,10 +133,20 @@ MapLookup LookUpPortMap(const char* device, char* out, size_t size, PortTarget* 
   if (store->OpenKeyForReading(kPortMapKey, &key) != 0) return MapLookup::kNotMapped;
   uint32_t bytes = static_cast<uint32_t>(size);
   const long code = store->QueryValue(key, device, out, &bytes);
+  // An entry too long is read once more, into a larger buffer, for its start: the trace then shows
+  // which entry it is.
+  char longer[2048];
+  uint32_t longer_bytes = sizeof(longer);
+  const bool start_read = code == kSettingsMoreData &&
+                          store->QueryValue(key, device, longer, &longer_bytes) == 0;
   store->CloseKey(key);
   if (code == kSettingsNotFound) return MapLookup::kNotMapped;
   if (code != 0) {
     out[0] = '\0';
+    if (start_read && size > 48) {
+      longer[longer_bytes < sizeof(longer) ? longer_bytes : sizeof(longer) - 1] = '\0';
+      std::snprintf(out, size, "%.40s...", longer);
+    }
     *why = code == kSettingsMoreData ? "entrada longa demais" : "entrada ilegivel";
     return MapLookup::kBad;
   }

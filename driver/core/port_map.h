@@ -20,18 +20,22 @@ struct PortTarget {
   PortKind kind = PortKind::kDevice;
   char host[kHostSize] = {};  // network kinds: name or address, without IPv6 brackets
   uint16_t port = 0;          // network kinds: 1 to 65535
+  // network kinds ("?hold" after the port): one connection from the driver's open to its close,
+  // rather than one per command
+  bool hold = false;
 };
 
 // Reads one entry's text. On success *target describes it; on failure *why says in a few words
 // what is wrong with it. The text is a device path unless it begins with a scheme ("xxx://"):
-// then only tcp:// and rfc2217:// (any case), followed by host:port, are accepted.
+// then only tcp:// and rfc2217:// (any case), followed by host:port and optionally "?hold", are
+// accepted.
 bool ParsePortTarget(const char* text, PortTarget* target, const char** why);
 
 enum class MapLookup { kNotMapped, kMapped, kBad };
 
 // Looks the device name up. kMapped: out (size bytes) holds the entry's text and *target what it
 // names. kBad: the entry cannot be used; *why says why and out holds as much of the text as is
-// readable. kNotMapped: no entry (no map, or no value of that name). Reads the settings only.
+// readable (for an entry too long for out, its start). kNotMapped: no entry (no map, or no value of that name). Reads the settings only.
 MapLookup LookUpPortMap(const char* device, char* out, size_t size, PortTarget* target,
                         const char** why);
 

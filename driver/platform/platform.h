@@ -217,19 +217,26 @@ struct NetAddress {
 // Outcome of a connection attempt.
 enum class ConnectResult { kConnected, kRefused, kUnreachable, kTimedOut, kFailed };
 
+// The most addresses of one host name that a connection tries, in the order the system gives them.
+constexpr uint32_t kMaxAddresses = 4;
+
 // One TCP connection at a time, for a serial link carried over the network. Nothing but Resolve
 // allocates, so that connecting, exchanging and closing stay off the heap on the command path.
+// No call waits longer than the time it is given.
 class StreamSocket {
  public:
   virtual ~StreamSocket() = default;
-  // Looks a host name or numeric address up; false when it names no address.
-  virtual bool Resolve(const char* host, uint16_t port, NetAddress* address) = 0;
+  // Looks a host name or numeric address up: stores up to max of its addresses and returns how
+  // many; 0 when it names none.
+  virtual uint32_t Resolve(const char* host, uint16_t port, NetAddress* addresses,
+                           uint32_t max) = 0;
   // Connects within timeout_ms, closing any connection held before; sends go out at once
   // (no coalescing delay).
   virtual ConnectResult Connect(const NetAddress& address, uint32_t timeout_ms) = 0;
   virtual void Close() = 0;
-  // Sends all count bytes; false when the connection is lost.
-  virtual bool Send(const void* data, uint32_t count) = 0;
+  // Sends what the connection takes within wait_ms (0: what it takes at once); *sent tells how
+  // many of the count bytes went. False when the connection is lost.
+  virtual bool Send(const void* data, uint32_t count, uint32_t* sent, uint32_t wait_ms) = 0;
   // Waits up to wait_ms for bytes, then takes those that are there, up to count; *got is 0 when
   // none came in time. False when the far end closed the connection or it was lost.
   virtual bool Receive(void* data, uint32_t count, uint32_t* got, uint32_t wait_ms) = 0;

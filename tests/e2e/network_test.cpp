@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -69,7 +70,9 @@ class Ser2net : public DriverOnPty {
         << "  connector: serialdev," << device << ",9600n81,local\n";
     StartServer();
     WriteMap("COM5=tcp://127.0.0.1:" + std::to_string(raw_port) + "\nCOM6=rfc2217://127.0.0.1:" +
-             std::to_string(telnet_port) + "\nCOM7=" + long_path + "\n");
+             std::to_string(telnet_port) + "\nCOM7=" + long_path + "\nCOM8=tcp://127.0.0.1:" +
+             std::to_string(raw_port) + "?hold\nCOM9=rfc2217://127.0.0.1:" +
+             std::to_string(telnet_port) + "?hold\n");
   }
 
   void TearDown() override {
@@ -236,6 +239,195 @@ TEST_F(Ser2net, RefusedConnectionsAndBadEntriesGive3) {
       << Trace();
   EXPECT_FALSE(State().initialised);
   EXPECT_TRUE(printer.Frames().empty());
+}
+
+// --- Held connections through ser2net ---------------------------------------------------------
+
+TEST_F(Ser2net, AHeldConnectionIsMadeAgainOnceWhenFoundDeadBeforeTheFrame) {
+  WriteMap("COM5=tcp://127.0.0.1:" + std::to_string(raw_port) + "?hold\nCOM6=rfc2217://127.0.0.1:" +
+           std::to_string(telnet_port) + "?HOLD\n");
+  for (const char* name : {"COM5", "COM6"}) {
+    if (server <= 0) StartServer();
+    ASSERT_EQ(ecf_InicializaDLL(name), ECF_OK) << name;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << name;
+    // The server restarts between two commands: the next command connects again, silently.
+    StopServer();
+    StartServer();
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << name;
+    EXPECT_EQ(ecf_AbreGaveta(), ECF_OK) << name;
+    // Lost after the frame went: 11, as over a line that went away; the next command reconnects.
+    printer.SetDelay(1500);
+    std::thread stopper([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      StopServer();
+    });
+    EXPECT_EQ(ecf_AbreGaveta(), ECF_RX_ERROR) << name;
+    stopper.join();
+    printer.SetDelay(0);
+    // The printer finishes the frame it had (its late answer goes nowhere) before the next one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    StartServer();
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << name;
+    ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+    StopServer();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ser2netHeld, Through, ::testing::Values("COM8", "COM9"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "COM8" ? "RawTcp" : "Rfc2217";
+                         });
+
+// The benchmark's sequence: the driver's commands and a bare program's exchanges taking turns on
+// one accepter. Each connection is let go by the server a moment after it closes; one that comes
+// sooner is refused. The driver must not fail for it where it can know (RFC 2217, and the raw
+// open), and the benchmark's bare exchange tries again as the driver does.
+TEST_F(Ser2net, DriverCommandsRightAfterAnotherTerminalsConnectionSucceed) {
+  int failures = 0;
+  ASSERT_EQ(ecf_InicializaDLL("COM6"), ECF_OK);
+  for (int block = 0; block < 20; ++block) {
+    // Another terminal's exchange, closed just before the driver's next command.
+    const int other = ConnectTo(telnet_port);
+    ASSERT_GE(other, 0);
+    const char frame[] = "\xff\xfb\x2c\x1b" "f00";
+    ASSERT_EQ(write(other, frame, 7), 7);
+    char buffer[256];
+    ssize_t n = 0;
+    for (int i = 0; i < 20 && (n = read(other, buffer, sizeof buffer)) > 0; ++i) {
+      if (std::memchr(buffer, '!', static_cast<size_t>(n)) != nullptr) break;
+    }
+    close(other);
+    for (int i = 0; i < 3; ++i) failures += ecf_EstadoImpressora() == ECF_OK ? 0 : 1;
+  }
+  EXPECT_EQ(failures, 0);
+  ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+}
+
+// --- Hostile and broken servers ----------------------------------------------------------------
+
+class FakeServer : public DriverOnPty {
+ protected:
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    DriverOnPty::TearDown();
+  }
+
+  // Starts the fake server in mode and maps COM5 to it with scheme (and option).
+  void Start(const std::string& mode, const std::string& scheme, const std::string& option = "") {
+    const std::string port_file = home + "/fake.port";
+    log = home + "/fake.log";
+    unlink(port_file.c_str());
+    pid = fork();
+    if (pid == 0) {
+      execl(FAKE_SERVER, "tamrisk_fake_server", mode.c_str(), port_file.c_str(), "60",
+            log.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string port;
+    for (int i = 0; i < 200 && port.empty(); ++i) {
+      std::ifstream(port_file) >> port;
+      if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(port.empty());
+    std::ofstream(home + "/settings.ini", std::ios::binary)
+        << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+        << "Gerar Log=1\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\n"
+        << "COM5=" << scheme << "://127.0.0.1:" << port << option << "\n";
+  }
+
+  // The server's log: connections so far, and what the last one sent (hex).
+  int Connections() {
+    std::string word;
+    int n = -1;
+    std::ifstream(log) >> word >> n;
+    return n;
+  }
+  std::string LastSent() {
+    std::ifstream in(log);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    return line;
+  }
+
+  pid_t pid = -1;
+  std::string log;
+};
+
+// A server that claims the port, then floods requests and never reads: every wait has its limit,
+// so the command ends with a failure instead of hanging (the CTest time-out would catch a hang).
+TEST_F(FakeServer, ACommandEndsWhenTheServerFloodsRequestsAndNeverReads) {
+  for (const char* option : {"", "?hold"}) {
+    Start("flood", "rfc2217", option);
+    ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK) << option;
+    ecf_ProximoTimeout("2");
+    const int result = ecf_EstadoImpressora();
+    EXPECT_TRUE(result == ECF_TX_ERROR || result == ECF_REPLY_INCOMPLETE) << option << result;
+    ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+}
+
+// A raw server that another terminal holds: text, then a hang-up a moment later.
+TEST_F(FakeServer, ABusyRawServerGives11ForEveryCommandAnd3AtTheOpen) {
+  Start("busyraw1", "tcp");
+  ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
+  int rx_errors = 0;
+  for (int i = 0; i < 50; ++i) rx_errors += ecf_EstadoImpressora() == ECF_RX_ERROR ? 1 : 0;
+  EXPECT_EQ(rx_errors, 50);
+  ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+  // Held from the open on: the open knows, and says 3, after trying again for a while.
+  EXPECT_EQ(ecf_InicializaDLL("COM5"), ECF_PORT_OPEN_FAILED);
+  EXPECT_FALSE(State().initialised);
+}
+
+TEST_F(FakeServer, DataBeforeThePortIsOursIsDroppedAndTheOpenSucceeds) {
+  Start("predata", "rfc2217");
+  ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(ecf_AbreGaveta(), ECF_OK);
+}
+
+// A hundred requests before the COM port answer: the answers to them never push out the purges
+// and the flow setting, which go with the frame.
+TEST_F(FakeServer, RequestsBeforeThePortAnswerNeverDropThePurgeOrTheFlowSetting) {
+  Start("do24", "rfc2217");
+  ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+  std::string sent;
+  for (int i = 0; i < 100 && Connections() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  sent = LastSent();
+  const size_t frame = sent.find("1b6630");  // ESC f 0...
+  ASSERT_NE(frame, std::string::npos) << sent;
+  const std::string before = sent.substr(0, frame);
+  EXPECT_NE(before.find("fffa2c0c01fff0"), std::string::npos) << before;  // purge receive
+  EXPECT_NE(before.find("fffa2c0c02fff0"), std::string::npos) << before;  // purge transmit
+  EXPECT_NE(before.find("fffa2c0501fff0"), std::string::npos) << before;  // CTS flow off
+}
+
+TEST_F(FakeServer, ABusyTelnetServerIsTriedAgainWithGrowingPauses) {
+  Start("busytel", "rfc2217");
+  EXPECT_EQ(ecf_InicializaDLL("COM5"), ECF_PORT_OPEN_FAILED);
+  // Pauses from 10 ms doubling to 200 ms: some twenty connections in 3 s, not hundreds.
+  EXPECT_GE(Connections(), 2);
+  EXPECT_LE(Connections(), 25);
+}
+
+TEST_F(FakeServer, ATelnetServerRefusingThePortOptionFailsTheOpenAtOnce) {
+  Start("dont44", "rfc2217");
+  EXPECT_EQ(ecf_InicializaDLL("COM5"), ECF_PORT_OPEN_FAILED);
+  for (int i = 0; i < 50 && Connections() < 1; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(Connections(), 1);
 }
 
 }  // namespace

@@ -22,53 +22,92 @@ const std::string kMapKey = "Corvantis\\Ferrolux 32 bits\\V4.00\\Portas";
 // virtual: a receive that finds nothing moves the clock on by its whole wait.
 class FakeSocket : public StreamSocket {
  public:
-  bool resolves = true;
+  uint32_t addresses = 1;  // how many addresses the name has
   ConnectResult connect_result = ConnectResult::kConnected;
+  std::vector<ConnectResult> results_by_address;  // when set: the result of each address
   bool send_ok = true;
   // The server's COM port option answers each command (SET-BAUDRATE echoed as code 101).
   bool com_port_answers = true;
   bool lost_when_empty = false;  // once the chunks are taken, the far end has closed
   bool lost_after_send = false;  // the same, once anything was sent
+  // Bytes the far end takes before it stops reading (then a send waits its whole time).
+  size_t send_room = SIZE_MAX;
+  // What each new connection receives first (a busy server's text, requests before the answer).
+  std::deque<std::string> on_connect;
+  bool busy = false;  // every connection is refused by text and a hang-up
+  bool closed_until_reconnect = false;  // the far end closed this connection
+  bool reads_first_send_only = false;   // the far end stops reading after the first send
+  bool lost_after_frame = false;  // the far end closes once a frame came on this connection
   std::deque<std::string> incoming;
   // Chunks that arrive after each send holding frame data (the printer's answer).
   std::string answer = "!";
   std::vector<std::string> sent;
   std::string resolved;
+  std::vector<uint32_t> connect_timeouts;
   uint32_t connect_timeout = 0;
   int connects = 0, closes = 0;
   uint64_t now = 1000;
   bool connected = false;
 
-  bool Resolve(const char* host, uint16_t port, NetAddress* address) override {
+  uint32_t Resolve(const char* host, uint16_t port, NetAddress* list, uint32_t max) override {
     resolved = std::string(host) + ":" + std::to_string(port);
-    address->length = 4;
-    return resolves;
+    for (uint32_t i = 0; i < addresses && i < max; ++i) {
+      list[i].length = 4;
+      list[i].bytes[0] = static_cast<uint8_t>(i);
+    }
+    return addresses < max ? addresses : max;
   }
-  ConnectResult Connect(const NetAddress&, uint32_t timeout_ms) override {
+  ConnectResult Connect(const NetAddress& address, uint32_t timeout_ms) override {
     ++connects;
     connect_timeout = timeout_ms;
-    connected = connect_result == ConnectResult::kConnected;
-    return connect_result;
+    connect_timeouts.push_back(timeout_ms);
+    const ConnectResult r = results_by_address.empty() ? connect_result
+                                                       : results_by_address[address.bytes[0]];
+    connected = r == ConnectResult::kConnected;
+    if (connected) {
+      incoming.clear();
+      for (const std::string& chunk : on_connect) incoming.push_back(chunk);
+      if (busy) {
+        incoming.push_back("Port already in use\r\n");
+        lost_when_empty = true;
+      }
+      taken = 0;
+      frame_sent = false;
+      closed_until_reconnect = false;
+    }
+    if (r == ConnectResult::kTimedOut) now += timeout_ms;
+    if (r == ConnectResult::kRefused || r == ConnectResult::kUnreachable) now += 100;
+    return r;
   }
   void Close() override {
     ++closes;
     connected = false;
   }
-  bool Send(const void* data, uint32_t count) override {
+  bool Send(const void* data, uint32_t count, uint32_t* done, uint32_t wait_ms) override {
+    *done = 0;
     if (!connected || !send_ok) return false;
-    std::string bytes(static_cast<const char*>(data), count);
+    if (reads_first_send_only && taken > 0) send_room = taken;
+    const size_t room = send_room > taken ? send_room - taken : 0;
+    const uint32_t n = static_cast<uint32_t>(std::min<size_t>(count, room));
+    if (n < count) now += wait_ms;  // the far end does not read: the send waits its time out
+    if (n == 0) return true;
+    taken += n;
+    *done = n;
+    std::string bytes(static_cast<const char*>(data), n);
     sent.push_back(bytes);
     if (com_port_answers && bytes.find("\xff\xfa\x2c\x01") != std::string::npos) {
       incoming.push_back(std::string("\xff\xfa\x2c\x65\x00\x00\x25\x80\xff\xf0", 10));
     }
+    if (bytes.find('\x1b') != std::string::npos) frame_sent = true;
     if (bytes.find('\x1b') != std::string::npos && !answer.empty()) incoming.push_back(answer);
     return true;
   }
   bool Receive(void* data, uint32_t count, uint32_t* got, uint32_t wait_ms) override {
     *got = 0;
-    if (!connected) return false;
+    if (!connected || closed_until_reconnect) return false;
     if (incoming.empty()) {
       if (lost_when_empty || (lost_after_send && !sent.empty())) return false;
+      if (lost_after_frame && frame_sent) return false;
       now += wait_ms;
       return true;
     }
@@ -78,15 +117,22 @@ class FakeSocket : public StreamSocket {
     chunk.erase(0, take);
     if (chunk.empty()) incoming.pop_front();
     *got = static_cast<uint32_t>(take);
+    ++receives;
     return true;
   }
-  uint64_t NowMs() override { return now; }
+  // The fake clock's sleeps pass on this connection's clock too.
+  uint64_t NowMs() override { return now + (clock != nullptr ? clock->now_ms : 0); }
+  FakeClock* clock = nullptr;
 
   std::string AllSent() const {
     std::string all;
     for (const std::string& s : sent) all += s;
     return all;
   }
+
+  size_t taken = 0;  // bytes taken on this connection
+  bool frame_sent = false;  // on this connection
+  int receives = 0;
 };
 
 std::string Bytes(std::initializer_list<int> list) {
@@ -158,6 +204,7 @@ class PortMap : public ::testing::Test {
     Platform p = ActivePlatform();
     p.socket = &socket;
     InstallPlatform(p);
+    socket.clock = &os.clock;
   }
   void Map(const std::string& name, const std::string& text) {
     os.settings.keys[kMapKey][name] = text + '\0';
@@ -211,7 +258,7 @@ TEST_F(PortMap, AnEntryThatDoesNotParseGives3AndSaysWhy) {
     Map("COM3", bad.text);
     EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED) << bad.text;
     EXPECT_FALSE(State().initialised);
-    EXPECT_NE(Trace().find(std::string("] - COM3=") + (bad.text.size() < 100 ? bad.text : "") +
+    EXPECT_NE(Trace().find(std::string("] - COM3=") + (bad.text.size() < 100 ? bad.text : bad.text.substr(0, 40) + "...") +
                            ": " + bad.why),
               std::string::npos)
         << Trace();
@@ -225,7 +272,7 @@ TEST_F(PortMap, AnEntryThatDoesNotParseGives3AndSaysWhy) {
 
 TEST_F(PortMap, AHostThatNamesNoAddressGives3) {
   Map("COM3", "tcp://no-such-host.invalid:4001");
-  socket.resolves = false;
+  socket.addresses = 0;
   EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED);
   EXPECT_NE(Trace().find("COM3=tcp://no-such-host.invalid:4001: host desconhecido"),
             std::string::npos);
@@ -292,26 +339,68 @@ TEST_F(NetworkLink, Rfc2217NegotiatesSetsTheLineAndEscapes255) {
                    1, 255, 240}));
 }
 
-TEST_F(NetworkLink, ATelnetServerThatNeverAnswersTheComPortOptionHoldsNoPortForUs) {
+TEST_F(NetworkLink, ABusyServerIsTriedAgainLessAndLessOftenWithinTheConnectLimit) {
+  for (const char* entry : {"rfc2217://127.0.0.1:2217", "tcp://127.0.0.1:4001"}) {
+    Map("COM3", entry);
+    // A server whose port another terminal holds: text, then it hangs up, at every connection.
+    socket.com_port_answers = false;
+    socket.busy = true;
+    socket.connect_timeouts.clear();
+    const int connects = socket.connects;
+    const int sleeps = os.clock.sleeps;
+    const int64_t slept = os.clock.now_ms;
+    const uint64_t start = socket.NowMs();
+    EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED) << entry;
+    // Pauses of 10, 20, 40, 80, 160, then 200 ms: some twenty tries in 3 s, not hundreds.
+    const int tries = socket.connects - connects;
+    EXPECT_GE(tries, 10) << entry;
+    EXPECT_LE(tries, 25) << entry;
+    EXPECT_EQ(os.clock.sleeps - sleeps, tries - 1) << entry;
+    EXPECT_LE(os.clock.now_ms - slept, static_cast<int64_t>(kConnectTimeoutMs)) << entry;
+    EXPECT_LE(socket.NowMs() - start, kConnectTimeoutMs) << entry;
+    // Each connect has the time left of the open, no more.
+    ASSERT_EQ(socket.connect_timeouts.size(), static_cast<size_t>(tries));
+    EXPECT_EQ(socket.connect_timeouts.front(), kConnectTimeoutMs);
+    for (size_t i = 1; i < socket.connect_timeouts.size(); ++i) {
+      EXPECT_LT(socket.connect_timeouts[i], socket.connect_timeouts[i - 1]) << entry;
+    }
+    EXPECT_EQ(socket.connects, socket.closes);
+  }
+}
+
+TEST_F(NetworkLink, ATelnetServerWithoutThePortOptionFailsTheOpenAtOnce) {
   Map("COM3", "rfc2217://127.0.0.1:2217");
-  // A server whose port another client holds: text, then it hangs up.
   socket.com_port_answers = false;
-  socket.incoming = {Bytes({255, 253, 44}) + "Port already in use\r\n"};
-  socket.lost_when_empty = true;
+  // It refuses the option (DONT COM-PORT): no port to be had, no trying again.
+  socket.on_connect = {Bytes({255, 254, 44})};
   EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED);
-  // Tried again, pausing between tries, for as long as a connection may take.
-  EXPECT_GT(socket.connects, 100);
-  EXPECT_LE(socket.connects, static_cast<int>(kConnectTimeoutMs / kRetryMs));
-  EXPECT_GE(os.clock.sleeps, socket.connects - 1);
-  // One that neither answers nor hangs up: refused after the connect time.
-  socket.incoming.clear();
-  socket.lost_when_empty = false;
-  const uint64_t start = socket.now;
-  const int connects = socket.connects;
+  EXPECT_EQ(socket.connects, 1);
+  EXPECT_EQ(os.clock.sleeps, 0);
+  // One that neither answers nor hangs up: refused after the connect time, once.
+  socket.on_connect.clear();
+  const uint64_t start = socket.NowMs();
   EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED);
-  EXPECT_EQ(socket.now - start, kConnectTimeoutMs);
-  EXPECT_EQ(socket.connects, connects + 1);
+  EXPECT_EQ(socket.NowMs() - start, kConnectTimeoutMs);
+  EXPECT_EQ(socket.connects, 2);
   EXPECT_EQ(socket.connects, socket.closes);
+}
+
+TEST_F(NetworkLink, ANameWithSeveralAddressesTriesEachInTurn) {
+  Map("COM3", "tcp://caixa.local:4001");
+  socket.addresses = 3;
+  socket.results_by_address = {ConnectResult::kUnreachable, ConnectResult::kRefused,
+                               ConnectResult::kConnected};
+  ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
+  // Each address with what is left of the open's 3 s (a refusal takes 100 ms here).
+  const std::vector<uint32_t> each = {kConnectTimeoutMs, kConnectTimeoutMs - 100,
+                                      kConnectTimeoutMs - 200};
+  EXPECT_EQ(socket.connect_timeouts, each);
+  // None answering within the limit: 3, after no more than the limit.
+  socket.results_by_address = {ConnectResult::kTimedOut, ConnectResult::kTimedOut,
+                               ConnectResult::kConnected};
+  socket.connect_timeouts.clear();
+  EXPECT_EQ(ecf_AbreGaveta(), ECF_PORT_OPEN_FAILED);
+  EXPECT_EQ(socket.connect_timeouts, std::vector<uint32_t>{kConnectTimeoutMs});
 }
 
 TEST_F(NetworkLink, ConnectFailuresGive3AndLeaveTheDriverClosed) {
@@ -350,10 +439,59 @@ TEST_F(NetworkLink, ASilentServerTimesOutAfterTheReadTimeoutAlone) {
   ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
   socket.answer = "";
   ecf_ProximoTimeout("2");
-  const uint64_t start = socket.now;
+  const uint64_t start = socket.NowMs();
   EXPECT_EQ(ecf_AbreGaveta(), ECF_REPLY_INCOMPLETE);
   // One byte asked: 2 s and 100 ms per byte, the same limit as the serial port's read.
-  EXPECT_EQ(socket.now - start, 2100u);
+  EXPECT_EQ(socket.NowMs() - start, 2100u);
+}
+
+TEST_F(NetworkLink, AHeldConnectionServesEveryCommandAndIsMadeAgainOnceWhenFoundClosed) {
+  Map("COM3", "rfc2217://127.0.0.1:2217?hold");
+  ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(socket.connects, 1);
+  EXPECT_EQ(socket.closes, 0);
+  // Each command still purges and sets its flow; the line settings went once.
+  EXPECT_NE(socket.sent.back().find(Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2,
+                                           255, 240, 255, 250, 44, 5, 1, 255, 240, 0x1b})),
+            std::string::npos);
+  EXPECT_EQ(socket.AllSent().find(Bytes({255, 250, 44, 1})),
+            socket.AllSent().rfind(Bytes({255, 250, 44, 1})));
+  // Closed by the server between two commands: made again, silently, with the line settings.
+  socket.closed_until_reconnect = true;
+  EXPECT_EQ(ecf_AbreGaveta(), ECF_OK);
+  EXPECT_EQ(socket.connects, 2);
+  // Lost after the frame went: 11, and the next command connects again.
+  socket.answer = "";
+  socket.lost_after_frame = true;
+  EXPECT_EQ(ecf_AbreGaveta(), ECF_RX_ERROR);
+  socket.answer = "!";
+  socket.lost_after_frame = false;
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK);
+  EXPECT_EQ(socket.connects, socket.closes);
+  EXPECT_FALSE(socket.connected);
+}
+
+TEST_F(NetworkLink, AServerThatFloodsRequestsAndStopsReadingCannotHoldACommand) {
+  for (const char* entry : {"rfc2217://127.0.0.1:2217", "rfc2217://127.0.0.1:2217?hold"}) {
+    Map("COM3", entry);
+    std::string flood;
+    for (int i = 0; i < 1000; ++i) flood += Bytes({255, 253, 24});
+    socket.on_connect = std::deque<std::string>(20, flood);
+    ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK) << entry;
+    socket.reads_first_send_only = true;
+    ecf_ProximoTimeout("2");
+    const uint64_t start = socket.NowMs();
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_TX_ERROR) << entry;
+    // Within the connect limit and the command's time (2 s and 100 ms for its byte).
+    EXPECT_LE(socket.NowMs() - start, kConnectTimeoutMs + 2100u) << entry;
+    // The answers to the requests never outgrew their room in the queue.
+    EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK);
+    socket.reads_first_send_only = false;
+    socket.send_room = SIZE_MAX;
+    socket.on_connect.clear();
+  }
 }
 
 // --- The port alone -------------------------------------------------------------------------
@@ -369,10 +507,10 @@ TEST(NetworkPortAlone, ReadTakesBytesUntilTheIntervalAfterTheLastOne) {
   socket.incoming = {"ab", "cd"};
   char buffer[16] = {};
   uint32_t got = 0;
-  const uint64_t start = socket.now;
+  const uint64_t start = socket.NowMs();
   EXPECT_TRUE(port.Read(buffer, 10, &got));
   EXPECT_EQ(std::string(buffer, got), "abcd");
-  EXPECT_EQ(socket.now - start, 100u);  // one interval of silence after the last byte
+  EXPECT_EQ(socket.NowMs() - start, 100u);  // one interval of silence after the last byte
   // Status: what has arrived is queued; CTS is never held; purge drops it all.
   socket.incoming = {"xyz"};
   PortStatus status;

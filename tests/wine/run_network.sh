@@ -3,20 +3,24 @@
 # simulated printer's pseudo-terminal, in raw TCP and RFC 2217 mode, reached through the port map
 # in Wine's registry. A sale, a capture and a check over each mode, with the same frames and
 # files; then the faults: an entry that does not parse, a refused connection, the server stopped
-# in the middle of an exchange, and the printer held by another terminal.
+# in the middle of an exchange, and the printer held by another terminal; then held connections
+# (?hold), and hostile or broken servers (tamrisk_fake_server): one that floods requests and never
+# reads, a busy raw one, one that talks before the port is ours, one whose requests come before
+# its port answer, a busy Telnet one and one without the COM port option.
 #
-# Usage: run_network.sh --build DIR [--arch i686|x86_64] --ecfsim PATH --work DIR
+# Usage: run_network.sh --build DIR [--arch i686|x86_64] --ecfsim PATH [--fake PATH] --work DIR
 #   DIR: a Windows build tree (win64; win32 where 32-bit Wine runs) holding Tamrisk.dll and
 #   tamrisk_wine_e2e.exe. Only loopback addresses are used.
 # Exit 0: all passed; 1: a check failed; 77: cannot run here (ctest shows a skip).
 set -u
 
-build= arch=x86_64 ecfsim= work=
+build= arch=x86_64 ecfsim= work= fake=
 while (($#)); do
   case $1 in
     --build | --win64) build=$2; shift 2 ;;
     --arch) arch=$2; shift 2 ;;
     --ecfsim) ecfsim=$2; shift 2 ;;
+    --fake) fake=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
@@ -43,6 +47,7 @@ stop_server() {
 }
 cleanup() {
   exec 3>&- 2>/dev/null
+  [[ -n ${fake_pid:-} ]] && { kill "$fake_pid" 2>/dev/null; wait "$fake_pid" 2>/dev/null; }
   stop_server
   stop_sim
   wine_stop
@@ -180,13 +185,14 @@ call ecf_FinalizaDLL => 33
 SCN
 timeout 60 "$WINE" reg add 'HKLM\Software\Corvantis\Ferrolux 32 bits\V4.00' $reg_view \
   /v 'Gerar Log' /t REG_SZ /d 1 /f >/dev/null 2>&1
-# ser2net is stopped once the printer has the drawer command (it answers after 3 s): a fixed
-# pause would be wrong where Wine starts slowly (32-bit Wine under an emulator takes seconds).
-before=$(sed '/^[[:space:]]*$/d' "$run/frames.hex" 2>/dev/null | wc -l)
+# The server goes once the printer has the frame (it answers 3 s later), however long Wine takes
+# to start the program (32-bit Wine under an emulator takes seconds).
+frames_before=$(grep -c . "$run/frames.hex" 2>/dev/null)
 (for ((i = 0; i < 1200; i++)); do
-   (($(sed '/^[[:space:]]*$/d' "$run/frames.hex" 2>/dev/null | wc -l) > before)) && break
+   (($(grep -c . "$run/frames.hex" 2>/dev/null) > frames_before)) && break
    sleep 0.05
  done
+ sleep 0.3
  kill "$server_pid") &
 stopper=$!
 play stopped
@@ -196,6 +202,87 @@ if ((failed)); then
   tail -c 1500 "$run"/prefix/drive_c/*.log 2>/dev/null | sed 's/^/    trace: /'
 fi
 stop_sim
+
+# 3. Held connections: the sale again, over one connection per mode.
+start_sim && start_server || { fail "ecfsim or ser2net did not restart"; exit 1; }
+map COM8 "tcp://127.0.0.1:$raw?hold" && map COM9 "rfc2217://127.0.0.1:$telnet?hold" ||
+  fail "reg.exe could not store the held entries"
+echo "held connections (?hold)"
+{ sale COM8; sale COM9; } >"$run/held.scn"
+play held
+for port in COM8 COM9; do
+  [[ $(cat "$run/velmora-$port.txt" 2>/dev/null) == $'EmiteLeituraX;\r\nOK\r' ]] ||
+    fail "the capture over held $port is not the printer's answer"
+done
+stop_server
+stop_sim
+
+# 4. Hostile and broken servers.
+# fake MODE SCHEME[OPTION]: a fake server; maps COM5 to it; sets fake_pid and fake_log.
+fake_pid=
+stop_fake() { [[ -n $fake_pid ]] && { kill "$fake_pid" 2>/dev/null; wait "$fake_pid" 2>/dev/null; }; fake_pid=; }
+start_fake() {
+  rm -f "$run/fake.port"
+  fake_log=$run/fake-$1.log
+  "$fake" "$1" "$run/fake.port" 120 "$fake_log" &
+  fake_pid=$!
+  local i port=
+  for ((i = 0; i < 200; i++)); do
+    port=$(cat "$run/fake.port" 2>/dev/null)
+    [[ -n $port ]] && break
+    sleep 0.05
+  done
+  [[ -n $port ]] && map COM5 "$2://127.0.0.1:$port${3:-}"
+}
+connections() { head -n1 "$fake_log" | cut -d' ' -f2; }
+if [[ -x $fake ]]; then
+  echo "hostile servers"
+  start_sim || { fail "ecfsim did not restart"; exit 1; }
+  for option in "" "?hold"; do
+    start_fake flood rfc2217 "$option" || fail "the fake server did not start"
+    # The status within its time-out plus the connect limit, with a failure, instead of hanging.
+    printf 'call ecf_InicializaDLL COM5 => 33\ncall ecf_ProximoTimeout 2 => 2\ncall ecf_EstadoImpressora => any\ncall ecf_FinalizaDLL => 33\n' >"$run/flood.scn"
+    play flood
+    grep -Eq 'ecf_EstadoImpressora.* => (9|10) ' "$run/flood.out" || fail "flood$option: the status did not fail with 9 or 10"
+    stop_fake
+  done
+  start_fake busyraw1 tcp
+  { echo "call ecf_InicializaDLL COM5 => 33"
+    for ((i = 0; i < 50; i++)); do echo "call ecf_EstadoImpressora => 11"; done
+    echo "call ecf_FinalizaDLL => 33"
+    echo "call ecf_InicializaDLL COM5 => 3"; } >"$run/busyraw.scn"
+  echo "    (busy raw server: 50 commands)"
+  play busyraw >/dev/null
+  grep -q '^FAIL' "$run/busyraw.out" && fail "busy raw server: $(grep -m3 '^FAIL' "$run/busyraw.out")"
+  stop_fake
+  start_fake predata rfc2217
+  printf 'call ecf_InicializaDLL COM5 => 33\ncall ecf_EstadoImpressora => 33\ncall ecf_FinalizaDLL => 33\n' >"$run/predata.scn"
+  play predata
+  stop_fake
+  start_fake do24 rfc2217
+  printf 'call ecf_InicializaDLL COM5 => 33\ncall ecf_EstadoImpressora => 33\ncall ecf_FinalizaDLL => 33\n' >"$run/do24.scn"
+  play do24
+  sleep 0.5
+  sent=$(sed -n 2p "$fake_log")
+  before=${sent%%1b6630*}
+  [[ $sent == *1b6630* && $before == *fffa2c0c01fff0* && $before == *fffa2c0c02fff0* && $before == *fffa2c0501fff0* ]] ||
+    fail "do24: the frame went without its purges or flow setting: $sent"
+  stop_fake
+  start_fake busytel rfc2217
+  printf 'call ecf_InicializaDLL COM5 => 3\n' >"$run/busytel.scn"
+  play busytel
+  (($(connections) <= 25)) || fail "busy Telnet server: $(connections) connections in one open"
+  stop_fake
+  start_fake dont44 rfc2217
+  printf 'call ecf_InicializaDLL COM5 => 3\n' >"$run/dont44.scn"
+  play dont44
+  sleep 0.3
+  (($(connections) == 1)) || fail "server without the COM port option: $(connections) connections"
+  stop_fake
+  stop_sim
+else
+  echo "hostile servers: skipped (no --fake)"
+fi
 
 ((failed)) && exit 1
 echo "PASS: network link under Wine"

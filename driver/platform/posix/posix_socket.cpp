@@ -38,7 +38,8 @@ ConnectResult ResultOfErrno(int error) {
 
 PosixSocket::~PosixSocket() { Close(); }
 
-bool PosixSocket::Resolve(const char* host, uint16_t port, NetAddress* address) {
+uint32_t PosixSocket::Resolve(const char* host, uint16_t port, NetAddress* addresses,
+                              uint32_t max) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -46,14 +47,16 @@ bool PosixSocket::Resolve(const char* host, uint16_t port, NetAddress* address) 
   char service[8];
   std::snprintf(service, sizeof(service), "%u", static_cast<unsigned>(port));
   addrinfo* found = nullptr;
-  if (getaddrinfo(host, service, &hints, &found) != 0 || found == nullptr) return false;
-  const bool fits = found->ai_addrlen <= sizeof(address->bytes);
-  if (fits) {
-    std::memcpy(address->bytes, found->ai_addr, found->ai_addrlen);
-    address->length = static_cast<uint32_t>(found->ai_addrlen);
+  if (getaddrinfo(host, service, &hints, &found) != 0) return 0;
+  uint32_t count = 0;
+  for (const addrinfo* a = found; a != nullptr && count < max; a = a->ai_next) {
+    if (a->ai_addrlen > sizeof(addresses[count].bytes)) continue;
+    std::memcpy(addresses[count].bytes, a->ai_addr, a->ai_addrlen);
+    addresses[count].length = static_cast<uint32_t>(a->ai_addrlen);
+    ++count;
   }
   freeaddrinfo(found);
-  return fits;
+  return count;
 }
 
 // A non-blocking connect waited for with poll, so that a server that does not answer costs at
@@ -96,23 +99,29 @@ void PosixSocket::Close() {
   fd_ = -1;
 }
 
-bool PosixSocket::Send(const void* data, uint32_t count) {
+bool PosixSocket::Send(const void* data, uint32_t count, uint32_t* sent, uint32_t wait_ms) {
   const char* bytes = static_cast<const char*>(data);
   uint32_t done = 0;
-  while (fd_ >= 0 && done < count) {
+  const uint64_t end = NowMs() + wait_ms;
+  bool ok = fd_ >= 0;
+  while (ok && done < count) {
     // MSG_NOSIGNAL: a connection closed by the far end fails the send instead of raising SIGPIPE
     // in the caller's process.
     const ssize_t n = send(fd_, bytes + done, count - done, MSG_NOSIGNAL);
     if (n > 0) {
       done += static_cast<uint32_t>(n);
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The far end does not read: wait for room only as long as the caller allows.
+      const uint64_t now = NowMs();
+      if (now >= end) break;
       pollfd p{fd_, POLLOUT, 0};
-      if (poll(&p, 1, -1) < 0 && errno != EINTR) return false;
+      if (poll(&p, 1, static_cast<int>(end - now)) < 0 && errno != EINTR) ok = false;
     } else if (!(n < 0 && errno == EINTR)) {
-      return false;
+      ok = false;
     }
   }
-  return fd_ >= 0;
+  *sent = done;
+  return ok;
 }
 
 bool PosixSocket::Receive(void* data, uint32_t count, uint32_t* got, uint32_t wait_ms) {

@@ -12,10 +12,10 @@ class PosixSocket : public StreamSocket {
   PosixSocket(const PosixSocket&) = delete;
   PosixSocket& operator=(const PosixSocket&) = delete;
 
-  bool Resolve(const char* host, uint16_t port, NetAddress* address) override;
+  uint32_t Resolve(const char* host, uint16_t port, NetAddress* addresses, uint32_t max) override;
   ConnectResult Connect(const NetAddress& address, uint32_t timeout_ms) override;
   void Close() override;
-  bool Send(const void* data, uint32_t count) override;
+  bool Send(const void* data, uint32_t count, uint32_t* sent, uint32_t wait_ms) override;
   bool Receive(void* data, uint32_t count, uint32_t* got, uint32_t wait_ms) override;
   uint64_t NowMs() override;
 

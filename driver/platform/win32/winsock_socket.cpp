@@ -39,8 +39,9 @@ timeval Interval(uint32_t ms) {
 
 class WinsockSocket : public StreamSocket {
  public:
-  bool Resolve(const char* host, uint16_t port, NetAddress* address) override {
-    if (!Started()) return false;
+  uint32_t Resolve(const char* host, uint16_t port, NetAddress* addresses,
+                   uint32_t max) override {
+    if (!Started()) return 0;
     addrinfo hints;
     std::memset(&hints, 0, sizeof(hints));
     hints.ai_family = AF_UNSPEC;
@@ -48,14 +49,16 @@ class WinsockSocket : public StreamSocket {
     char service[8];
     std::snprintf(service, sizeof(service), "%u", static_cast<unsigned>(port));
     addrinfo* found = nullptr;
-    if (getaddrinfo(host, service, &hints, &found) != 0 || found == nullptr) return false;
-    const bool fits = found->ai_addrlen <= sizeof(address->bytes);
-    if (fits) {
-      std::memcpy(address->bytes, found->ai_addr, found->ai_addrlen);
-      address->length = static_cast<uint32_t>(found->ai_addrlen);
+    if (getaddrinfo(host, service, &hints, &found) != 0) return 0;
+    uint32_t count = 0;
+    for (const addrinfo* a = found; a != nullptr && count < max; a = a->ai_next) {
+      if (a->ai_addrlen > sizeof(addresses[count].bytes)) continue;
+      std::memcpy(addresses[count].bytes, a->ai_addr, a->ai_addrlen);
+      addresses[count].length = static_cast<uint32_t>(a->ai_addrlen);
+      ++count;
     }
     freeaddrinfo(found);
-    return fits;
+    return count;
   }
 
   // A non-blocking connect waited for with select, so that a server that does not answer costs
@@ -106,23 +109,30 @@ class WinsockSocket : public StreamSocket {
     socket_ = INVALID_SOCKET;
   }
 
-  bool Send(const void* data, uint32_t count) override {
+  bool Send(const void* data, uint32_t count, uint32_t* sent, uint32_t wait_ms) override {
     const char* bytes = static_cast<const char*>(data);
     uint32_t done = 0;
-    while (socket_ != INVALID_SOCKET && done < count) {
+    const uint64_t end = NowMs() + wait_ms;
+    bool ok = socket_ != INVALID_SOCKET;
+    while (ok && done < count) {
       const int n = send(socket_, bytes + done, static_cast<int>(count - done), 0);
       if (n > 0) {
         done += static_cast<uint32_t>(n);
       } else if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) {
+        // The far end does not read: wait for room only as long as the caller allows.
+        const uint64_t now = NowMs();
+        if (now >= end) break;
         fd_set writable;
         FD_ZERO(&writable);
         FD_SET(socket_, &writable);
-        if (select(0, nullptr, &writable, nullptr, nullptr) < 0) return false;
+        timeval wait = Interval(static_cast<uint32_t>(end - now));
+        if (select(0, nullptr, &writable, nullptr, &wait) < 0) ok = false;
       } else {
-        return false;
+        ok = false;
       }
     }
-    return socket_ != INVALID_SOCKET;
+    *sent = done;
+    return ok;
   }
 
   bool Receive(void* data, uint32_t count, uint32_t* got, uint32_t wait_ms) override {
