@@ -31,6 +31,9 @@ constexpr long kFailed = -2;
 long Receive(Handle h, void* data, size_t size);
 // Bytes sent (>= 0), kWouldBlock or kFailed. Never raises SIGPIPE.
 long Send(Handle h, const void* data, size_t size);
+// Sends a short text and ends the stream from this end, as close together as the system allows
+// (one segment on Linux), so that the other end reads the text and the end at once.
+void SendAndEnd(Handle h, const void* data, size_t size);
 void Close(Handle h);
 
 }  // namespace ecfsim::net

@@ -112,6 +112,12 @@ long Send(Handle h, const void* data, size_t size) {
   return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? kWouldBlock : kFailed;
 }
 
+void SendAndEnd(Handle h, const void* data, size_t size) {
+  // Held back (MSG_MORE) until the shutdown, which sends it with the end of the stream.
+  send(static_cast<int>(h), data, size, MSG_NOSIGNAL | MSG_MORE);
+  shutdown(static_cast<int>(h), SHUT_WR);
+}
+
 void Close(Handle h) {
   if (h != kNoSocket) close(static_cast<int>(h));
 }

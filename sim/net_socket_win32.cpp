@@ -143,6 +143,11 @@ long Send(Handle h, const void* data, size_t size) {
   return WSAGetLastError() == WSAEWOULDBLOCK ? kWouldBlock : kFailed;
 }
 
+void SendAndEnd(Handle h, const void* data, size_t size) {
+  send(static_cast<SOCKET>(h), static_cast<const char*>(data), static_cast<int>(size), 0);
+  shutdown(static_cast<SOCKET>(h), SD_SEND);
+}
+
 void Close(Handle h) {
   if (h != kNoSocket) closesocket(static_cast<SOCKET>(h));
 }

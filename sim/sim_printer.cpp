@@ -49,13 +49,13 @@ bool SimPrinter::Start(std::string* error) {
   }
   stop_ = false;
   line_gone_ = false;
-  worker_ = std::thread(&SimPrinter::Run, this);
+  worker_.Start([this] { Run(); });
   return true;
 }
 
 void SimPrinter::Stop() {
   stop_ = true;
-  if (worker_.joinable()) worker_.join();
+  worker_.Join();
   if (line_) line_->Close();
 }
 

@@ -21,6 +21,7 @@
 #include "line.h"
 #include "replies.h"
 #include "tcp_line.h"
+#include "worker_thread.h"
 
 namespace ecfsim {
 
@@ -123,7 +124,7 @@ class SimPrinter {
 
   ListenOptions listen_;
   std::unique_ptr<Line> line_;
-  std::thread worker_;
+  WorkerThread worker_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> line_gone_{false};
 

@@ -1,5 +1,5 @@
-// std::mutex, std::condition_variable and std::thread for a MinGW compiler built with the win32
-// thread model, whose library leaves them out. Given to every source of the simulated printer on
+// std::mutex and std::condition_variable for a MinGW compiler built with the win32 thread model,
+// whose library leaves them out (threads themselves are started through worker_thread.h). Given to every source of the simulated printer on
 // Windows (a forced include), so that its code is the same on every system. It uses Vista's
 // condition variables: the simulated printer is a developer's tool, not the driver that must
 // still load on XP. A library that has its own (the posix thread model) is used as it is.
@@ -10,14 +10,9 @@
 #if defined(_WIN32) && !defined(_GLIBCXX_HAS_GTHREADS)
 
 #include <windows.h>
-#include <process.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
-#include <memory>
-#include <thread>
-#include <utility>
 
 namespace std {
 
@@ -66,44 +61,6 @@ class condition_variable {
 
  private:
   CONDITION_VARIABLE variable_;
-};
-
-class thread {
- public:
-  thread() = default;
-  template <class F, class... Args>
-  explicit thread(F&& f, Args&&... args) {
-    auto body = std::make_unique<function<void()>>(
-        std::bind(std::forward<F>(f), std::forward<Args>(args)...));
-    handle_ = reinterpret_cast<HANDLE>(
-        _beginthreadex(nullptr, 0, &thread::Run, body.get(), 0, nullptr));
-    if (handle_ != nullptr) body.release();
-  }
-  thread(thread&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-  thread& operator=(thread&& other) noexcept {
-    if (joinable()) std::terminate();
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-    return *this;
-  }
-  ~thread() {
-    if (joinable()) std::terminate();
-  }
-  bool joinable() const { return handle_ != nullptr; }
-  void join() {
-    WaitForSingleObject(handle_, INFINITE);
-    CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  static unsigned __stdcall Run(void* body) {
-    std::unique_ptr<function<void()>> run(static_cast<function<void()>*>(body));
-    (*run)();
-    return 0;
-  }
-
-  HANDLE handle_ = nullptr;
 };
 
 }  // namespace std

@@ -1,5 +1,6 @@
 #include "tcp_line.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,7 @@ bool TcpLine::Open(const ListenOptions& options, std::string* error) {
 }
 
 void TcpLine::Close() {
+  TendRefused(true);
   DropTerminal();
   net::Close(listener_);
   listener_ = net::kNoSocket;
@@ -133,6 +135,7 @@ int TcpLine::ReadByte(int timeout_ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (next_ < in_.size()) return static_cast<uint8_t>(in_[next_++]);
+    if (!refused_.empty()) TendRefused(false);
     in_.clear();
     next_ = 0;
     if (listener_ == net::kNoSocket) return kLineGone;
@@ -140,7 +143,10 @@ int TcpLine::ReadByte(int timeout_ms) {
     bool listener_ready = false;
     const net::Handle first = terminal_ != net::kNoSocket ? terminal_ : listener_;
     const net::Handle second = terminal_ != net::kNoSocket ? listener_ : net::kNoSocket;
-    if (!net::WaitReadable(first, second, MsLeft(end), &terminal_ready, &listener_ready)) {
+    // Turned-away terminals are looked after every few milliseconds meanwhile.
+    const int wait_ms = refused_.empty() ? MsLeft(end) : std::min(MsLeft(end), 5);
+    if (!net::WaitReadable(first, second, wait_ms, &terminal_ready, &listener_ready)) {
+      if (!refused_.empty() && MsLeft(end) > 0) continue;
       return kTimeout;
     }
     if (terminal_ == net::kNoSocket) {
@@ -159,9 +165,41 @@ int TcpLine::ReadByte(int timeout_ms) {
       if (terminal_ == net::kNoSocket) {
         TakeTerminal(connection);
       } else {
-        net::Send(connection, kBusyText, sizeof kBusyText - 1);
-        net::Close(connection);
+        Refuse(connection);
       }
+    }
+  }
+}
+
+// As a device server does: the text, then the end of the stream. The text goes once the terminal
+// has sent its first bytes (a frame, or the Telnet greeting), with the end of the stream in the same
+// segment: its frame is then written whole and its read finds the text and the hang-up together,
+// which the driver reports as a failed read, not as a status byte or a failed write. The
+// connection is kept, its bytes read and dropped, until it hangs up, so that it meets no reset.
+void TcpLine::Refuse(net::Handle connection) {
+  refused_.push_back(
+      {connection, false, std::chrono::steady_clock::now() + std::chrono::seconds(2)});
+}
+
+void TcpLine::TendRefused(bool close_all) {
+  const auto now = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < refused_.size();) {
+    Refused& r = refused_[i];
+    char drain[512];
+    long n = net::kWouldBlock;
+    bool spoke = false;
+    while (!close_all && (n = net::Receive(r.connection, drain, sizeof drain)) > 0) spoke = true;
+    const bool gone = n == 0 || n == net::kFailed;
+    if (!close_all && !r.answered && (spoke || gone || now >= r.until)) {
+      net::SendAndEnd(r.connection, kBusyText, sizeof kBusyText - 1);
+      r.answered = true;
+      r.until = now + std::chrono::seconds(2);
+    }
+    if (close_all || (r.answered && (gone || now >= r.until))) {
+      net::Close(r.connection);
+      refused_.erase(refused_.begin() + static_cast<long>(i));
+    } else {
+      ++i;
     }
   }
 }

@@ -7,8 +7,10 @@
 // answers. When the terminal disconnects, the next connection takes the line.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "line.h"
 #include "net_socket.h"
@@ -48,6 +50,10 @@ class TcpLine : public Line {
  private:
   // Reads what the terminal sent into in_; false when it hung up.
   bool Receive();
+  // Turns a second terminal away: the busy text and the end of the stream once it has spoken
+  // (or after a while), then the connection is let go once it has hung up.
+  void Refuse(net::Handle connection);
+  void TendRefused(bool close_all);
   void TakeTerminal(net::Handle connection);
   void DropTerminal();
   // Telnet: one byte of the stream from the terminal.
@@ -62,6 +68,12 @@ class TcpLine : public Line {
   std::string where_;
   net::Handle listener_ = net::kNoSocket;
   net::Handle terminal_ = net::kNoSocket;
+  struct Refused {
+    net::Handle connection;
+    bool answered;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::vector<Refused> refused_;
   std::string in_;  // data from the terminal, Telnet commands taken out
   size_t next_ = 0;
 

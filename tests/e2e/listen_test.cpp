@@ -46,7 +46,7 @@ class OtherTerminal {
   OtherTerminal(int port, bool rfc2217) : fd_(ConnectTo(port)) {
     if (fd_ < 0) return;
     std::string hello;
-    if (rfc2217) hello = "\xff\xfb\x2c\xff\xfb\x00\xff\xfd\x00";
+    if (rfc2217) hello.assign("\xff\xfb\x2c\xff\xfb\x00\xff\xfd\x00", 9);
     hello += "\x1b" "f00";  // the status frame
     if (write(fd_, hello.data(), hello.size()) != static_cast<ssize_t>(hello.size())) return;
     // Up to the status byte: Telnet answers first, then one data byte.
@@ -120,6 +120,8 @@ class ThroughListen : public DriverOnPty {
   // A whole receipt with refusals, register reads, an X reading captured to a file and a Z.
   Outcome Drive(const std::string& name) {
     Outcome run;
+    const size_t frames_before = printer.FrameCount();
+    const size_t roll_before = printer.PaperRoll().size();
     const std::string capture = home + "/capture-" + std::to_string(++runs_) + ".txt";
     auto reg = [&run](const char* number) {
       char text[31] = {0};
@@ -150,8 +152,9 @@ class ThroughListen : public DriverOnPty {
         ecf_EstadoImpressora(),
         ecf_FinalizaDLL(),
     };
-    run.frames = printer.Frames();
-    run.roll = printer.PaperRoll();
+    const std::vector<std::string> frames = printer.Frames();
+    run.frames.assign(frames.begin() + static_cast<long>(frames_before), frames.end());
+    run.roll = printer.PaperRoll().substr(roll_before);
     std::ifstream in(capture, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -240,10 +243,23 @@ TEST_F(ThroughListen, ASecondTerminalIsTurnedAwayAsBySer2net) {
       WriteMap("COM9=" + device + "\n");
       by_ecfsim = {ecf_InicializaDLL("COM9"), ecf_AbreGaveta(), ecf_FinalizaDLL()};
     }
-    EXPECT_EQ(by_ecfsim, by_ser2net) << (rfc2217 ? "rfc2217" : "raw");
-    // RFC 2217 refuses at the open; raw TCP takes the busy text followed by the hang-up as a
-    // failed read.
-    EXPECT_EQ(by_ecfsim[0], rfc2217 ? ECF_PORT_OPEN_FAILED : ECF_OK);
+    const char* mode = rfc2217 ? "rfc2217" : "raw";
+    if (rfc2217) {
+      // Refused at the open: the server's text and hang-up before any COM port answer.
+      EXPECT_EQ(by_ecfsim, by_ser2net) << mode;
+      EXPECT_EQ(by_ecfsim[0], ECF_PORT_OPEN_FAILED);
+    } else {
+      // Raw: the open is a connect and a disconnect; the command reads the busy text and the
+      // hang-up, a failed read (11). ser2net answers at the connection and hangs up a moment
+      // after its text, so depending on the moment the driver finds the end before it writes
+      // (9), the text and the end (11), or the text alone, whose 'P' it takes for a status byte.
+      // ecfsim answers once the frame is in, text and end together: always 11.
+      EXPECT_EQ(by_ecfsim, (std::vector<int>{ECF_OK, ECF_RX_ERROR, ECF_OK})) << mode;
+      EXPECT_EQ(by_ser2net[0], ECF_OK);
+      EXPECT_TRUE(by_ser2net[1] == ECF_RX_ERROR || by_ser2net[1] == ECF_TX_ERROR ||
+                  by_ser2net[1] == 'P')
+          << by_ser2net[1];
+    }
     // The other terminal gone, the line is the driver's.
     EXPECT_EQ(ecf_InicializaDLL("COM9"), ECF_OK);
     EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);

@@ -51,7 +51,7 @@ TEST_F(Listening, OneTerminalAtATimeTheNextTakesTheLineOnceTheFirstLeaves) {
     ASSERT_EQ(first.Read(1), "\x25");
     // Another terminal while the first holds the line: the device server's busy answer.
     simtest::TestLine second(where);
-    ASSERT_TRUE(second.ok());
+    ASSERT_TRUE(second.Send(kStatusFrame));
     EXPECT_EQ(second.Read(100), ecfsim::TcpLine::kBusyText);
     EXPECT_TRUE(second.HungUp(3000));
     ASSERT_TRUE(first.Send(kStatusFrame));
@@ -63,7 +63,7 @@ TEST_F(Listening, OneTerminalAtATimeTheNextTakesTheLineOnceTheFirstLeaves) {
     ASSERT_TRUE(next.Send(kStatusFrame));
     EXPECT_EQ(next.Read(1), "\x25") << i;
   }
-  EXPECT_EQ(printer.FrameCount(), 7u);
+  EXPECT_EQ(printer.FrameCount(), 7u);  // the turned-away terminal's frame is not among them
 }
 
 TEST_F(Listening, Rfc2217AgreesAcknowledgesTheLineAndEscapesByte255) {
