@@ -9,6 +9,8 @@
 
 #if defined(_WIN32) && !defined(_GLIBCXX_HAS_GTHREADS)
 
+// Winsock first: it must come before windows.h in every file that uses it.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <chrono>
