@@ -693,6 +693,42 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
   waitpid(server, nullptr, 0);
 }
 
+// The simulated printer listening on 127.0.0.1 itself (ecfsim --listen, raw), reached through the
+// port map, against the same status exchange over its pseudo-terminal, round by round in one run.
+void ListenRow(const Options& o, const std::string& device, const std::string& dir) {
+  ecfsim::SimPrinter listening;
+  ecfsim::ListenOptions options;
+  options.port = 0;
+  listening.Listen(options);
+  std::string error;
+  if (!listening.Start(&error)) {
+    AddRow({"9", "ecf_EstadoImpressora through ecfsim --listen", "n/a (" + error + ")", "-", "-",
+            "-", "-"});
+    return;
+  }
+  const std::string entry = listening.device_path();
+  const int port = std::stoi(entry.substr(entry.rfind(':') + 1));
+  std::ofstream(dir + "/settings.ini", std::ios::trunc)
+      << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+      << "Gerar Log=0\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\nCOM9=" << entry << "\n";
+  const std::string n = std::to_string(std::max(20, o.exchanges / 10));
+  std::vector<double> tcp, pty, ratio;
+  for (int round = 0; round < o.rounds; ++round) {
+    ChildResult t = Run({o.peer, "netmix", o.library, "COM9", std::to_string(port), n, "10"});
+    ChildResult p = Run({o.peer, "mix", o.library, device, n, "10"});
+    if (!t.ok || !p.ok) continue;
+    tcp.push_back(t.values["us"]);
+    pty.push_back(p.values["us"]);
+    ratio.push_back(t.values["us"] / p.values["us"]);
+    std::fprintf(stderr, "  round %d: --listen %.1f us, pseudo-terminal %.1f us\n", round + 1,
+                 t.values["us"], p.values["us"]);
+  }
+  listening.Stop();
+  AddRow({"9", "ecf_EstadoImpressora through ecfsim --listen (raw TCP)",
+          Fmt("%.1f us", Median(tcp)), "pseudo-terminal " + Fmt("%.1f us", Median(pty)),
+          Fmt("%.3f", Median(ratio)), "-", "-"});
+}
+
 void MemoryRows(const Options& o, const ExchangeRounds& e, const std::string& device) {
   ChildResult r = Run({o.peer, "receipt", o.library, device, "1"});
   const long receipt = r.ok ? static_cast<long>(r.values["allocations"] + r.values["traced_allocations"]) : -1;
@@ -849,6 +885,8 @@ int main(int argc, char** argv) {
   if (!o.only_wine) {
     std::fprintf(stderr, "8: network link\n");
     NetworkRows(o, printer, device, dir);
+    std::fprintf(stderr, "9: ecfsim --listen\n");
+    ListenRow(o, device, dir);
   }
   printer.Stop();
 

@@ -62,6 +62,33 @@ function(_tamrisk_trace_switch_files out)
   set(${out} ${_files} PARENT_SCOPE)
 endfunction()
 
+# The rehearsal without a printer: a .reg that maps COM9 to the simulated printer on
+# tcp://127.0.0.1:4001 (ecfsim.exe --fiscal --listen 4001), in both registry views, so that it
+# serves the 32-bit Tamrisk.dll on 32-bit and on 64-bit Windows alike. The key is the driver's own.
+function(_tamrisk_rehearsal_file out)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/driver/core/port_map.h _key REGEX "kPortMapKey = \"")
+  string(REGEX REPLACE ".*= \"([^\"]*)\".*" "\\1" _key "${_key}")
+  string(REPLACE "\\\\" "\\" _key "${_key}")
+  set(_name ${PROJECT_BINARY_DIR}/package/rehearsal-com9-to-ecfsim.reg)
+  file(WRITE ${_name}
+"REGEDIT4
+
+; Tamrisk: the device name COM9 reaches the simulated printer, ecfsim.exe started as
+;   ecfsim.exe --fiscal --listen 4001
+; on this machine, instead of a serial port. A program opens the driver on \"COM9\" and prints
+; its receipts on the simulated printer. Both registry views: 32-bit Windows reads the first key,
+; the 32-bit Tamrisk.dll on 64-bit Windows the second. Importing needs administrator rights;
+; delete the \"COM9\" value to give the name back to the serial port.
+[HKEY_LOCAL_MACHINE\\SOFTWARE\\${_key}]
+\"COM9\"=\"tcp://127.0.0.1:4001\"
+
+[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\${_key}]
+\"COM9\"=\"tcp://127.0.0.1:4001\"
+
+")
+  set(${out} ${_name} PARENT_SCOPE)
+endfunction()
+
 set(_tamrisk_bindings_dir ${CMAKE_INSTALL_DATADIR}/tamrisk/bindings)
 set(_tamrisk_docs_dir ${CMAKE_INSTALL_DOCDIR})
 if(WIN32)
@@ -80,7 +107,8 @@ if(WIN32)
   _tamrisk_install_crlf(${_tamrisk_docs_dir} ${_tamrisk_docs})
   _tamrisk_install_crlf(. ${PROJECT_SOURCE_DIR}/LICENSE)
   _tamrisk_trace_switch_files(_tamrisk_reg_files)
-  _tamrisk_install_crlf(registry ${_tamrisk_reg_files})
+  _tamrisk_rehearsal_file(_tamrisk_rehearsal_reg)
+  _tamrisk_install_crlf(registry ${_tamrisk_reg_files} ${_tamrisk_rehearsal_reg})
 else()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${_tamrisk_docs_dir}
           PATTERN README.md EXCLUDE)
@@ -133,9 +161,12 @@ if(WIN32)
   foreach(_file ${TAMRISK_MSVC_IMPORT_LIBRARY} ${TAMRISK_STDCALL_DEF})
     install(FILES ${_file} DESTINATION ${CMAKE_INSTALL_LIBDIR})
   endforeach()
-  if(TARGET tamrisk-trace)
-    install(TARGETS tamrisk-trace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
+  # The trace reader, and the simulated printer with its frame decoder for rehearsals.
+  foreach(_program tamrisk-trace ecfsim_cli ecfdecode)
+    if(TARGET ${_program})
+      install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+  endforeach()
   if(TAMRISK_DEBUG_FILE)
     install(FILES ${TAMRISK_DEBUG_FILE} DESTINATION debug)
   endif()

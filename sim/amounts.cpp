@@ -80,4 +80,33 @@ std::string FormatPrice(int64_t thousandths) {
   return FormatAmount(thousandths, 3);
 }
 
+int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+#ifdef __SIZEOF_INT128__
+  return static_cast<int64_t>(static_cast<__int128>(a) * b / c);
+#else
+  auto magnitude = [](int64_t v) {
+    return v < 0 ? ~static_cast<uint64_t>(v) + 1 : static_cast<uint64_t>(v);
+  };
+  const bool negative = ((a < 0) != (b < 0)) != (c < 0);
+  const uint64_t x = magnitude(a), y = magnitude(b), d = magnitude(c);
+  // The 128-bit product of the magnitudes from 32-bit halves.
+  const uint64_t x0 = x & 0xFFFFFFFFu, x1 = x >> 32, y0 = y & 0xFFFFFFFFu, y1 = y >> 32;
+  const uint64_t p00 = x0 * y0, p01 = x0 * y1, p10 = x1 * y0, p11 = x1 * y1;
+  const uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  const uint64_t low = (middle << 32) | (p00 & 0xFFFFFFFFu);
+  const uint64_t high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+  // Long division, one bit at a time; d is at most 2^63, so the remainder never overflows.
+  uint64_t quotient = 0, remainder = 0;
+  for (int bit = 127; bit >= 0; --bit) {
+    const uint64_t next = bit >= 64 ? (high >> (bit - 64)) & 1 : (low >> bit) & 1;
+    remainder = (remainder << 1) | next;
+    if (remainder >= d) {
+      remainder -= d;
+      if (bit < 64) quotient |= uint64_t{1} << bit;
+    }
+  }
+  return negative ? -static_cast<int64_t>(quotient) : static_cast<int64_t>(quotient);
+#endif
+}
+
 }  // namespace ecfsim

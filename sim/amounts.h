@@ -31,4 +31,8 @@ std::string FormatAmount(int64_t value, int decimals = kMoneyDecimals);
 // A unit price in thousandths, with two decimals unless the third one is needed: "23,90", "5,499".
 std::string FormatPrice(int64_t thousandths);
 
+// a * b / c with the product kept whole (128 bits), truncated toward zero as integer division
+// is; c is not 0 and the quotient fits 64 bits. For compilers without a 128-bit integer (i686).
+int64_t MulDiv(int64_t a, int64_t b, int64_t c);
+
 }  // namespace ecfsim

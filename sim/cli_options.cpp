@@ -9,8 +9,15 @@ namespace ecfsim {
 
 const char kUsage[] =
     "usage: ecfsim [options]\n"
-    "Simulated fiscal printer on a pseudo-terminal. Prints the device path on the first line,\n"
-    "then answers frames until SIGTERM or SIGINT (or the end of stdin, with --stdin-lifetime).\n"
+    "Simulated fiscal printer on a pseudo-terminal or a TCP port. Prints where it is on the\n"
+    "first line (the device path, or the port map entry tcp://HOST:PORT), then answers frames\n"
+    "until SIGTERM or SIGINT, Ctrl+C on Windows (or the end of stdin, with --stdin-lifetime).\n"
+    "  --listen [HOST:]PORT   the line on a TCP port, one terminal at a time, as a serial device\n"
+    "                         server offers it (HOST 127.0.0.1 unless given; PORT 0: any free\n"
+    "                         port); the only line on Windows\n"
+    "  --listen-rfc2217       answer on that port as a Telnet server with the COM port option\n"
+    "                         (RFC 2217) instead of raw bytes\n"
+    "  --listen-any           allow a HOST that is not a loopback address\n"
     "  --status CODE=BYTE     status byte (0..255) answered to command CODE (default 33)\n"
     "  --silent CODE[:N]      no answer to CODE, for the next N frames or for all\n"
     "  --lost-reply CODE[:N]  carry CODE out but send no answer (the reply is lost), for the\n"
@@ -156,6 +163,9 @@ bool ApplyValue(const std::string& name, const std::string& value, SimPrinter* p
     options->roll_file = value;
     return !value.empty();
   }
+  if (name == "--listen") {
+    return ParseListenAddress(value, &options->listen.host, &options->listen.port);
+  }
   if (name == "--state") {
     options->state_file = value;
     options->fiscal = true;
@@ -169,7 +179,7 @@ bool TakesValue(const std::string& name) {
                                        "--hang-up-after", "--reading-text", "--cmc7",
                                        "--free-text", "--register-data", "--record", "--roll",
                                        "--state", "--chunks", "--reading-bytes", "--lost-reply",
-                                       "--clock-offset"};
+                                       "--clock-offset", "--listen"};
   for (const char* known : kNames) {
     if (name == known) return true;
   }
@@ -216,6 +226,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, SimPrinter* printer,
       printer->SetPacing(true);
     } else if (name == "--fiscal") {
       options->fiscal = true;
+    } else if (name == "--listen-rfc2217") {
+      options->listen.rfc2217 = true;
+    } else if (name == "--listen-any") {
+      options->listen.any = true;
     } else if (name == "--stdin-lifetime") {
       options->stdin_lifetime = true;
     } else if (name == "--help" || name == "-h") {
@@ -230,6 +244,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, SimPrinter* printer,
       *error = "bad value for " + name + ": " + args[i];
       return false;
     }
+  }
+  if ((options->listen.rfc2217 || options->listen.any) && options->listen.port < 0) {
+    *error = "--listen-rfc2217 and --listen-any go with --listen [HOST:]PORT";
+    return false;
   }
   return true;
 }

@@ -17,6 +17,7 @@ struct CliOptions {
   bool fiscal = false;     // --fiscal, or implied by --state
   std::string state_file;  // --state: the fiscal memory between runs
   int64_t clock_offset_s = 0;  // --clock-offset: added to the host's clock in the fiscal mode
+  ListenOptions listen;        // --listen, --listen-rfc2217, --listen-any: the line on a TCP port
 };
 
 // Applies the behaviour options to the printer and returns the rest in *options.

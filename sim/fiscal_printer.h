@@ -9,6 +9,7 @@
 
 #include "fiscal_memory.h"
 #include "replies.h"
+#include "state_file_os.h"
 
 namespace ecfsim {
 
@@ -50,7 +51,7 @@ class FiscalPrinter {
   mutable std::mutex mutex_;
   FiscalMemory memory_;
   std::string state_file_;
-  int lock_fd_ = -1;
+  FileLock lock_;
 };
 
 // Writes text to path through a temporary file in the same directory (path + ".tmp-XXXXXX"), a

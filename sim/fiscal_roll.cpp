@@ -44,7 +44,7 @@ std::string OperationLine(int64_t operation, const std::string& when) {
 }
 
 int64_t TaxOn(int64_t base, int64_t rate_hundredths) {
-  return static_cast<int64_t>(static_cast<__int128>(base) * rate_hundredths / 10000);
+  return MulDiv(base, rate_hundredths, 10000);  // the product may pass 64 bits
 }
 
 std::string ReceiptTop(const FiscalMemory& memory, const std::string& when) {

@@ -272,7 +272,7 @@ std::map<int, int64_t> TotalsByTax(const Receipt& r) {
     // The product of two large amounts may pass 64 bits; the share itself is below adjust.
     const int64_t share =
         --left == 0 ? adjust - shared
-                    : static_cast<int64_t>(static_cast<__int128>(adjust) * t.second / net);
+                    : MulDiv(adjust, t.second, net);
     shared += share;
     t.second += share;
   }

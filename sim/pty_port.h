@@ -4,30 +4,27 @@
 #include <atomic>
 #include <string>
 
+#include "line.h"
+
 namespace ecfsim {
 
-class PtyPort {
+class PtyPort : public Line {
  public:
-  static constexpr int kTimeout = -1;   // ReadByte: nothing arrived in time
-  static constexpr int kLineGone = -2;  // ReadByte: the line was closed or failed
-
   PtyPort() = default;
-  ~PtyPort();
+  ~PtyPort() override;
   PtyPort(const PtyPort&) = delete;
   PtyPort& operator=(const PtyPort&) = delete;
 
   // Opens the master and its slave (raw, 9600 8N1). False with a reason in *error.
   bool Open(std::string* error);
   // Closes both ends we hold: whoever has the slave open sees the line hang up.
-  void Close();
+  void Close() override;
   bool is_open() const { return master_ >= 0; }
   const std::string& slave_path() const { return slave_path_; }
+  std::string Where() const override { return slave_path_; }
 
-  // One byte (0..255) from the line, waiting up to timeout_ms; or kTimeout / kLineGone.
-  int ReadByte(int timeout_ms);
-  // Writes all bytes, waiting while the line is full; gives up (false) when stop turns true or
-  // the line fails.
-  bool Write(const std::string& bytes, const std::atomic<bool>& stop);
+  int ReadByte(int timeout_ms) override;
+  bool Write(const std::string& bytes, const std::atomic<bool>& stop) override;
 
  private:
   int WriteSome(const char* data, size_t len, int timeout_ms);

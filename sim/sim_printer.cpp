@@ -7,6 +7,9 @@
 #include "fiscal_status.h"
 #include "frame_reader.h"
 #include "paper_roll.h"
+#ifndef _WIN32
+#include "pty_port.h"
+#endif
 
 namespace ecfsim {
 
@@ -39,21 +42,35 @@ SimPrinter::~SimPrinter() { Stop(); }
 
 bool SimPrinter::Start(std::string* error) {
   Stop();
-  if (!port_.Open(error)) return false;
+  line_.reset();
+  if (listen_.port >= 0) {
+    auto tcp = std::make_unique<TcpLine>();
+    if (!tcp->Open(listen_, error)) return false;
+    line_ = std::move(tcp);
+  } else {
+#ifdef _WIN32
+    if (error != nullptr) *error = "no pseudo-terminals on Windows: listen on a TCP port";
+    return false;
+#else
+    auto pty = std::make_unique<PtyPort>();
+    if (!pty->Open(error)) return false;
+    line_ = std::move(pty);
+#endif
+  }
   stop_ = false;
   line_gone_ = false;
-  worker_ = std::thread(&SimPrinter::Run, this);
+  worker_.Start([this] { Run(); });
   return true;
 }
 
 void SimPrinter::Stop() {
   stop_ = true;
-  if (worker_.joinable()) worker_.join();
-  port_.Close();
+  worker_.Join();
+  if (line_) line_->Close();
 }
 
 void SimPrinter::Run() {
-  FrameReader reader([this](int timeout_ms) { return port_.ReadByte(timeout_ms); });
+  FrameReader reader([this](int timeout_ms) { return line_->ReadByte(timeout_ms); });
   std::string frame;
   while (!stop_) {
     FrameReader::Result r = reader.Next(&frame, kIdlePollMs);
@@ -61,7 +78,7 @@ void SimPrinter::Run() {
     if (r != FrameReader::Result::kFrame) continue;
     Plan plan = Receive(frame);
     if (plan.hang_up) {
-      port_.Close();
+      line_->Close();
       break;
     }
     Answer(frame, plan);
@@ -98,7 +115,7 @@ SimPrinter::Plan SimPrinter::Receive(const std::string& frame) {
 }
 
 void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
-  // The frame took this long to arrive on a real line; the pty delivered it at once.
+  // The frame took this long to arrive on a real line; the pty or socket delivered it at once.
   if (plan.pacing && !PauseUntil(std::chrono::steady_clock::now() +
                                  std::chrono::microseconds(frame.size() * kByteMicros))) {
     return;
@@ -159,13 +176,13 @@ bool SimPrinter::PauseUntil(std::chrono::steady_clock::time_point until) {
 }
 
 bool SimPrinter::WriteReply(const std::string& reply, bool pacing) {
-  if (!pacing) return port_.Write(reply, stop_);
+  if (!pacing) return line_->Write(reply, stop_);
   // Each byte reaches the far end one byte time after the one before, on a schedule kept from
   // the start so that late wake-ups do not add up.
   auto at = std::chrono::steady_clock::now();
   for (char c : reply) {
     at += std::chrono::microseconds(kByteMicros);
-    if (!PauseUntil(at) || !port_.Write(std::string(1, c), stop_)) return false;
+    if (!PauseUntil(at) || !line_->Write(std::string(1, c), stop_)) return false;
   }
   return true;
 }

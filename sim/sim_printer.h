@@ -1,4 +1,4 @@
-// A simulated fiscal printer on a pseudo-terminal, for the driver's tests.
+// A simulated fiscal printer on a pseudo-terminal or a TCP port, for the driver's tests.
 //
 // Start() opens the line and a worker thread that reads command frames, records them, and answers
 // as the printer does. Every setter may be called at any time from any thread; it applies to the
@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "fiscal_printer.h"
-#include "pty_port.h"
+#include "line.h"
 #include "replies.h"
+#include "tcp_line.h"
+#include "worker_thread.h"
 
 namespace ecfsim {
 
@@ -32,12 +34,16 @@ class SimPrinter {
   SimPrinter(const SimPrinter&) = delete;
   SimPrinter& operator=(const SimPrinter&) = delete;
 
-  // Opens the pseudo-terminal and starts answering. False with a reason in *error.
+  // Opens the line and starts answering: a pseudo-terminal, or the TCP port set by Listen. False
+  // with a reason in *error.
   bool Start(std::string* error = nullptr);
   // Stops the worker and closes the line.
   void Stop();
-  // The device the driver opens, such as /dev/pts/7.
-  std::string device_path() const { return port_.slave_path(); }
+  // The line from the next Start on: a TCP port (options.port >= 0) instead of a pseudo-terminal.
+  void Listen(const ListenOptions& options) { listen_ = options; }
+  // What the driver opens: a device such as /dev/pts/7, or a port map entry such as
+  // tcp://127.0.0.1:4001.
+  std::string device_path() const { return line_ ? line_->Where() : std::string(); }
   // True once the printer hung up (SetHangUpAfter) or the line failed.
   bool line_gone() const { return line_gone_; }
 
@@ -119,8 +125,9 @@ class SimPrinter {
   bool WriteReply(const std::string& reply, bool pacing);
   bool WriteChunked(const std::string& reply, const Plan& plan);
 
-  PtyPort port_;
-  std::thread worker_;
+  ListenOptions listen_;
+  std::unique_ptr<Line> line_;
+  WorkerThread worker_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> line_gone_{false};
 

@@ -20,13 +20,14 @@ expected=(bin/Tamrisk.dll include/tamrisk.h lib/Tamrisk.def lib/libTamrisk.dll.a
           docs/reference.md LICENSE.txt examples/demo/demo_main.cpp examples/demo/README.md
           registry/trace-on.reg registry/trace-off.reg
           registry/trace-on-32bit-dll-on-64bit-windows.reg
-          registry/trace-off-32bit-dll-on-64bit-windows.reg)
+          registry/trace-off-32bit-dll-on-64bit-windows.reg
+          bin/ecfsim.exe bin/ecfdecode.exe registry/rehearsal-com9-to-ecfsim.reg)
 [[ -n $(find "$build" -name Velmora.exe -print -quit) ]] && expected+=(bin/Velmora.exe)
 failures=0
 for f in "${expected[@]}"; do
   grep -qxF "$f" <<<"$contents" || { echo "FAIL: the zip lacks $f"; failures=$((failures + 1)); }
 done
-if grep -qiE 'norrivel|\.exe$' <<<"$(grep -vE 'bin/(Velmora|velmorac|tamrisk-trace).exe$' <<<"$contents")"; then
+if grep -qiE 'norrivel|\.exe$' <<<"$(grep -vE 'bin/(Velmora|velmorac|tamrisk-trace|ecfsim|ecfdecode).exe$' <<<"$contents")"; then
   echo "FAIL: test programs or the fiscal library stand-in in the zip:"
   grep -iE 'norrivel|\.exe$' <<<"$contents"
   failures=$((failures + 1))
@@ -52,6 +53,13 @@ for view in native:'HKEY_LOCAL_MACHINE\SOFTWARE' \
       grep -qxF '"Gerar Log"="'"${state#*:}"'"'$'\r' "$f" ||
       { echo "FAIL: ${f#"$top"} does not store ${state#*:} in its view"; failures=$((failures + 1)); }
   done
+done
+# The rehearsal maps COM9 to the simulated printer in both views.
+for root in 'HKEY_LOCAL_MACHINE\SOFTWARE' 'HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node'; do
+  f="$top"registry/rehearsal-com9-to-ecfsim.reg
+  grep -A1 -xF "[$root"'\Corvantis\Ferrolux 32 bits\V4.00\Portas]'$'\r' "$f" |
+    grep -qxF '"COM9"="tcp://127.0.0.1:4001"'$'\r' ||
+    { echo "FAIL: ${f#"$top"} does not map COM9 in $root"; failures=$((failures + 1)); }
 done
 python3 "$(dirname "$0")/check_doc_links.py" "$top"docs ||
   { echo "FAIL: broken links in the zip's documents"; failures=$((failures + 1)); }

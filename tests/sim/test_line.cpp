@@ -1,7 +1,10 @@
 #include "test_line.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,7 +18,31 @@
 
 namespace simtest {
 
+namespace {
+
+// A connection to a port map entry on 127.0.0.1 ("tcp://127.0.0.1:PORT", "rfc2217://..."); -1
+// when refused.
+int ConnectTo(const std::string& entry) {
+  const int port = std::atoi(entry.substr(entry.rfind(':') + 1).c_str());
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 TestLine::TestLine(const std::string& device) {
+  if (device.find("://") != std::string::npos) {
+    fd_ = ConnectTo(device);
+    return;
+  }
   fd_ = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return;
   termios tio{};

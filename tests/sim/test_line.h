@@ -8,7 +8,8 @@ namespace simtest {
 
 class TestLine {
  public:
-  // Opens the device raw, as the driver does for every exchange.
+  // Opens the device raw, as the driver does for every exchange; or, for a port map entry of the
+  // simulated printer's TCP port (tcp://127.0.0.1:PORT, rfc2217://...), connects to it.
   explicit TestLine(const std::string& device);
   ~TestLine();
   TestLine(const TestLine&) = delete;

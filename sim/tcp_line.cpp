@@ -1,0 +1,377 @@
+#include "tcp_line.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ecfsim {
+
+namespace {
+
+// Telnet (RFC 854, 856) and its COM port control option (RFC 2217).
+constexpr uint8_t kIac = 255;
+constexpr uint8_t kDont = 254;
+constexpr uint8_t kDo = 253;
+constexpr uint8_t kWont = 252;
+constexpr uint8_t kWill = 251;
+constexpr uint8_t kSb = 250;
+constexpr uint8_t kSe = 240;
+constexpr uint8_t kBinary = 0;
+constexpr uint8_t kComPort = 44;
+
+constexpr uint8_t kSignature = 0;
+constexpr uint8_t kSetBaudRate = 1;
+constexpr uint8_t kSetDataSize = 2;
+constexpr uint8_t kSetParity = 3;
+constexpr uint8_t kSetStopSize = 4;
+constexpr uint8_t kSetControl = 5;
+constexpr uint8_t kPurgeData = 12;
+constexpr uint8_t kServerOffset = 100;  // the server's answer to command N is N + 100
+
+constexpr uint8_t kParityNone = 1;
+constexpr uint8_t kStopOne = 1;
+constexpr uint8_t kPurgeTransmit = 2;  // what the terminal sent that has not reached the port
+constexpr uint8_t kPurgeBoth = 3;
+
+constexpr int kSliceMs = 20;  // how often a blocked write looks at the stop flag
+
+std::string Escaped(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) {
+    out.push_back(c);
+    if (static_cast<uint8_t>(c) == kIac) out.push_back(c);
+  }
+  return out;
+}
+
+int MsLeft(std::chrono::steady_clock::time_point end) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      end - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+bool ParseListenAddress(const std::string& text, std::string* host, int* port) {
+  std::string port_text = text;
+  const size_t colon = text.rfind(':');
+  if (colon != std::string::npos) {
+    std::string h = text.substr(0, colon);
+    if (h.size() >= 2 && h.front() == '[' && h.back() == ']') {
+      h = h.substr(1, h.size() - 2);
+    } else if (h.find(':') != std::string::npos) {
+      return false;  // an IPv6 address goes in brackets
+    }
+    if (h.empty()) return false;
+    *host = h;
+    port_text = text.substr(colon + 1);
+  }
+  if (port_text.empty() || port_text.size() > 5) return false;
+  for (char c : port_text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const int value = std::atoi(port_text.c_str());
+  if (value > 65535) return false;
+  *port = value;
+  return true;
+}
+
+TcpLine::~TcpLine() { Close(); }
+
+bool TcpLine::Open(const ListenOptions& options, std::string* error) {
+  Close();
+  std::string bound;
+  std::string why;
+  switch (net::Listen(options.host, options.port, options.any, &listener_, &bound, &why)) {
+    case net::ListenResult::kListening:
+      break;
+    case net::ListenResult::kNotLoopback:
+      if (error != nullptr) {
+        *error = "will not listen on " + bound +
+                 ": not a loopback address, so any machine that reaches this one could drive "
+                 "the printer (add --listen-any to allow it)";
+      }
+      return false;
+    case net::ListenResult::kFailed:
+      if (error != nullptr) *error = why;
+      return false;
+  }
+  rfc2217_ = options.rfc2217;
+  where_ = std::string(rfc2217_ ? "rfc2217://" : "tcp://") + bound;
+  return true;
+}
+
+void TcpLine::Close() {
+  TendRefused(true);
+  DropTerminal();
+  net::Close(listener_);
+  listener_ = net::kNoSocket;
+}
+
+void TcpLine::TakeTerminal(net::Handle connection) {
+  terminal_ = connection;
+  in_.clear();
+  next_ = 0;
+  rx_ = Rx::kData;
+  sub_.clear();
+  // Each terminal finds the line as the device server's port is configured: 9600 8N1.
+  baud_ = 9600;
+  data_size_ = 8;
+  parity_ = kParityNone;
+  stop_size_ = kStopOne;
+  control_ = 1;
+}
+
+void TcpLine::DropTerminal() {
+  net::Close(terminal_);
+  terminal_ = net::kNoSocket;
+  in_.clear();
+  next_ = 0;
+}
+
+int TcpLine::ReadByte(int timeout_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (next_ < in_.size()) return static_cast<uint8_t>(in_[next_++]);
+    if (!refused_.empty()) TendRefused(false);
+    in_.clear();
+    next_ = 0;
+    if (listener_ == net::kNoSocket) return kLineGone;
+    bool terminal_ready = false;
+    bool listener_ready = false;
+    const net::Handle first = terminal_ != net::kNoSocket ? terminal_ : listener_;
+    const net::Handle second = terminal_ != net::kNoSocket ? listener_ : net::kNoSocket;
+    // Turned-away terminals are looked after every few milliseconds meanwhile.
+    const int wait_ms = refused_.empty() ? MsLeft(end) : std::min(MsLeft(end), 5);
+    if (!net::WaitReadable(first, second, wait_ms, &terminal_ready, &listener_ready)) {
+      if (!refused_.empty() && MsLeft(end) > 0) continue;
+      return kTimeout;
+    }
+    if (terminal_ == net::kNoSocket) {
+      listener_ready = terminal_ready;
+      terminal_ready = false;
+    }
+    // The terminal first: a terminal that hung up and connected again has its hang-up read
+    // before its new connection is taken, so that it is not turned away as a second terminal.
+    if (terminal_ready) {
+      if (!Receive()) DropTerminal();
+      continue;
+    }
+    if (listener_ready) {
+      const net::Handle connection = net::Accept(listener_);
+      if (connection == net::kNoSocket) continue;
+      if (terminal_ == net::kNoSocket) {
+        TakeTerminal(connection);
+      } else {
+        Refuse(connection);
+      }
+    }
+  }
+}
+
+// As a device server does: the text, then the end of the stream. The text goes once the terminal
+// has sent its first bytes (a frame, or the Telnet greeting), with the end of the stream in the same
+// segment: its frame is then written whole and its read finds the text and the hang-up together,
+// which the driver reports as a failed read, not as a status byte or a failed write. The
+// connection is kept, its bytes read and dropped, until it hangs up, so that it meets no reset.
+void TcpLine::Refuse(net::Handle connection) {
+  refused_.push_back(
+      {connection, false, std::chrono::steady_clock::now() + std::chrono::seconds(2)});
+}
+
+void TcpLine::TendRefused(bool close_all) {
+  const auto now = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < refused_.size();) {
+    Refused& r = refused_[i];
+    char drain[512];
+    long n = net::kWouldBlock;
+    bool spoke = false;
+    while (!close_all && (n = net::Receive(r.connection, drain, sizeof drain)) > 0) spoke = true;
+    const bool gone = n == 0 || n == net::kFailed;
+    if (!close_all && !r.answered && (spoke || gone || now >= r.until)) {
+      net::SendAndEnd(r.connection, kBusyText, sizeof kBusyText - 1);
+      r.answered = true;
+      r.until = now + std::chrono::seconds(2);
+    }
+    if (close_all || (r.answered && (gone || now >= r.until))) {
+      net::Close(r.connection);
+      refused_.erase(refused_.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+bool TcpLine::Receive() {
+  uint8_t raw[4096];
+  const long n = net::Receive(terminal_, raw, sizeof raw);
+  if (n == net::kWouldBlock) return true;
+  if (n <= 0) return false;
+  for (long i = 0; i < n; ++i) {
+    if (rfc2217_) {
+      Decode(raw[i]);
+    } else {
+      in_.push_back(static_cast<char>(raw[i]));
+    }
+  }
+  return true;
+}
+
+// What a terminal sends at another speed or framing reaches a 9600 8N1 printer as noise, which
+// it ignores: the bytes are dropped and nothing is answered.
+bool TcpLine::LineUsable() const {
+  return baud_ == 9600 && data_size_ == 8 && parity_ == kParityNone && stop_size_ == kStopOne;
+}
+
+void TcpLine::Decode(uint8_t b) {
+  switch (rx_) {
+    case Rx::kData:
+      if (b == kIac) {
+        rx_ = Rx::kIac;
+      } else if (LineUsable()) {
+        in_.push_back(static_cast<char>(b));
+      }
+      break;
+    case Rx::kIac:
+      if (b == kIac) {
+        if (LineUsable()) in_.push_back(static_cast<char>(b));
+        rx_ = Rx::kData;
+      } else if (b == kSb) {
+        sub_.clear();
+        rx_ = Rx::kSub;
+      } else if (b >= kWill) {
+        verb_ = b;
+        rx_ = Rx::kOption;
+      } else {
+        rx_ = Rx::kData;  // a command without an option: nothing to do
+      }
+      break;
+    case Rx::kOption:
+      Negotiate(verb_, b);
+      rx_ = Rx::kData;
+      break;
+    case Rx::kSub:
+      if (b == kIac) {
+        rx_ = Rx::kSubIac;
+      } else if (sub_.size() < 64) {
+        sub_.push_back(static_cast<char>(b));
+      }
+      break;
+    case Rx::kSubIac:
+      if (b == kSe) {
+        if (sub_.size() >= 2 && static_cast<uint8_t>(sub_[0]) == kComPort) ComPortCommand(sub_);
+        rx_ = Rx::kData;
+      } else {
+        if (b == kIac && sub_.size() < 64) sub_.push_back(static_cast<char>(b));
+        rx_ = Rx::kSub;
+      }
+      break;
+  }
+}
+
+// Binary mode both ways and the COM port option are agreed to; everything else is refused. Only
+// requests are answered, never answers, so no negotiation goes round in circles.
+void TcpLine::Negotiate(uint8_t verb, uint8_t option) {
+  uint8_t reply = 0;
+  if (verb == kWill) reply = (option == kBinary || option == kComPort) ? kDo : kDont;
+  if (verb == kDo) reply = option == kBinary ? kWill : kWont;
+  if (reply == 0) return;
+  const char bytes[] = {static_cast<char>(kIac), static_cast<char>(reply),
+                        static_cast<char>(option)};
+  SendAll(std::string(bytes, sizeof bytes), nullptr);
+}
+
+// Acknowledges a COM port command with the value now in force, as a server whose port took it.
+void TcpLine::ComPortCommand(const std::string& sub) {
+  const uint8_t command = static_cast<uint8_t>(sub[1]);
+  std::string value = sub.substr(2);
+  const bool was_usable = LineUsable();
+  const uint8_t first = value.empty() ? 0 : static_cast<uint8_t>(value[0]);
+  switch (command) {
+    case kSignature:
+      value = "ecfsim";
+      break;
+    case kSetBaudRate:
+      if (value.size() != 4) return;
+      if (value != std::string(4, '\0')) {  // all zero: a question
+        baud_ = 0;
+        for (char c : value) baud_ = (baud_ << 8) | static_cast<uint8_t>(c);
+      }
+      value.clear();
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        value.push_back(static_cast<char>((baud_ >> shift) & 0xFF));
+      }
+      break;
+    case kSetDataSize:
+      if (first != 0) data_size_ = first;
+      value = std::string(1, static_cast<char>(data_size_));
+      break;
+    case kSetParity:
+      if (first != 0) parity_ = first;
+      value = std::string(1, static_cast<char>(parity_));
+      break;
+    case kSetStopSize:
+      if (first != 0) stop_size_ = first;
+      value = std::string(1, static_cast<char>(stop_size_));
+      break;
+    case kSetControl:
+      if (first == 0) {
+        value = std::string(1, static_cast<char>(control_));
+      } else if (first <= 3) {
+        control_ = first;
+      }
+      break;
+    case kPurgeData:
+      if (first == kPurgeTransmit || first == kPurgeBoth) {
+        in_.clear();
+        next_ = 0;
+      }
+      break;
+    default:
+      break;  // masks, flow suspension: acknowledged as they came
+  }
+  if (was_usable && !LineUsable()) {
+    std::fprintf(stderr,
+                 "ecfsim: the terminal set the line to %u baud, %u data bits, parity %u, stop "
+                 "size %u; the printer runs at 9600 8N1 and takes nothing until it is set back\n",
+                 static_cast<unsigned>(baud_), static_cast<unsigned>(data_size_),
+                 static_cast<unsigned>(parity_), static_cast<unsigned>(stop_size_));
+  }
+  std::string answer = {static_cast<char>(kIac), static_cast<char>(kSb),
+                        static_cast<char>(kComPort),
+                        static_cast<char>(command + kServerOffset)};
+  answer += Escaped(value);
+  answer += {static_cast<char>(kIac), static_cast<char>(kSe)};
+  SendAll(answer, nullptr);
+}
+
+bool TcpLine::SendAll(const std::string& bytes, const std::atomic<bool>* stop) {
+  size_t done = 0;
+  int waits = 0;
+  while (done < bytes.size()) {
+    if (terminal_ == net::kNoSocket) return false;
+    const long n = net::Send(terminal_, bytes.data() + done, bytes.size() - done);
+    if (n == net::kFailed) return false;
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    // Full: wait for room. Control answers give up after a second of a terminal that reads
+    // nothing; data waits as long as the printer is not stopping.
+    if ((stop != nullptr && *stop) || (stop == nullptr && ++waits > 1000 / kSliceMs)) {
+      return false;
+    }
+    net::WaitWritable(terminal_, kSliceMs);
+  }
+  return true;
+}
+
+bool TcpLine::Write(const std::string& bytes, const std::atomic<bool>& stop) {
+  // No terminal: the answer goes nowhere, as on a serial line with nothing plugged in.
+  if (terminal_ == net::kNoSocket) return false;
+  return SendAll(rfc2217_ ? Escaped(bytes) : bytes, &stop);
+}
+
+}  // namespace ecfsim

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The rehearsal without a printer, all under Wine: ecfsim.exe --fiscal --listen in one Wine process,
+# the driver in another with COM9 mapped to it in Wine's registry; a fiscal receipt closes,
+# velmorac.exe sends a raw command through COM9, and the state file keeps the fiscal memory
+# across a restart of ecfsim.exe.
+#
+# Usage: run_rehearsal.sh --build DIR [--arch i686|x86_64] --work DIR
+#   DIR: a Windows build tree holding Tamrisk.dll, ecfsim.exe, velmorac.exe and
+#   tamrisk_wine_e2e.exe. Only 127.0.0.1 is used.
+# Exit 0: all passed; 1: a check failed; 77: cannot run here (ctest shows a skip).
+set -u
+
+build= arch=x86_64 work=
+while (($#)); do
+  case $1 in
+    --build | --win64) build=$2; shift 2 ;;
+    --arch) arch=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[[ -n $build && -n $work ]] || { sed -n '6,8p' "$0" >&2; exit 2; }
+
+source "$(dirname "$0")/wine_prefix.sh"
+wine_use_arch "$arch" "$build"
+wine_require "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe" "$build/ecfsim.exe" \
+  "$build/velmorac.exe"
+reg_view=/reg:64
+[[ $wine_arch == i686 ]] && reg_view=/reg:32
+
+mkdir -p "$work" || exit 1
+run=$(mktemp -d "$work/run.XXXXXX") || exit 1
+sim_pid= failed=0
+stop_sim() { [[ -n $sim_pid ]] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }; sim_pid=; }
+cleanup() {
+  stop_sim
+  wine_stop
+  if ((failed)); then
+    rm -rf "$run/prefix"
+    echo "run folder kept: $run"
+  else
+    rm -rf "$run"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+fail() { echo "FAIL: $*"; failed=1; }
+
+wine_start "$run" || { failed=1; exit 1; }
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cp "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe" "$build/ecfsim.exe" "$build/velmorac.exe" \
+  "$run/" || exit 1
+
+# start_sim: ecfsim.exe under Wine, its memory in state.txt; waits for its first line.
+start_sim() {
+  rm -f "$run/sim.out"
+  (cd "$run" && exec "$WINE" ./ecfsim.exe --fiscal --state state.txt --roll roll.txt \
+     --record frames.hex --listen "127.0.0.1:$port" >sim.out 2>sim.err) &
+  sim_pid=$!
+  local i first
+  for ((i = 0; i < 600; i++)); do
+    first=$(head -n1 "$run/sim.out" 2>/dev/null | tr -d '\r')
+    [[ -n $first ]] && break
+    sleep 0.1
+  done
+  [[ $first == "tcp://127.0.0.1:$port" ]] || { fail "ecfsim.exe said '$first' ($(cat "$run/sim.err"))"; return 1; }
+}
+
+timeout 60 "$WINE" reg add 'HKLM\Software\Corvantis\Ferrolux 32 bits\V4.00\Portas' $reg_view \
+  /v COM9 /t REG_SZ /d "tcp://127.0.0.1:$port" /f >/dev/null 2>&1 || { fail "reg.exe could not store the map"; exit 1; }
+
+play() {
+  (cd "$run" && timeout 120 "$WINE" ./tamrisk_wine_e2e.exe "$1.scn" COM9 >"$1.out" 2>"$1.err")
+  local rc=$?
+  sed 's/^/    /' "$run/$1.out"
+  ((rc == 0)) || fail "$1: the program exit code is $rc"
+}
+
+receipt() {
+  cat <<SCN
+call ecf_InicializaDLL COM9 => 33
+call ecf_FormaPagamento "1" "DINHEIRO" => any
+call ecf_CargaAliquota "1" "1800" => any
+call ecf_Pagamento "1" "DINHEIRO" "10,00" => 67
+call ecf_VendaItem "789" "ARROZ" "1,000" "23,90" "T1" "UN" "0" => 33
+call ecf_Pagamento "1" "DINHEIRO" "30,00" => 33
+call ecf_FechaCupom "OBRIGADO" => 33
+call ecf_FinalizaDLL => 33
+SCN
+}
+
+echo "a receipt through COM9 to ecfsim.exe"
+start_sim || exit 1
+receipt >"$run/first.scn"
+play first
+echo "velmorac.exe through COM9"
+(cd "$run" && timeout 120 "$WINE" ./velmorac.exe -d COM9 -c "EmiteLeituraX;" >velmora.out 2>velmora.err) ||
+  fail "velmorac.exe: $(tr -d '\r' <"$run/velmora.err")"
+grep -q "EmiteLeituraX" "$run/roll.txt" 2>/dev/null || fail "the raw command is not on the roll"
+stop_sim
+
+echo "the state file across a restart of ecfsim.exe"
+start_sim || exit 1
+receipt >"$run/second.scn"
+play second
+stop_sim
+roll=$(tr -d '\r' <"$run/roll.txt" 2>/dev/null)
+[[ $roll == *"RECEIPT 000001 CLOSED"* && $roll == *"RECEIPT 000002 CLOSED"* ]] ||
+  fail "the second run did not go on from the first's receipt number"
+((failed)) && { tail -n 30 "$run/roll.txt" 2>/dev/null | sed 's/^/    roll: /'; exit 1; }
+echo "PASS: rehearsal under Wine"
