@@ -209,12 +209,19 @@ TEST_F(Reliability, ChildForkedDuringACheckDoesNotHoldTheWorkingCopyLock) {
   FileSystem& files = *SystemPlatform().files;
   const FileHandle lock = files.LockLayoutCopy();
   ASSERT_GT(lock, 0);
+  int started[2];
+  ASSERT_EQ(pipe(started), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    (void)!write(started[1], "x", 1);  // fork() has returned here: the child's handler has run
     sleep(60);
     _exit(0);
   }
+  char byte;
+  ASSERT_EQ(read(started[0], &byte, 1), 1);
+  close(started[0]);
+  close(started[1]);
   files.UnlockLayoutCopy(lock);
   const FileHandle again = files.LockLayoutCopy();
   EXPECT_GT(again, 0);
