@@ -6,6 +6,8 @@
  * one frame, one reply buffer and one serial channel for the process: calls from several threads
  * take turns, each export that talks to the printer or reads a check layout running whole before
  * the next begins. ecf_LogSerial, ecf_ProximoTimeout and ecf_VersaoDLL never wait for that turn.
+ * The one-shot timeout of ecf_ProximoTimeout belongs to the thread that set it: that thread's next
+ * exchange takes it, and calls of other threads meanwhile keep their usual timeouts.
  * A captured reading (ecf_LeECF, modes 4 to 7) is complete only when the file's last byte is the
  * end-of-text byte 3: a reading cut off by the line going quiet still returns 33.
  */
@@ -63,6 +65,8 @@ int TAMRISK_CALL ecf_InicializaDLL(const char* device);
 int TAMRISK_CALL ecf_FinalizaDLL(void);
 int TAMRISK_CALL ecf_VersaoDLL(char* buffer);
 void TAMRISK_CALL ecf_LogSerial(const char* on);
+/* The timeout in seconds of the calling thread's next exchange with the printer (and the idle
+ * limit of its next reading); each thread has its own. Returns the seconds set. */
 int TAMRISK_CALL ecf_ProximoTimeout(const char* seconds);
 
 /* Status. */

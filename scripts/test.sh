@@ -14,7 +14,7 @@ echo "== the Linux suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh linux-asan
 ctest --preset linux-asan --timeout 600 || status=1
 
-echo "== two threads sharing the driver, and the unit tests, under ThreadSanitizer"
+echo "== two threads sharing the driver, the reliability test and the unit tests, under ThreadSanitizer"
 scripts/build.sh linux-tsan
 ctest --preset linux-tsan --timeout 600 || status=1
 

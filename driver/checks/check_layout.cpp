@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/trace_log.h"
 #include "platform/platform.h"
 #include "tamrisk.h"
 
@@ -11,6 +12,10 @@ namespace {
 
 constexpr int kPathSize = 1024;  // room for the working copy's path on any platform
 constexpr int kChunkSize = 512;
+constexpr uint32_t kLayoutLockWaitMs = 2000;
+constexpr uint32_t kLayoutLockPollMs = 20;
+const TracePiece kLockBusyText = {
+    "Trava da copia de trabalho (quorst.ini.lock) ocupada por 2 s: cheque segue sem ela", 0};
 
 // Hands out the layout file piece by piece: one line up to and including its line feed, or the
 // first 119 characters of a longer line, whose rest comes as the next pieces. A CR before the LF
@@ -86,8 +91,11 @@ int WriteLayoutCopy(FileSystem& files, const char* path, const char* copy_path) 
   }
   files.CloseFile(copy);
   files.CloseFile(layout);
-  // A copy that could not be read or written whole would be read as a different layout.
-  return written && !reader.failed() ? 0 : ECF_FILE_ERROR;
+  // A copy that could not be read or written whole (a full disk) would be read as a different
+  // layout: it goes, since 20 says that no copy was made.
+  if (written && !reader.failed()) return 0;
+  files.Delete(copy_path);
+  return ECF_FILE_ERROR;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -242,9 +250,30 @@ int ReadCheckLayout(const char* path, const char* section, const char* code, Che
   return ReadKeys(copy_path, section, layout);
 }
 
+namespace {
+
+// The working copy's lock, waited for at most kLayoutLockWaitMs while another process or thread
+// holds it, looking again every kLayoutLockPollMs. The wait is bounded because the exports' lock
+// is held meanwhile: a copy left locked by a hung program must not stop every other call for good.
+// After the wait the check goes on without the lock, and the trace says so. Zero or less: no lock.
+FileHandle LockLayoutCopyWithin(FileSystem& files) {
+  Clock& clock = *ActivePlatform().clock;
+  const uint32_t start = clock.TickMs();
+  for (;;) {
+    const FileHandle lock = files.LockLayoutCopy();
+    if (lock != 0) return lock;
+    if (clock.TickMs() - start >= kLayoutLockWaitMs) break;
+    clock.SleepMs(kLayoutLockPollMs);
+  }
+  WriteTraceEvent("\nAviso [%.8s %03dms] - ", &kLockBusyText, 1);
+  return -1;
+}
+
+}  // namespace
+
 int TakeCheckLayout(const char* path, const char* section, const char* code, CheckLayout* layout) {
   FileSystem& files = *ActivePlatform().files;
-  const FileHandle lock = files.LockLayoutCopy();
+  const FileHandle lock = LockLayoutCopyWithin(files);
   const int result = ReadCheckLayout(path, section, code, layout);
   if (result == 0) DeleteLayoutCopy();
   if (lock > 0) files.UnlockLayoutCopy(lock);

@@ -3,6 +3,7 @@
 // first byte comes through Transact like any status; the rest is read in chunks into the
 // ReplyBuffer and appended to the caller's file as it arrives, so nothing is allocated for an
 // answer of any length.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -29,8 +30,9 @@ constexpr int kChunkReadSeconds = 10;
 // Longest wait for input between two looks at the clock. The idle limit is counted on the
 // whole-second clock, so a capture ends at most this long after the second that ends it.
 constexpr uint32_t kIdleWaitMs = 20;
-// Shortest time between the starts of two library polls that bring nothing.
-constexpr uint32_t kEmptyPollPauseMs = 20;
+// The pause after a library poll that came back early with nothing: it starts at this, doubles
+// with every such poll up to the rest of the poll's read time-out, and starts again after data.
+constexpr uint32_t kFirstEmptyPollPauseMs = 20;
 constexpr uint8_t kEtx = 3;
 constexpr uint8_t kDataFollows = 2;  // the CMC-7 status that announces the data
 constexpr int kReadingIdleDefaultS = 600;
@@ -75,15 +77,25 @@ enum class Step { kGoOn, kEnded };
 // Where the answer goes. Once the file could not be made or has refused a write, the rest of the
 // answer is still read to its end by the same rules and thrown away: the printer's bytes must not
 // stay on the line, where the next command would take one of them for its status.
+// When the first exchange got no answer in time, the file is made only once the first byte of a
+// late answer comes: an answer that never came leaves no file.
 struct CaptureSink {
   FileHandle file = 0;  // not positive: no file, every chunk is thrown away
   bool failed = false;  // the file could not be made or a write failed
+  const char* path_to_make = nullptr;  // the file is still to be made, at the first chunk
+  bool took_data = false;  // a chunk came during the loop
 };
 
 // Stores the zero behind a chunk that sits in the ReplyBuffer, appends the chunk to the file
 // unless it has failed, and applies the end-of-text test.
 Step TakeChunk(CaptureSink* sink, size_t count, const CaptureSettings& settings) {
   g_reply_buffer[count] = 0;
+  sink->took_data = true;
+  if (sink->path_to_make != nullptr) {
+    sink->file = ActivePlatform().files->CreateCallerFile(sink->path_to_make);
+    sink->failed = sink->file <= 0;
+    sink->path_to_make = nullptr;
+  }
   if (!sink->failed && !WriteTextMode(sink->file, g_reply_buffer, count)) sink->failed = true;
   return settings.stop_at_etx && HoldsEtx(g_reply_buffer, count) ? Step::kEnded : Step::kGoOn;
 }
@@ -126,12 +138,34 @@ void TracePoll(const char* nothing_format, int answer, int reply_len, size_t got
   TraceStamped("\nRX [%.8s %03dms] - ", text, 0);
 }
 
+// Sleeps up to ms, but never into the clock second in which the idle limit ends the capture: it
+// sleeps in steps that end before that second can begin, and looks at the clock every kIdleWaitMs
+// once it may.
+void PauseWithinIdleLimit(Clock& clock, uint32_t ms, std::time_t mark, double idle_limit_s) {
+  const uint32_t start = clock.TickMs();
+  std::time_t now = clock.Now();
+  for (;;) {
+    const uint32_t spent = clock.TickMs() - start;
+    const double idle_s = std::difftime(now, mark);
+    if (spent >= ms || idle_s > idle_limit_s) return;
+    // The clock must pass this many whole seconds more before it can show an idle time over the
+    // limit; sleeping that long cannot overshoot the end.
+    const double safe_s = std::floor(idle_limit_s) - idle_s;
+    uint32_t step = safe_s >= 1 ? static_cast<uint32_t>(safe_s * 1000) : kIdleWaitMs;
+    if (step > ms - spent) step = ms - spent;
+    clock.SleepMs(step);
+    now = clock.Now();
+  }
+}
+
 // The rest of the answer from the fiscal connection library, collected with requests of nothing.
 // -100 and -102 end the capture with 9; -101 (nothing within the read time-out) lets the idle
-// time grow. A poll that brings nothing is meant to last its read time-out; one that comes back
-// sooner (a line that has hung up answers every poll at once) is followed by a wait for the rest
-// of it, so that the idle time grows by the time-out per poll and the trace gets one entry per
-// time-out, not one every few milliseconds.
+// time grow. A poll that brings nothing is meant to last its read time-out, but a library may come
+// back sooner (a line that has hung up answers every poll at once). Such a poll is followed by a
+// pause, so that the loop neither spins nor fills the trace: 20 ms at first, twice as long after
+// each early empty poll, never more than the rest of the poll's read time-out, 20 ms again after
+// data, and never past the moment the idle limit ends the capture. So data that comes between
+// quick empty polls is still taken, and the capture ends at its idle limit as on the serial link.
 int CaptureFromLibrary(CaptureSink* sink, const CaptureSettings& settings) {
   ProcessFiscalCmdFn process = FindProcessFiscalCmd(State().library);
   if (process == nullptr) return ECF_FILE_ERROR;
@@ -139,11 +173,10 @@ int CaptureFromLibrary(CaptureSink* sink, const CaptureSettings& settings) {
   char* buffer = reinterpret_cast<char*>(g_reply_buffer);
   const uint32_t poll_ms = settings.library_timeout_s > 0
                                ? static_cast<uint32_t>(settings.library_timeout_s) * 1000u
-                               : kEmptyPollPauseMs;
+                               : kFirstEmptyPollPauseMs;
+  uint32_t pause_ms = kFirstEmptyPollPauseMs;
   std::time_t mark = clock.Now();
-  std::time_t now = mark;
-  Step step = Step::kGoOn;
-  while (step == Step::kGoOn && std::difftime(now, mark) <= settings.idle_limit_s) {
+  for (;;) {
     int reply_len = kChunkSize;
     const uint32_t poll_start = clock.TickMs();
     int answer = process(nullptr, 0, buffer, &reply_len, settings.library_timeout_s, 1);
@@ -153,34 +186,51 @@ int CaptureFromLibrary(CaptureSink* sink, const CaptureSettings& settings) {
     if (answer == kFiscalFailure || answer == kFiscalFailure2) return MapChannelError(kChanTxError);
     if (answer != kFiscalNoReply && got > 0) {
       mark = clock.Now();
-      step = TakeChunk(sink, got, settings);
-    } else {
-      const uint32_t took = clock.TickMs() - poll_start;
-      if (took < poll_ms) clock.SleepMs(poll_ms - took);
+      pause_ms = kFirstEmptyPollPauseMs;
+      if (TakeChunk(sink, got, settings) == Step::kEnded) return ECF_OK;
+      continue;
     }
-    now = clock.Now();
+    const uint32_t took = clock.TickMs() - poll_start;
+    if (std::difftime(clock.Now(), mark) > settings.idle_limit_s) return ECF_OK;
+    // A pause that reaches the end of the idle limit is followed by one more poll, which takes
+    // what came during the pause.
+    if (took < poll_ms) {
+      const uint32_t rest = poll_ms - took;
+      PauseWithinIdleLimit(clock, pause_ms < rest ? pause_ms : rest, mark, settings.idle_limit_s);
+      pause_ms = pause_ms < poll_ms / 2 ? pause_ms * 2 : poll_ms;
+    }
   }
-  return ECF_OK;
 }
 
-// After a first exchange whose reply came: the file, its first byte and the capture loop.
-// A first exchange that failed on the link sent nothing worth keeping: its result is returned
-// and no file is made (the ReplyBuffer still holds the frame's ESC, not an answer).
+// After the first exchange: the file, its first byte and the capture loop.
+// When the first exchange got no answer in time (10: the serial read timed out; the library
+// answered -101 or delivered nothing), the printer may still answer late, and what it sends must
+// not stay on the line for the next command: the loop runs all the same, the file is made with
+// the first byte that comes, and the result is 33; when nothing came until the idle limit, the
+// result stays 10 and no file is made. Any other failure of the first exchange (the port, the
+// write, the library's -100 and -102) returns its code at once, with no file: nothing was asked
+// of the printer, or the line is gone.
 // A file that cannot be made or written gives 20, but only after the answer has been read to its
 // end; the loop's own failure (9 on the library link) comes first when the file was sound.
 int Capture(const char* path, int first_result, bool replied, const CaptureSettings& settings) {
-  if (!replied) {
+  const bool late = !replied && first_result == ECF_REPLY_INCOMPLETE;
+  if (!replied && !late) {
     CloseSerialPort();
     return first_result;
   }
   FileSystem& files = *ActivePlatform().files;
   CaptureSink sink;
-  sink.file = files.CreateCallerFile(path);
-  sink.failed = sink.file <= 0 || !WriteTextMode(sink.file, g_reply_buffer, 1);
+  if (late) {
+    sink.path_to_make = path;
+  } else {
+    sink.file = files.CreateCallerFile(path);
+    sink.failed = sink.file <= 0 || !WriteTextMode(sink.file, g_reply_buffer, 1);
+  }
   int result = State().link == LinkMode::kSerial ? CaptureFromSerial(&sink, settings)
                                                  : CaptureFromLibrary(&sink, settings);
   CloseSerialPort();
   if (sink.file > 0) files.CloseFile(sink.file);
+  if (late && !sink.took_data && result == ECF_OK) return first_result;
   return sink.failed ? ECF_FILE_ERROR : result;
 }
 
@@ -236,7 +286,7 @@ int TAMRISK_CALL ecf_LeECF(const char* mode, const char* field8a, const char* fi
   const CommandLayout& row = Layout("16");
   WriteFrame(row, std::initializer_list<const char*>{mode, field8a, field8b, option}.begin());
   // The idle limit is the one-shot timeout as it stood before the first exchange took it.
-  const int32_t pending = s.next_timeout;
+  const int32_t pending = ThreadTimeout();
   const CaptureSettings settings{
       static_cast<double>(pending > 0 ? pending : kReadingIdleDefaultS),
       kReadingLibraryTimeoutS, true};

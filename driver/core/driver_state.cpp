@@ -82,14 +82,29 @@ void TraceDevice(const char* label, const char* device) {
 
 DriverState& State() { return g_state; }
 
-ExclusiveCall::ExclusiveCall() { LockDriverCalls(); }
+namespace {
+
+// In the child of a fork(): the serial channel of a call that was under way in the parent. Its
+// port's descriptor is already closed there (the port's own close does nothing more), so this only
+// lets the channel go.
+void ForgetCallInProgress() {
+  SERIAL& serial = DriverSerial();
+  if (serial.is_open()) serial.Close();
+}
+
+}  // namespace
+
+ExclusiveCall::ExclusiveCall() {
+  SetForkChildHook(ForgetCallInProgress);
+  LockDriverCalls();
+}
 
 ExclusiveCall::~ExclusiveCall() { UnlockDriverCalls(); }
 
 void ResetDriverStateForTesting() {
   g_state.initialised = false;
   g_state.trace_on = false;
-  g_state.next_timeout = 0;
+  SetThreadTimeout(0);
   g_state.library = nullptr;
   for (char& c : g_state.device) c = 0;
   g_state.link = LinkMode::kSerial;
@@ -193,7 +208,7 @@ void TAMRISK_CALL ecf_LogSerial(const char* on) { State().trace_on = on != nullp
 int TAMRISK_CALL ecf_ProximoTimeout(const char* seconds) {
   int value = seconds != nullptr ? std::atoi(seconds) : 0;
   if (value < 0) value = 0;  // a negative limit would reach the port as a huge wait
-  State().next_timeout = value;
+  SetThreadTimeout(value);
   return value;
 }
 

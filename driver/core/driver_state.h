@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace tamrisk {
 
 enum class LinkMode : uint8_t { kSerial = 0, kLibrary = 1 };
@@ -11,12 +13,12 @@ enum class LinkMode : uint8_t { kSerial = 0, kLibrary = 1 };
 constexpr int kDeviceSize = 30;  // a device name of at most 29 characters and its zero
 constexpr int kPortPathSize = 256;  // what a device name stands for in the port map, and its zero
 
-// Every field belongs to the thread that holds the exports' lock (ExclusiveCall), but for the two
-// that ecf_LogSerial and ecf_ProximoTimeout change without it, while a long command may be running.
+// Every field belongs to the thread that holds the exports' lock (ExclusiveCall), but for the
+// trace switch that ecf_LogSerial changes without it, while a long command may be running. The
+// one-shot timeout of ecf_ProximoTimeout is kept per thread by the platform (ThreadTimeout).
 struct DriverState {
   bool initialised = false;
   std::atomic<bool> trace_on{false};
-  std::atomic<int32_t> next_timeout{0};  // seconds; 0: no override pending
   void* library = nullptr;   // the fiscal connection library, when loaded
   char device[kDeviceSize] = {};
   LinkMode link = LinkMode::kSerial;
@@ -43,8 +45,13 @@ class ExclusiveCall {
   ExclusiveCall& operator=(const ExclusiveCall&) = delete;
 };
 
-// The one-shot timeout set by ecf_ProximoTimeout, taken: the next exchange uses it, later ones not.
-inline int32_t TakeNextTimeout() { return State().next_timeout.exchange(0); }
+// The one-shot timeout the calling thread set with ecf_ProximoTimeout, taken: the thread's next
+// exchange uses it, later ones not, and other threads never.
+inline int32_t TakeNextTimeout() {
+  const int32_t pending = ThreadTimeout();
+  SetThreadTimeout(0);
+  return pending;
+}
 
 constexpr const char* kProductText = "Ferrolux 32 bits";
 constexpr const char* kVersionText = "V4.00";

@@ -122,10 +122,11 @@ class FileSystem {
   // Path of the one working copy of check layout files on this machine: "C:\quorst.ini" on
   // Windows, quorst.ini in the state directory elsewhere. False when it does not fit in size bytes.
   virtual bool LayoutCopyPath(char* out, size_t size) = 0;
-  // Takes the lock of the working copy, waiting while another process or thread holds it: one
-  // check at a time makes the copy, reads it and deletes it. Returns the lock for
-  // UnlockLayoutCopy, or zero or less when no lock could be taken (the check goes on without).
-  virtual FileHandle LockLayoutCopy() { return 0; }
+  // Tries to take the lock of the working copy, without waiting: one check at a time makes the
+  // copy, reads it and deletes it. Returns the lock for UnlockLayoutCopy; 0 when another process
+  // or thread holds it now (the caller may try again); less than 0 when no lock can be had at all
+  // (the check goes on without).
+  virtual FileHandle LockLayoutCopy() { return -1; }
   virtual void UnlockLayoutCopy(FileHandle lock) { (void)lock; }
   // Opens an existing regular file for reading only.
   virtual FileHandle OpenForReading(const char* path) = 0;
@@ -261,6 +262,17 @@ struct Platform {
 // lock on every platform, ready before the first export can be called.
 void LockDriverCalls();
 void UnlockDriverCalls();
+
+// What the platform runs in the child of a fork(), once it has closed there every descriptor the
+// driver held: the core's function that lets go of a call under way in the parent. Set by the
+// core before its first call; a platform without fork() keeps nothing.
+void SetForkChildHook(void (*forget_call)());
+
+// The one-shot timeout of the calling thread (ecf_ProximoTimeout): seconds, 0 when none is
+// pending. Every thread has its own, so that a thread's pending timeout is never taken by a call
+// of another thread; nothing is allocated for it. Ready before the first export can be called.
+int32_t ThreadTimeout();
+void SetThreadTimeout(int32_t seconds);
 
 // The operating system's services, implemented once per platform.
 Platform SystemPlatform();

@@ -23,9 +23,9 @@ bool EnvInt(const char* name, int* value) {
   return true;
 }
 
-// Reads up to max bytes: the first within timeout_s, the rest while they keep coming.
-int Collect(char* reply, int max, int timeout_s) {
-  int got = norrivel::PortRead(reply, max, timeout_s > 0 ? timeout_s * 1000 : kQuietGapMs);
+// Reads up to max bytes: the first within first_ms, the rest while they keep coming.
+int Collect(char* reply, int max, int first_ms) {
+  int got = norrivel::PortRead(reply, max, first_ms);
   if (got <= 0) return 0;
   while (got < max) {
     int n = norrivel::PortRead(reply + got, max - got, kQuietGapMs);
@@ -64,7 +64,14 @@ int Exchange(const char* request, int request_len, char* reply, int max, int tim
     if (!norrivel::PortWrite(request, request_len)) return kFailure;
   }
   if (max <= 0) return kOk;
-  *delivered = Collect(reply, max, timeout_s);
+  int first_ms = timeout_s > 0 ? timeout_s * 1000 : kQuietGapMs;
+  // A library may give up on a poll long before its time-out.
+  int poll_wait_ms = 0;
+  if (request == nullptr && EnvInt("NORRIVEL_POLL_WAIT_MS", &poll_wait_ms) && poll_wait_ms >= 0 &&
+      poll_wait_ms < first_ms) {
+    first_ms = poll_wait_ms;
+  }
+  *delivered = Collect(reply, max, first_ms);
   return *delivered > 0 ? kOk : kNoReply;
 }
 

@@ -24,7 +24,8 @@ NORRIVEL_API int NORRIVEL_CALL FiscalConnection(char* device);
  * seconds passed with nothing. *reply_len receives the count delivered. Returns 0, -101 when
  * nothing came in time, -100 without a connection or when the write fails.
  * Environment: NORRIVEL_PROCESS=N forces the answer N (the exchange still takes place);
- * NORRIVEL_SHORT=N delivers at most N bytes. */
+ * NORRIVEL_SHORT=N delivers at most N bytes; NORRIVEL_POLL_WAIT_MS=N makes a poll (a null
+ * request) wait at most N ms for its first byte, as a library that gives up early does. */
 NORRIVEL_API int NORRIVEL_CALL ProcessFiscalCmd(const char* request, int request_len, char* reply,
                                                 int* reply_len, int timeout_s, int flag);
 

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -73,14 +74,26 @@ bool PortWrite(const char* data, int len) {
   return true;
 }
 
+// A signal that interrupts the wait or the read does not end it: the wait goes on for the time
+// left, so that a caller's timer does not turn an answer on its way into "nothing received".
 int PortRead(char* data, int max, int timeout_ms) {
-  pollfd p{g_fd, POLLIN, 0};
-  int ready = poll(&p, 1, timeout_ms);
-  if (ready == 0 || (ready < 0 && errno == EINTR)) return 0;
-  if (ready < 0 || (p.revents & POLLIN) == 0) return -1;
-  ssize_t n = read(g_fd, data, static_cast<size_t>(max));
-  if (n < 0 && errno == EINTR) return 0;
-  return n < 0 ? -1 : static_cast<int>(n);
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long spent_ms = (now.tv_sec - start.tv_sec) * 1000LL +
+                               (now.tv_nsec - start.tv_nsec) / 1000000;
+    const int left_ms = spent_ms >= timeout_ms ? 0 : static_cast<int>(timeout_ms - spent_ms);
+    pollfd p{g_fd, POLLIN, 0};
+    const int ready = poll(&p, 1, left_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return 0;
+    if (ready < 0 || (p.revents & POLLIN) == 0) return -1;
+    const ssize_t n = read(g_fd, data, static_cast<size_t>(max));
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? -1 : static_cast<int>(n);
+  }
 }
 
 }  // namespace norrivel

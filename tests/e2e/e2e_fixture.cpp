@@ -21,7 +21,7 @@ void DriverOnPty::SetUp() {
   home = dir.data();
   setenv("TAMRISK_HOME", home.c_str(), 1);
   for (const char* name : {"NORRIVEL_CONNECT", "NORRIVEL_PROCESS", "NORRIVEL_SHORT",
-                           "NORRIVEL_POLL", "NORRIVEL_LOG"}) {
+                           "NORRIVEL_POLL", "NORRIVEL_LOG", "NORRIVEL_POLL_WAIT_MS"}) {
     unsetenv(name);
   }
   ResetDriverStateForTesting();

@@ -8,7 +8,7 @@
 // split them as a real port's reads would; the reads are recorded, so that the end-of-text rule is
 // checked against the chunks the driver really got. On the library link each poll delivers one
 // chunk of the input (an empty one is a poll that brought nothing at once, which the driver follows
-// with a wait for the rest of the poll's read time-out).
+// with a pause of at most the rest of the poll's read time-out).
 //
 // With bit 2 of the switches the capture file fills up after (switches >> 3) * 4 bytes: the capture
 // must still take the answer off the line by the same rules, and give 20 when it did not all fit.
@@ -131,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The silence before each chunk that brings bytes: on the serial link the pauses (each chunk
   // arrives 1 ms after its pause) of the chunk and of the empty chunks before it; on the library
-  // link, the read time-out of each empty poll (the driver waits it out) and the pause the library
-  // takes before the chunk. More than 1,000 ms of it may end the capture, whose idle test looks at
+  // link, the read time-out of each empty poll (the longest pause the driver makes after it) and
+  // the pause the library takes before the chunk. More than 1,000 ms of it may end the capture, whose idle test looks at
   // whole seconds: before that chunk, or at the end of the stream.
   const int empty_poll_ms = velmora ? 1000 : 20000;  // the polls' read time-outs
   bool may_idle_out = false;

@@ -309,6 +309,25 @@ TEST(PosixLayoutFiles, CopyIsNotCreatedThroughASymbolicLink) {
   EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/nowhere"));
 }
 
+// The same for the trace files: a link planted in place of a weekday file is neither appended to
+// nor, when it leads nowhere, followed to create its target.
+TEST(PosixFiles, TraceFileIsNotOpenedThroughASymbolicLink) {
+  TempDir tmp;
+  PosixFileSystem files;
+  const std::string target = tmp.path() + "/precious.txt";
+  const std::string trace = tmp.path() + "/Mon.log";
+  const std::string dangling = tmp.path() + "/Tue.log";
+  std::ofstream(target, std::ios::binary) << "keep me";
+  ASSERT_EQ(symlink(target.c_str(), trace.c_str()), 0);
+  ASSERT_EQ(symlink((tmp.path() + "/nowhere").c_str(), dangling.c_str()), 0);
+  for (const std::string& link : {trace, dangling}) {
+    EXPECT_LE(files.OpenExistingForAppend(link.c_str()), 0) << link;
+    EXPECT_LE(files.OpenOrCreateForAppend(link.c_str()), 0) << link;
+  }
+  EXPECT_EQ(Contents(target), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() + "/nowhere"));
+}
+
 // A capture file is the caller's: a path that the caller made a link is written where it points,
 // and an existing file is emptied first.
 TEST(PosixCallerFiles, CaptureFileFollowsTheCallersLinkAndIsEmptied) {

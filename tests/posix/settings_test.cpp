@@ -460,6 +460,26 @@ TEST_F(SettingsTest, ReadOnlySettingsFileIsNotChanged) {
   EXPECT_EQ(0444u, info.st_mode & 07777);
 }
 
+// A link planted in place of the settings file's lock is not followed: the file it points to is
+// neither created nor locked nor written, and the change is refused instead of going on unlocked.
+TEST_F(SettingsTest, LockIsNotTakenThroughASymbolicLink) {
+  const std::string target = home_.path() + "/precious.txt";
+  const std::string dangling_target = home_.path() + "/nowhere";
+  WriteFile(target, "keep me");
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath(kDriverPath, &keys, &created);
+  for (const std::string& to : {target, dangling_target}) {
+    unlink((SettingsFile() + ".lock").c_str());
+    ASSERT_EQ(0, symlink(to.c_str(), (SettingsFile() + ".lock").c_str()));
+    EXPECT_NE(0, store_->SetValue(keys.back(), "Gerar Log", "1")) << to;
+  }
+  CloseAll(keys);
+  EXPECT_EQ("keep me", Contents(target));
+  struct stat info;
+  EXPECT_NE(0, stat(dangling_target.c_str(), &info));
+}
+
 // Temporary files of changes killed before their rename are removed by the next change, and only
 // they: other names that look alike stay.
 TEST_F(SettingsTest, NextChangeRemovesTemporariesOfKilledChanges) {

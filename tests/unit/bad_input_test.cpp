@@ -120,7 +120,7 @@ TEST_F(BadInput, NullArgumentsAreEmptyTexts) {
   ecf_LogSerial(nullptr);
   EXPECT_FALSE(State().trace_on);
   EXPECT_EQ(ecf_ProximoTimeout(nullptr), 0);
-  EXPECT_EQ(State().next_timeout, 0);
+  EXPECT_EQ(ThreadTimeout(), 0);
 }
 
 // Texts far longer than any field, with bytes above 127 and a zero byte inside: every field is cut

@@ -176,7 +176,7 @@ TEST_F(CaptureTest, ReadingIdleLimitIsTheOneShotTimeoutOrTenMinutes) {
     const int64_t mark_ms = (start_ms + 1600) / 1000 * 1000;
     EXPECT_GE(os.clock.now_ms, mark_ms + (c.idle_limit_s + 1) * 1000) << c.next_timeout;
     EXPECT_LT(os.clock.now_ms, mark_ms + (c.idle_limit_s + 1) * 1000 + 100) << c.next_timeout;
-    EXPECT_EQ(State().next_timeout, 0);
+    EXPECT_EQ(ThreadTimeout(), 0);
   }
 }
 
@@ -465,6 +465,37 @@ TEST_F(CaptureTest, FailingCaptureFileStillReadsTheAnswerToItsEnd) {
   }
 }
 
+// The printer starts its answer only after the first exchange's read has given up (10): the
+// capture still runs its loop, takes the whole answer into the file and gives 33; the next command
+// gets its own status, not a byte of the answer. A late answer whose file fails is still read off
+// the line (20).
+TEST_F(CaptureTest, FirstExchangeWithoutAnswerStillTakesALateAnswer) {
+  const std::vector<std::string> pieces = {"R1\n", "R2", "R3\x03"};
+  OpenSerialLink();
+  for (const char* which : {"LeECF", "Velmora"}) {
+    for (const char* path : {kPath, "missing/cap.txt"}) {
+      const std::string label = std::string(which) + " " + path;
+      os.files.files.clear();
+      os.serial.respond = [this, &pieces, first = true](const std::string&) mutable {
+        if (!first) return std::string("!");
+        first = false;
+        int64_t at = os.clock.now_ms + 1500;
+        for (const std::string& piece : pieces) os.serial.arrivals.push_back({at += 100, piece});
+        return std::string();
+      };
+      ecf_ProximoTimeout("1");
+      EXPECT_EQ(CaptureTo(which, path), path == kPath ? ECF_OK : ECF_FILE_ERROR) << label;
+      if (path == kPath) {
+        EXPECT_EQ(File(), "R1\r\nR2R3\x03") << label;
+      }
+      EXPECT_TRUE(os.serial.arrivals.empty()) << label;
+      EXPECT_TRUE(PortClosed()) << label;
+      EXPECT_EQ(os.files.open_handles(), 0) << label;
+      EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << label;
+    }
+  }
+}
+
 TEST_F(CaptureTest, SerialCaptureWaitsOnThePortInsteadOfSpinning) {
   OpenSerialLink();
   Answer("!");
@@ -609,39 +640,155 @@ TEST_F(LibraryCaptureTest, FailingCaptureFileStillReadsTheAnswerToItsEnd) {
   }
 }
 
-// A line that has hung up answers every poll at once with -101. Each such poll is followed by a
-// wait for the rest of its read time-out (20 s for a reading), so a minute's idle limit costs a
-// handful of polls and trace entries, not thousands; a poll that took its time-out is not made
-// to wait again.
-TEST_F(LibraryCaptureTest, EmptyPollThatReturnsEarlyWaitsOutItsReadTimeout) {
-  for (int64_t takes_ms : {0, 7000, 20000}) {
-    OpenLibraryLink();
-    ecf_LogSerial("1");
+// A library that comes back early from an empty poll (-101, or 0 with nothing delivered, long
+// before its read time-out), in front of a printer that streams pieces at times of the clock: a
+// poll takes no time and hands over every piece that has arrived, or nothing. The first exchange
+// is answered at once with "!" unless first_answers is false.
+struct TimedLine {
+  std::vector<std::pair<int64_t, std::string>> pieces;  // at ms from the first exchange
+  std::vector<int64_t> polls_at;  // clock time of every poll
+  int64_t taken_ms = -1;          // clock time of the last poll that brought data
+};
+void QuickEmptyPolls(FakePlatform& os, TimedLine* line, bool first_answers = true) {
+  Fiscal().respond = [&os, line, first_answers, start = int64_t{-1},
+                      quick = 0](const std::string& request) mutable {
+    FakeFiscal& f = Fiscal();
+    f.process_answer = 0;
+    if (!request.empty()) {
+      start = os.clock.now_ms;
+      if (!first_answers) f.process_answer = -101;
+      return std::string(first_answers ? "!" : "");
+    }
+    line->polls_at.push_back(os.clock.now_ms);
+    std::string bytes;
+    while (!line->pieces.empty() && start + line->pieces.front().first <= os.clock.now_ms) {
+      bytes += line->pieces.front().second;
+      line->pieces.erase(line->pieces.begin());
+    }
+    if (bytes.empty()) f.process_answer = quick++ % 2 == 0 ? -101 : 0;
+    if (!bytes.empty()) line->taken_ms = os.clock.now_ms;
+    return bytes;
+  };
+}
+
+// Quick empty polls between the pieces of an answer: every piece is taken, and the capture still
+// ends at its idle limit, on the first clock second more than the limit past the last data, and
+// within one short wait of it. A raw command's answer that comes 0.4 s after two quick empty polls
+// is not lost.
+TEST_F(LibraryCaptureTest, QuickEmptyPollsKeepTheIdleLimitAndEveryPiece) {
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+    const char* next_timeout;  // "" leaves none pending
+    std::vector<std::pair<int64_t, std::string>> pieces;
+    std::string stored;
+    int64_t idle_limit_s;
+  } cases[] = {
+      {"raw command, data after 0.4 s", Velmora, "", {{400, "late\n"}}, "!late\r\n", 1},
+      {"raw command, data 0.4 s after two polls that would have waited 1 s each", Velmora, "",
+       {{1400, "late"}}, "!late", 1},
+      {"raw command, pieces under a second apart",
+       Velmora, "", {{300, "a"}, {1200, "b"}, {2100, "c"}}, "!abc", 1},
+      {"reading with a 1 s idle limit", LeECF4, "1",
+       {{150, "A"}, {950, "B"}, {1900, "C"}, {2800, "D\x03"}}, "!ABCD\x03", 1},
+      {"reading with a 3 s idle limit, pieces 2.5 s apart", LeECF4, "3",
+       {{2500, "A"}, {5000, "B"}}, "!AB", 3},
+  };
+  OpenLibraryLink();
+  for (const Case& c : cases) {
     os.files.files.clear();
     os.clock.now_ms = 0;
-    os.clock.sleeps = 0;
-    Script({{0, "!", 0}, {0, "AB", 0}});
-    Fiscal().respond = [this, takes_ms, respond = Fiscal().respond](const std::string& r) {
-      std::string bytes = respond(r);  // the script, then -101 after the whole time-out
-      if (calls_ > 2) os.clock.now_ms += takes_ms - Fiscal().timeouts.back() * 1000;
+    TimedLine line{c.pieces, {}};
+    QuickEmptyPolls(os, &line);
+    if (c.next_timeout[0] != '\0') ecf_ProximoTimeout(c.next_timeout);
+    EXPECT_EQ(c.call(), ECF_OK) << c.what;
+    EXPECT_EQ(File(), c.stored) << c.what;
+    if (c.stored.back() == '\x03') continue;  // ended by its byte 3
+    // The mark is the clock second of the last data.
+    const int64_t end_ms = (line.taken_ms / 1000 + c.idle_limit_s + 1) * 1000;
+    EXPECT_GE(os.clock.now_ms, end_ms) << c.what;
+    EXPECT_LE(os.clock.now_ms, end_ms + 20) << c.what;
+  }
+}
+
+// A line that has hung up answers every poll at once. The pause after each such poll starts at
+// 20 ms and doubles up to the rest of the read time-out (20 s for a reading), so a minute's idle
+// limit costs a dozen polls and trace entries, not thousands; data starts it over at 20 ms. A
+// poll that took its whole read time-out is not made to wait again.
+TEST_F(LibraryCaptureTest, PausesAfterEarlyEmptyPollsGrowAndStartOverAfterData) {
+  OpenLibraryLink();
+  ecf_LogSerial("1");
+  os.clock.now_ms = 0;
+  TimedLine line{{{100, "A"}, {2000, "B"}}, {}};
+  QuickEmptyPolls(os, &line);
+  ecf_ProximoTimeout("60");
+  EXPECT_EQ(LeECF4(), ECF_OK);
+  EXPECT_EQ(File(), "!AB");
+  std::vector<int64_t> gaps;
+  for (size_t i = 1; i < line.polls_at.size(); ++i) {
+    gaps.push_back(line.polls_at[i] - line.polls_at[i - 1]);
+  }
+  // 20, 40 and 80 ms to the poll that takes A at 0.14 s; the next poll at once, then doubling
+  // until B at 2.68 s, and from 20 ms again up to the read time-out's 20 s; the last pause ends
+  // when more than 60 s have passed since second 2, and one more poll finds nothing.
+  const std::vector<int64_t> expected = {20,  40,   80,   0,    20,   40,   80,    160,
+                                         320, 640,  1280, 0,    20,   40,   80,    160,
+                                         320, 640,  1280, 2560, 5120, 10240, 20000, 19860};
+  EXPECT_EQ(gaps, expected);
+  EXPECT_EQ(os.clock.now_ms, 63000);
+  const std::string t = Trace();
+  size_t entries = 0;
+  for (size_t at = t.find("Nada recebido"); at != std::string::npos;
+       at = t.find("Nada recebido", at + 1)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, line.polls_at.size() - 2);
+  ecf_FinalizaDLL();
+
+  // Polls that last their read time-out: no pause behind them.
+  OpenLibraryLink();
+  os.clock.sleeps = 0;
+  Script({{0, "!", 0}, {0, "AB", 0}});  // then -101 after the whole time-out
+  ecf_ProximoTimeout("60");
+  EXPECT_EQ(LeECF4(), ECF_OK);
+  EXPECT_EQ(calls_, 2u + 4u);
+  EXPECT_EQ(os.clock.sleeps, 0);
+}
+
+// The first exchange got no answer in time (-101, or nothing delivered), yet the printer answers
+// late: the capture still runs its loop, takes the whole answer into the file and gives 33, and
+// the next command gets its own status. When nothing comes until the idle limit: 10 and no file.
+// -100 and -102 give 9 at once, with no poll and no file.
+TEST_F(LibraryCaptureTest, FirstExchangeWithoutAnswerStillTakesALateAnswer) {
+  OpenLibraryLink();
+  for (int first : {-101, 0}) {
+    os.files.files.clear();
+    TimedLine line{{{1500, "R1\n"}, {1600, "R2"}, {1700, "\x03"}}, {}};
+    QuickEmptyPolls(os, &line, false);
+    Fiscal().respond = [respond = Fiscal().respond, first](const std::string& r) {
+      std::string bytes = respond(r);
+      if (!r.empty()) Fiscal().process_answer = first;
       return bytes;
     };
-    ecf_ProximoTimeout("60");
-    EXPECT_EQ(LeECF4(), ECF_OK) << takes_ms;
-    EXPECT_EQ(File(), "!AB");
-    // Polls end at 20, 40, 60 and 80 s; the last is more than 60 s after the data.
-    EXPECT_EQ(calls_, 2u + 4u) << takes_ms;
-    EXPECT_EQ(os.clock.now_ms, 80000) << takes_ms;
-    EXPECT_EQ(os.clock.sleeps, takes_ms < 20000 ? 4 : 0) << takes_ms;
-    const std::string t = Trace();
-    size_t entries = 0;
-    for (size_t at = t.find("Nada recebido"); at != std::string::npos;
-         at = t.find("Nada recebido", at + 1)) {
-      ++entries;
-    }
-    EXPECT_EQ(entries, 4u) << takes_ms;
-    ecf_FinalizaDLL();
-    os.files.files.clear();
+    ecf_ProximoTimeout("1");
+    EXPECT_EQ(LeECF4(), ECF_OK) << first;
+    EXPECT_EQ(File(), "R1\r\nR2\x03") << first;
+    EXPECT_TRUE(line.pieces.empty()) << first;
+  }
+  // Nothing at all: 10 after the idle limit, no file.
+  os.files.files.clear();
+  TimedLine silent{{}, {}};
+  QuickEmptyPolls(os, &silent, false);
+  ecf_ProximoTimeout("1");
+  EXPECT_EQ(Velmora(), ECF_REPLY_INCOMPLETE);
+  EXPECT_FALSE(HasFile());
+  EXPECT_FALSE(silent.polls_at.empty());
+  EXPECT_EQ(os.files.open_handles(), 0);
+  for (int failure : {-100, -102}) {
+    Script({{failure, "", 0}});
+    EXPECT_EQ(LeECF4(), ECF_TX_ERROR) << failure;
+    EXPECT_EQ(calls_, 1u) << failure;
+    EXPECT_FALSE(HasFile()) << failure;
   }
 }
 
@@ -718,7 +865,7 @@ TEST_F(LibraryCaptureTest, Cmc7TakesTheOneShotTimeoutAndReportsFileErrors) {
   Script({{0, "\x02<1", 0}});
   EXPECT_EQ(ecf_LeCMC7("missing/cmc7.txt"), ECF_FILE_ERROR);
   EXPECT_EQ(Fiscal().timeouts.back(), 7);
-  EXPECT_EQ(State().next_timeout, 0);
+  EXPECT_EQ(ThreadTimeout(), 0);
   Script({{0, std::string("\x02") + std::string(5000, 'd'), 0}});
   Fiscal().reported = 6000;
   EXPECT_EQ(LeCMC7(), ECF_OK);

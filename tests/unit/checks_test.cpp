@@ -343,6 +343,21 @@ TEST_F(ChecksTest, FilesThatCannotBeUsedGive20) {
   EXPECT_EQ(os.files.open_handles(), 0);
 }
 
+// A copy that the disk could not take whole, or whose layout file could not be read to its end,
+// is removed: 20 says that no copy was made.
+TEST_F(ChecksTest, CopyCutShortIsRemoved) {
+  CheckLayout layout;
+  SetLayout(File("BANK1", FullKeys()));
+  os.files.capacity = 20;  // the disk fills up halfway through the copy
+  EXPECT_EQ(Read("58", &layout), ECF_FILE_ERROR);
+  EXPECT_FALSE(os.files.Exists(kCopy));
+  os.files.capacity = static_cast<size_t>(-1);
+  os.files.read_ok = false;
+  EXPECT_EQ(Read("58", &layout), ECF_FILE_ERROR);
+  EXPECT_FALSE(os.files.Exists(kCopy));
+  EXPECT_EQ(os.files.open_handles(), 0);
+}
+
 // ---- Frames ------------------------------------------------------------------------------------
 
 std::string Texts34() {
@@ -502,6 +517,33 @@ TEST_F(ChecksTest, OpenDriverSendsNothingForABadLayoutAndKeepsTheCopy) {
   SetLayout(File("BANK1", ShortKeys()));
   EXPECT_EQ(Cheque(), 0x2a);
   EXPECT_FALSE(os.files.Exists(kCopy));
+}
+
+// The working copy's lock held by another process: the check waits for it at most two seconds,
+// looking again every 20 ms, then prints without it and says so in the trace, even with the trace
+// switched off. A lock let go within the wait is taken, with nothing in the trace.
+TEST_F(ChecksTest, HeldWorkingCopyLockIsWaitedForAtMostTwoSeconds) {
+  OpenDriver();
+  SetLayout(File("BANK1", ShortKeys()));
+  const std::string notice = "Trava da copia de trabalho (quorst.ini.lock) ocupada por 2 s";
+  struct Case {
+    int held;  // tries that find the lock held; -1: for good
+    int64_t waited_ms;
+    bool noted;
+  } cases[] = {{3, 60, false}, {-1, 2000, true}};
+  for (const Case& c : cases) {
+    os.files.files.erase("state/Mon.log");
+    os.files.layout_lock_held = c.held;
+    os.files.layout_lock_tries = 0;
+    const int64_t start = os.clock.now_ms;
+    EXPECT_EQ(Cheque(), ECF_OK) << c.held;
+    EXPECT_EQ(os.clock.now_ms - start, c.waited_ms) << c.held;
+    EXPECT_EQ(os.files.layout_lock_tries, static_cast<int>(c.waited_ms / 20) + 1) << c.held;
+    EXPECT_EQ(os.files.Read("Mon.log").find(notice) != std::string::npos, c.noted) << c.held;
+    EXPECT_EQ(Fiscal().requests.size(), 1u) << c.held;
+    EXPECT_FALSE(os.files.Exists(kCopy)) << c.held;
+    Fiscal().requests.clear();
+  }
 }
 
 TEST_F(ChecksTest, LayoutTableRowsOfTheCheckForms) {

@@ -67,6 +67,17 @@ bool FakeSerialPort::WaitForInput(uint32_t max_ms) {
 void FakeSerialPort::ReadTimedArrivals(uint32_t count) {
   if (clock == nullptr) return;
   Deliver();
+  if (rx.empty() && !arrivals.empty()) {
+    // Nothing queued: the read waits up to its total timeout for a byte that is yet to come.
+    const int64_t total =
+        static_cast<int64_t>(count) * timeouts.total_multiplier_ms + timeouts.total_constant_ms;
+    if (arrivals.front().at_ms - clock->now_ms > total) {
+      clock->now_ms += total;
+      return;
+    }
+    clock->now_ms = arrivals.front().at_ms;
+    Deliver();
+  }
   if (rx.empty()) return;
   // Bytes that follow within the interval timeout belong to the same read.
   while (rx.size() < count && !arrivals.empty() &&

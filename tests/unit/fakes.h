@@ -190,6 +190,16 @@ class FakeFileSystem : public FileSystem {
   void CloseFile(FileHandle file) override;
   bool Delete(const char* path) override;
   bool LayoutCopyPath(char* out, size_t size) override;
+  // The working copy's lock: held by someone else for the next layout_lock_held tries (-1: for
+  // good), then taken.
+  int layout_lock_held = 0;
+  int layout_lock_tries = 0;
+  FileHandle LockLayoutCopy() override {
+    ++layout_lock_tries;
+    if (layout_lock_held == 0) return 1 << 20;
+    if (layout_lock_held > 0) --layout_lock_held;
+    return 0;
+  }
   FileHandle OpenForReading(const char* path) override;
   FileHandle CreateEmpty(const char* path) override;
   FileHandle CreateCallerFile(const char* path) override { return CreateEmpty(path); }

@@ -200,7 +200,7 @@ TEST_F(Lifecycle, OneShotTimeoutReadsLikeAtoi) {
   } cases[] = {{"7", 7}, {"  12x", 12}, {"+3", 3}, {"abc", 0}, {"", 0}, {"-5", 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(ecf_ProximoTimeout(c.text), c.value) << c.text;
-    EXPECT_EQ(State().next_timeout, c.value) << c.text;
+    EXPECT_EQ(ThreadTimeout(), c.value) << c.text;
   }
 }
 

@@ -46,7 +46,7 @@ const ExportNotes kExports[] = {
     {"ecf_LogSerial", L, "switch the trace on or off, open or not", nullptr, 1,
      {{"on", "\"1\" (any text starting with 1) switches the trace on, anything else off", X}},
      nullptr, "none (void)"},
-    {"ecf_ProximoTimeout", L, "a timeout for the next exchange only", nullptr, 1,
+    {"ecf_ProximoTimeout", L, "a timeout for the calling thread's next exchange only", nullptr, 1,
      {{"seconds", "seconds as decimal text, \"30\"; 0 (or no digits) cancels a pending one", X}},
      nullptr, "the number of seconds stored"},
     {"ecf_EstadoImpressora", S, "ask for the printer's status", "00", 0, {}, nullptr, nullptr},
@@ -247,16 +247,17 @@ const ExportNotes kExports[] = {
       {"capture_path", kCapturePath, X}},
      "With modes '4' to '7' the answer is written to the file until byte 3 (end of text) or "
      "ten minutes without data (or the seconds of ecf_ProximoTimeout). Line feeds are stored as "
-     "CR LF.",
-     "20 the file cannot be created (the command was sent); with another mode, the command's "
-     "result and no file"},
+     "CR LF. An answer whose first byte comes only after the reply time is still captured whole.",
+     "10 and no file when nothing at all came until the idle limit; 20 the file cannot be created "
+     "(the command was sent); with another mode, the command's result and no file"},
     {"ecf_Velmora", C, "send one raw command of the printer's command language", "60", 2,
      {{"command_text", "the command, \"EmiteLeituraX;\", at most 4088 characters", 1},
       {"capture_path", kCapturePath, X}},
      "The frame is the header, the text's length in four digits and the text itself (no filling, "
-     "no zero). The answer is written to the file until a second passes without data.",
-     "33 when the capture ended (also when the printer did not answer: the file then holds one "
-     "byte); 20 the file cannot be created; 7 a text over 4088 characters (nothing is sent)"},
+     "no zero). The answer is written to the file until a second passes without data; an answer "
+     "whose first byte comes only after the reply time is still captured whole.",
+     "33 when the capture ended; 10 and no file when nothing at all came until the idle limit; "
+     "20 the file cannot be created; 7 a text over 4088 characters (nothing is sent)"},
     {"ecf_LeCMC7", C, "read the CMC-7 line of a check into a file", "53", 1,
      {{"capture_path", kCapturePath, X}},
      "When the printer answers 2, the 2 and the line that follows are written to the file.",

@@ -30,6 +30,7 @@ constexpr Prefix kPrefixes[] = {
     {"RX [", EventKind::kReceived, "RX", true},
     {"Erro DLL [", EventKind::kDriverError, "Erro DLL", true},
     {"ecf_InicializaDLL [", EventKind::kOpened, "ecf_InicializaDLL", true},
+    {"Aviso [", EventKind::kNotice, "Aviso", true},
     {"ecf_FinalizaDLL [", EventKind::kClosed, "ecf_FinalizaDLL", true},
     {"FiscalConnection: ", EventKind::kLibrary, "FiscalConnection", false},
     {"FechaPorta = ", EventKind::kLibrary, "FechaPorta", false},
@@ -124,6 +125,7 @@ const char* Tag(EventKind kind) {
     case EventKind::kClosed: return "CLOSE";
     case EventKind::kLibrary: return "LIB";
     case EventKind::kRegistry: return "REG";
+    case EventKind::kNotice: return "NOTE";
     case EventKind::kText: break;
   }
   return "TEXT";
@@ -160,6 +162,8 @@ std::string DescribeBody(const Event& event) {
     case EventKind::kOpened:
     case EventKind::kClosed:
       return event.label + " " + Text(bytes);
+    case EventKind::kNotice:
+      return Text(TrimLineEnds(bytes));
     case EventKind::kHeader:
       return "Inicio LOG: " + Text(TrimLineEnds(bytes));
     case EventKind::kLibrary:

@@ -21,6 +21,7 @@ enum class EventKind {
   kClosed,      // ecf_FinalizaDLL: Dispositivo <device>
   kLibrary,     // FiscalConnection: Retorno = N, FechaPorta = N
   kRegistry,    // stored-settings lines
+  kNotice,      // Aviso: something the driver did otherwise than usual (a lock it went on without)
   kText,        // anything else (a file not written by the driver, a torn write)
 };
 

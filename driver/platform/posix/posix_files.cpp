@@ -62,6 +62,12 @@ int Descriptor(FileHandle file) { return static_cast<int>(file - 1); }
 
 FileHandle HandleOf(int fd) { return fd < 0 ? -1 : static_cast<FileHandle>(fd) + 1; }
 
+// The handle of a descriptor the driver keeps until CloseFile.
+FileHandle HeldHandleOf(int fd) {
+  HoldDescriptor(fd);
+  return HandleOf(fd);
+}
+
 }  // namespace
 
 // O_NONBLOCK keeps open() from waiting for the other end of a FIFO (or for a device); once the
@@ -105,15 +111,17 @@ bool PosixFileSystem::StatePath(const char* name, char* out, size_t size) {
 }
 
 // O_APPEND puts every write at the current end of the file, also when other processes append to
-// the same file; POSIX files are shared for reading and writing without asking.
+// the same file; POSIX files are shared for reading and writing without asking. O_NOFOLLOW: a
+// symbolic link planted in the state directory in place of a trace file would otherwise have the
+// driver append its frames to whatever file the link points to.
 FileHandle PosixFileSystem::OpenExistingForAppend(const char* path) {
-  const int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CLOEXEC, kOwnerOnly);
+  const int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
   RememberDirectoryOf(path, fd >= 0);
-  return HandleOf(fd);
+  return HeldHandleOf(fd);
 }
 
 FileHandle PosixFileSystem::OpenOrCreateForAppend(const char* path) {
-  return HandleOf(OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC));
+  return HeldHandleOf(OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // OpenRegularFile with O_CREAT. When the file belongs in the state directory and that went away since it
@@ -170,7 +178,9 @@ bool PosixFileSystem::Append(FileHandle file, const void* data, size_t count) {
 }
 
 void PosixFileSystem::CloseFile(FileHandle file) {
-  if (file > 0) close(Descriptor(file));
+  if (file <= 0) return;
+  ReleaseDescriptor(Descriptor(file));
+  close(Descriptor(file));
 }
 
 bool PosixFileSystem::Delete(const char* path) { return path != nullptr && unlink(path) == 0; }
@@ -187,13 +197,13 @@ FileHandle PosixFileSystem::LockLayoutCopy() {
   if (!StatePath("quorst.ini.lock", path, sizeof(path))) return -1;
   const int fd = OpenCreating(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      close(fd);
-      return -1;
-    }
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const bool held = errno == EWOULDBLOCK;
+    close(fd);
+    return held ? 0 : -1;
   }
-  return HandleOf(fd);
+  return HeldHandleOf(fd);
 }
 
 void PosixFileSystem::UnlockLayoutCopy(FileHandle lock) {
@@ -203,18 +213,18 @@ void PosixFileSystem::UnlockLayoutCopy(FileHandle lock) {
 // Only a regular file: a directory would open here and fail only at its first read, and a FIFO
 // would wait for a writer for good.
 FileHandle PosixFileSystem::OpenForReading(const char* path) {
-  return HandleOf(OpenRegularFile(path, O_RDONLY | O_CLOEXEC, 0));
+  return HeldHandleOf(OpenRegularFile(path, O_RDONLY | O_CLOEXEC, 0));
 }
 
 // O_NOFOLLOW: a symbolic link planted where the working copy goes would otherwise make the driver
 // empty and overwrite whatever file the link points to.
 FileHandle PosixFileSystem::CreateEmpty(const char* path) {
-  return HandleOf(OpenCreating(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  return HeldHandleOf(OpenCreating(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
 }
 
 FileHandle PosixFileSystem::CreateCallerFile(const char* path) {
   if (path == nullptr) return -1;
-  return HandleOf(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  return HeldHandleOf(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
 bool PosixFileSystem::Read(FileHandle file, void* data, size_t size, size_t* got) {

@@ -16,6 +16,14 @@ namespace tamrisk {
 // state directory is opened this way.
 int OpenRegularFile(const char* path, int flags, mode_t mode);
 
+// The descriptors the driver holds open (the port, a connection, a lock, a file), so that a child
+// process that fork() makes while a call is under way can close them: a child that kept the port
+// or a lock file would keep its lock for its whole life. HoldDescriptor comes right after the open
+// (owner: the variable that keeps the descriptor, which the child sets to -1), ReleaseDescriptor
+// right before the close. Neither takes a lock nor allocates.
+void HoldDescriptor(int fd, int* owner = nullptr);
+void ReleaseDescriptor(int fd);
+
 // State files live in $TAMRISK_HOME, or else in ${XDG_STATE_HOME:-$HOME/.local/state}/tamrisk.
 // File handles are the descriptor plus one, so that descriptor 0 is still a positive handle.
 class PosixFileSystem : public FileSystem {

@@ -1,5 +1,7 @@
 #include "platform/posix/posix_serial.h"
 
+#include "platform/posix/posix_platform.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
@@ -215,6 +217,7 @@ bool PosixSerialPort::Open(const char* device) {
     return false;
   }
   fd_ = fd;
+  HoldDescriptor(fd_, &fd_);
   is_terminal_ = terminal;
   timeouts_ = PortTimeouts{};
   applied_ = settings;
@@ -235,8 +238,10 @@ void PosixSerialPort::Close() {
   // The exclusive flag belongs to the tty, not to this descriptor: it would outlive our close while
   // someone else (such as the far end of a pseudo-terminal) keeps the tty open.
   if (is_terminal_) ioctl(fd_, TIOCNXCL);
-  close(fd_);  // also releases the flock
+  const int fd = fd_;
   fd_ = -1;
+  ReleaseDescriptor(fd);
+  close(fd);  // also releases the flock
 }
 
 bool PosixSerialPort::GetSettings(LineSettings* settings) {

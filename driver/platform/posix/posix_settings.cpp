@@ -265,11 +265,13 @@ class FileLock {
  public:
   explicit FileLock(const std::string& settings_path) {
     const std::string path = settings_path + kLockSuffix;
-    fd_ = OpenRegularFile(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // O_NOFOLLOW: a link planted in its place is not followed to another file.
+    fd_ = OpenRegularFile(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) {
       code_ = CodeOfErrno(errno);
       return;
     }
+    HoldDescriptor(fd_);
     while (flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
         code_ = CodeOfErrno(errno);
@@ -278,7 +280,9 @@ class FileLock {
     }
   }
   ~FileLock() {
-    if (fd_ >= 0) close(fd_);  // closing the last descriptor releases the lock
+    if (fd_ < 0) return;
+    ReleaseDescriptor(fd_);
+    close(fd_);  // closing the last descriptor releases the lock
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

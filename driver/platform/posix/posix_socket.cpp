@@ -1,5 +1,7 @@
 #include "platform/posix/posix_socket.h"
 
+#include "platform/posix/posix_platform.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -66,6 +68,7 @@ ConnectResult PosixSocket::Connect(const NetAddress& address, uint32_t timeout_m
   const sockaddr* to = reinterpret_cast<const sockaddr*>(address.bytes);
   fd_ = socket(to->sa_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
   if (fd_ < 0) return ConnectResult::kFailed;
+  HoldDescriptor(fd_, &fd_);  // closed in a child of fork()
   // Each frame is one send: out at once, with no waiting to gather more.
   const int on = 1;
   setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
@@ -95,7 +98,10 @@ ConnectResult PosixSocket::Connect(const NetAddress& address, uint32_t timeout_m
 }
 
 void PosixSocket::Close() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) {
+    ReleaseDescriptor(fd_);
+    close(fd_);
+  }
   fd_ = -1;
 }
 

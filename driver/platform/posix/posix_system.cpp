@@ -2,7 +2,10 @@
 #include <errno.h>
 #include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <new>
 
 #include "platform/posix/posix_platform.h"
@@ -52,6 +55,7 @@ namespace {
 
 pthread_mutex_t g_driver_calls;
 pthread_once_t g_driver_calls_once = PTHREAD_ONCE_INIT;
+std::atomic<bool> g_driver_calls_made{false};
 
 // Recursive, as a Windows critical section is.
 void MakeDriverCallsLock() {
@@ -60,9 +64,60 @@ void MakeDriverCallsLock() {
   pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
   pthread_mutex_init(&g_driver_calls, &attributes);
   pthread_mutexattr_destroy(&attributes);
+  g_driver_calls_made = true;
 }
 
+// The descriptors held: each slot holds a descriptor plus one, 0 when free and -1 while it is
+// being taken. A handful are open at a time (port, lock, working copy, layout file, trace, capture
+// file, settings lock); one that finds no free slot is simply not closed in a child.
+struct HeldDescriptor {
+  std::atomic<int> fd_plus_one{0};
+  int* owner = nullptr;
+};
+HeldDescriptor g_held[16];
+std::atomic<void (*)()> g_fork_child_hook{nullptr};
+
+// In the child of a fork(), on its only thread: every descriptor the driver held is closed (the
+// parent keeps its own, with their locks), the call lock is made anew (a thread of the parent that
+// held it does not exist here), and the core forgets the call that was under way.
+void ForgetDriverInChild() {
+  for (HeldDescriptor& held : g_held) {
+    const int fd_plus_one = held.fd_plus_one.load(std::memory_order_acquire);
+    if (fd_plus_one > 0) {
+      close(fd_plus_one - 1);
+      if (held.owner != nullptr) *held.owner = -1;
+    }
+    held.owner = nullptr;
+    held.fd_plus_one.store(0, std::memory_order_relaxed);
+  }
+  if (g_driver_calls_made) MakeDriverCallsLock();
+  if (void (*forget_call)() = g_fork_child_hook.load()) forget_call();
+}
+
+[[maybe_unused]] const int g_fork_handlers = pthread_atfork(nullptr, nullptr, ForgetDriverInChild);
+
 }  // namespace
+
+void SetForkChildHook(void (*forget_call)()) { g_fork_child_hook = forget_call; }
+
+void HoldDescriptor(int fd, int* owner) {
+  if (fd < 0) return;
+  for (HeldDescriptor& held : g_held) {
+    int free_slot = 0;
+    if (!held.fd_plus_one.compare_exchange_strong(free_slot, -1)) continue;
+    held.owner = owner;
+    held.fd_plus_one.store(fd + 1, std::memory_order_release);
+    return;
+  }
+}
+
+void ReleaseDescriptor(int fd) {
+  if (fd < 0) return;
+  for (HeldDescriptor& held : g_held) {
+    int mine = fd + 1;
+    if (held.fd_plus_one.compare_exchange_strong(mine, 0)) return;
+  }
+}
 
 void LockDriverCalls() {
   pthread_once(&g_driver_calls_once, MakeDriverCallsLock);
@@ -70,6 +125,35 @@ void LockDriverCalls() {
 }
 
 void UnlockDriverCalls() { pthread_mutex_unlock(&g_driver_calls); }
+
+namespace {
+
+// The one-shot timeouts: a thread-specific value holding the seconds themselves, so that nothing
+// is allocated for them (glibc keeps the first keys of a process in each thread's own record).
+// Should the process have no key left, one value shared by all threads stands in.
+pthread_key_t g_timeout_key;
+bool g_timeout_key_made = false;
+pthread_once_t g_timeout_once = PTHREAD_ONCE_INIT;
+std::atomic<int32_t> g_shared_timeout{0};
+
+void MakeTimeoutKey() { g_timeout_key_made = pthread_key_create(&g_timeout_key, nullptr) == 0; }
+
+}  // namespace
+
+int32_t ThreadTimeout() {
+  pthread_once(&g_timeout_once, MakeTimeoutKey);
+  if (!g_timeout_key_made) return g_shared_timeout.load();
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(pthread_getspecific(g_timeout_key)));
+}
+
+void SetThreadTimeout(int32_t seconds) {
+  pthread_once(&g_timeout_once, MakeTimeoutKey);
+  if (!g_timeout_key_made) {
+    g_shared_timeout = seconds;
+    return;
+  }
+  pthread_setspecific(g_timeout_key, reinterpret_cast<void*>(static_cast<intptr_t>(seconds)));
+}
 
 // One object of T in static storage, constructed on first use and never destroyed: the driver's
 // static serial object may still close its port during static destruction, after function-local

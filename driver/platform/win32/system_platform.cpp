@@ -153,9 +153,10 @@ class Win32FileSystem : public FileSystem {
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS);
     if (h == INVALID_HANDLE_VALUE) return -1;
     OVERLAPPED at = {};
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      const bool held = GetLastError() == ERROR_LOCK_VIOLATION;
       CloseHandle(h);
-      return -1;
+      return held ? 0 : -1;
     }
     return reinterpret_cast<FileHandle>(h);
   }
@@ -242,6 +243,38 @@ DriverCallsLock g_driver_calls;
 void LockDriverCalls() { EnterCriticalSection(&g_driver_calls.section); }
 
 void UnlockDriverCalls() { LeaveCriticalSection(&g_driver_calls.section); }
+
+namespace {
+
+// The one-shot timeouts: a thread-local slot holding the seconds themselves, taken while the DLL
+// loads and, like the lock, never given back. Should the process have no slot left, one value
+// shared by all threads stands in.
+struct TimeoutSlot {
+  DWORD index;
+  volatile LONG shared = 0;
+  TimeoutSlot() : index(TlsAlloc()) {}
+};
+TimeoutSlot g_timeout_slot;
+
+}  // namespace
+
+// Windows has no fork(): nothing to keep.
+void SetForkChildHook(void (*forget_call)()) { (void)forget_call; }
+
+int32_t ThreadTimeout() {
+  if (g_timeout_slot.index == TLS_OUT_OF_INDEXES) {
+    return static_cast<int32_t>(InterlockedCompareExchange(&g_timeout_slot.shared, 0, 0));
+  }
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(TlsGetValue(g_timeout_slot.index)));
+}
+
+void SetThreadTimeout(int32_t seconds) {
+  if (g_timeout_slot.index == TLS_OUT_OF_INDEXES) {
+    InterlockedExchange(&g_timeout_slot.shared, seconds);
+    return;
+  }
+  TlsSetValue(g_timeout_slot.index, reinterpret_cast<void*>(static_cast<intptr_t>(seconds)));
+}
 
 // settings_store.cpp and profile_reader.cpp.
 SettingsStore* Win32SettingsStore();

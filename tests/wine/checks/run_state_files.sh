@@ -52,6 +52,17 @@ same_kind() {  # KIND PATH
 }
 
 status=0
+# The working copy's lock held by another open of it for the whole run: the check goes on after
+# its bounded wait.
+rm -f "$drive_c/quorst.ini.lock"
+(cd "$run/cases" && timeout 120 "$WINE" ./tamrisk_state_files.exe lock >"$run/out.txt")
+code=$?
+out=$(tr -d '\r' <"$run/out.txt")
+echo "held lock: $out"
+if ((code != 0)) || [[ $out != PASS* ]]; then
+  echo "FAIL check with its lock held: the program failed or did not end (exit $code)"
+  status=1
+fi
 for what in check trace; do
   for kind in fifo directory device; do
     if [[ $what == check ]]; then node=$drive_c/quorst.ini; else node=$drive_c/$(LC_ALL=C date +%a).log; fi

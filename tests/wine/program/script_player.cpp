@@ -5,6 +5,8 @@
 //
 // Script lines (others are ignored, so the scenario files can carry the harness's own lines):
 //   call NAME ARG... => RESULT [out TEXT]
+//   thread-call NAME ARG... => RESULT [out TEXT]   the same, played on a thread of its own, which
+//                                                  ends before the next line is played
 // ARG is a bare word or a "quoted text" (\" and \\ inside); OUT passes an output buffer.
 // RESULT is the expected return value, or "any"; "out TEXT" checks the output buffer.
 // Prints one PASS or FAIL line per call; exit code 0 when every call passed.
@@ -228,6 +230,19 @@ bool Play(HMODULE dll, const Call& call) {
   return ok;
 }
 
+// A call played on a thread of its own.
+struct ThreadJob {
+  HMODULE dll;
+  const Call* call;
+  bool ok;
+};
+
+DWORD WINAPI PlayOnThread(LPVOID parameter) {
+  ThreadJob* job = static_cast<ThreadJob*>(parameter);
+  job->ok = Play(job->dll, *job->call);
+  return 0;
+}
+
 // The folder of this program: Tamrisk.dll is taken from there and from nowhere else.
 std::string ProgramDir() {
   char path[MAX_PATH];
@@ -258,7 +273,8 @@ int PlayScript(const char* script_path, const std::string& port) {
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
     size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line.compare(first, 5, "call ") != 0) continue;
+    const bool on_thread = first != std::string::npos && line.compare(first, 12, "thread-call ") == 0;
+    if (first == std::string::npos || (!on_thread && line.compare(first, 5, "call ") != 0)) continue;
     std::vector<std::string> words;
     if (!SplitWords(line, &words)) {
       std::printf("FAIL line %d: unterminated quote\n", number);
@@ -274,7 +290,21 @@ int PlayScript(const char* script_path, const std::string& port) {
       continue;
     }
     ++calls;
-    if (!Play(dll, call)) ++failures;
+    bool ok = false;
+    if (on_thread) {
+      ThreadJob job{dll, &call, false};
+      HANDLE thread = CreateThread(nullptr, 0, PlayOnThread, &job, 0, nullptr);
+      if (thread != nullptr) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+      } else {
+        std::printf("FAIL line %d: no thread\n", number);
+      }
+      ok = job.ok;
+    } else {
+      ok = Play(dll, call);
+    }
+    if (!ok) ++failures;
   }
   FreeLibrary(dll);
   std::printf("%s: %d call(s), %d failure(s)\n", failures ? "FAIL" : "PASS", calls, failures);
