@@ -654,12 +654,13 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
   }
 
   printer.SetPacing(true);
-  for (const auto& m : kHeld) {
+  // The 20-item receipt through one entry of the map against its wire time.
+  auto receipt_row = [&](const char* name, const std::string& figure, double goal) {
     std::vector<double> ratio;
     std::vector<double> elapsed, wire;
     for (int round = 0; round < std::max(1, std::min(o.rounds, 3)); ++round) {
       const size_t before = printer.FrameCount();
-      ChildResult r = Run({o.peer, "receipt", o.library, m.name, "0"});
+      ChildResult r = Run({o.peer, "receipt", o.library, name, "0"});
       if (!r.ok || r.values["failures"] != 0) continue;
       const double w = WireSeconds(printer, before + 1, static_cast<size_t>(r.values["commands"]));
       elapsed.push_back(r.values["seconds"]);
@@ -667,26 +668,14 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
       ratio.push_back(r.values["seconds"] / w);
     }
     const double q = Median(ratio);
-    AddRow({"8", std::string("20-item receipt, held ") + m.mode + " at 9600 baud",
-            Fmt("%.3f s", Median(elapsed)), "wire time " + Fmt("%.3f s", Median(wire)),
-            Fmt("%.4f", q), "<= 1.03", Met(!std::isnan(q), q <= 1.03)});
+    AddRow({"8", figure, Fmt("%.3f s", Median(elapsed)), "wire time " + Fmt("%.3f s", Median(wire)),
+            Fmt("%.4f", q), Fmt("<= %.2f", goal), Met(!std::isnan(q), q <= goal)});
+  };
+  for (const auto& m : kHeld) {
+    receipt_row(m.name, std::string("20-item receipt, held ") + m.mode + " at 9600 baud", 1.03);
   }
   for (const auto& m : kModes) {
-    std::vector<double> ratio;
-    std::vector<double> elapsed, wire;
-    for (int round = 0; round < std::max(1, std::min(o.rounds, 3)); ++round) {
-      const size_t before = printer.FrameCount();
-      ChildResult r = Run({o.peer, "receipt", o.library, m.name, "0"});
-      if (!r.ok || r.values["failures"] != 0) continue;
-      const double w = WireSeconds(printer, before + 1, static_cast<size_t>(r.values["commands"]));
-      elapsed.push_back(r.values["seconds"]);
-      wire.push_back(w);
-      ratio.push_back(r.values["seconds"] / w);
-    }
-    const double q = Median(ratio);
-    AddRow({"8", std::string("20-item receipt over ") + m.mode + " at 9600 baud",
-            Fmt("%.3f s", Median(elapsed)), "wire time " + Fmt("%.3f s", Median(wire)),
-            Fmt("%.4f", q), "<= 1.02", Met(!std::isnan(q), q <= 1.02)});
+    receipt_row(m.name, std::string("20-item receipt over ") + m.mode + " at 9600 baud", 1.02);
   }
   printer.SetPacing(false);
   kill(server, SIGTERM);
