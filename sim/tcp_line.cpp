@@ -171,14 +171,13 @@ int TcpLine::ReadByte(int timeout_ms) {
   }
 }
 
-// As a device server does: the text, then the end of the stream. The text goes once the terminal
-// has sent its first bytes (a frame, or the Telnet greeting), with the end of the stream in the same
-// segment: its frame is then written whole and its read finds the text and the hang-up together,
-// which the driver reports as a failed read, not as a status byte or a failed write. The
+// As a device server does: the text at once, then the end of the stream, so that the driver finds
+// the port held at its open (or, where the text comes too late for that, at its next read). The
 // connection is kept, its bytes read and dropped, until it hangs up, so that it meets no reset.
 void TcpLine::Refuse(net::Handle connection) {
+  net::SendAndEnd(connection, kBusyText, sizeof kBusyText - 1);
   refused_.push_back(
-      {connection, false, std::chrono::steady_clock::now() + std::chrono::seconds(2)});
+      {connection, true, std::chrono::steady_clock::now() + std::chrono::seconds(2)});
 }
 
 void TcpLine::TendRefused(bool close_all) {

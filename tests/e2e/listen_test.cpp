@@ -244,21 +244,15 @@ TEST_F(ThroughListen, ASecondTerminalIsTurnedAwayAsBySer2net) {
       by_ecfsim = {ecf_InicializaDLL("COM9"), ecf_AbreGaveta(), ecf_FinalizaDLL()};
     }
     const char* mode = rfc2217 ? "rfc2217" : "raw";
-    if (rfc2217) {
-      // Refused at the open: the server's text and hang-up before any COM port answer.
-      EXPECT_EQ(by_ecfsim, by_ser2net) << mode;
-      EXPECT_EQ(by_ecfsim[0], ECF_PORT_OPEN_FAILED);
-    } else {
-      // Raw: the open is a connect and a disconnect; the command reads the busy text and the
-      // hang-up, a failed read (11). ser2net answers at the connection and hangs up a moment
-      // after its text, so depending on the moment the driver finds the end before it writes
-      // (9), the text and the end (11), or the text alone, whose 'P' it takes for a status byte.
-      // ecfsim answers once the frame is in, text and end together: always 11.
-      EXPECT_EQ(by_ecfsim, (std::vector<int>{ECF_OK, ECF_RX_ERROR, ECF_OK})) << mode;
-      EXPECT_EQ(by_ser2net[0], ECF_OK);
-      EXPECT_TRUE(by_ser2net[1] == ECF_RX_ERROR || by_ser2net[1] == ECF_TX_ERROR ||
-                  by_ser2net[1] == 'P')
-          << by_ser2net[1];
+    // Both servers answer a second terminal with their text and hang up at once. The driver finds
+    // that at the open (3); on raw TCP, where the text may come after the open's short look, the
+    // open succeeds and the drawer command reads the text and the hang-up, a failed read (11).
+    const std::vector<int> refused_at_open = {ECF_PORT_OPEN_FAILED, ECF_NOT_OPEN, ECF_NOT_OPEN};
+    const std::vector<int> refused_at_read = {ECF_OK, ECF_RX_ERROR, ECF_OK};
+    for (const auto* results : {&by_ser2net, &by_ecfsim}) {
+      EXPECT_TRUE(*results == refused_at_open || (!rfc2217 && *results == refused_at_read))
+          << mode << (results == &by_ser2net ? " ser2net: " : " ecfsim: ") << (*results)[0] << " "
+          << (*results)[1] << " " << (*results)[2];
     }
     // The other terminal gone, the line is the driver's.
     EXPECT_EQ(ecf_InicializaDLL("COM9"), ECF_OK);

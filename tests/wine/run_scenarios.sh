@@ -411,6 +411,15 @@ run_scenario() {
   (cd "$dir" && env "${envs[@]}" timeout 120 "${wine_wrap[@]}" "$WINE" ./tamrisk_wine_e2e.exe \
     script.scn "$PORT" >program.out 2>program.err)
   rc=$?
+  # Now and then Wine fails to start a program at all (exit 1, not a word written, nothing sent
+  # to the printer): that is Wine's, not the driver's, and the program is started once more.
+  if ((rc == 1)) && [[ ! -s $dir/program.out && ! -s $dir/program.err ]] &&
+     ! grep -q . "$dir/frames.hex" 2>/dev/null; then
+    echo "    the program did not start (exit 1, no output): started once more"
+    (cd "$dir" && env "${envs[@]}" timeout 120 "${wine_wrap[@]}" "$WINE" ./tamrisk_wine_e2e.exe \
+      script.scn "$PORT" >program.out 2>program.err)
+    rc=$?
+  fi
   day_after=$(LC_ALL=C date +%a)
   stop_helpers
 
