@@ -40,4 +40,7 @@ std::string Right(const std::string& text, size_t width);
 // The frame header: ESC 'f' and the code.
 std::string Hdr(const char* code);
 
+// A TCP connection to 127.0.0.1:port, as another terminal makes one; -1 when refused.
+int ConnectTo(int port);
+
 }  // namespace tamrisk::e2e

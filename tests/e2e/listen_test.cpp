@@ -25,20 +25,6 @@ constexpr int64_t kMonday = 1797242400;  // 14/12/2026 10:00:00 on the host's lo
 
 int PortOf(const std::string& entry) { return std::stoi(entry.substr(entry.rfind(':') + 1)); }
 
-// A connection from another terminal; -1 when refused.
-int ConnectTo(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 // Holds the printer's line as another terminal does: connected, and answered once, so the
 // server has surely given it the port.
 class OtherTerminal {

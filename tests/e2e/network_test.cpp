@@ -37,20 +37,6 @@ int FreePort() {
   return ntohs(a.sin_port);
 }
 
-// A client connection from the test itself (another terminal); -1 when refused.
-int ConnectTo(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 class Ser2net : public DriverOnPty {
  protected:
   void SetUp() override {
