@@ -608,11 +608,15 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
     const char* mode;
     int bare_port;
   } kModes[] = {{"COM5", "raw TCP", raw}, {"COM6", "RFC 2217", -telnet}};
-  for (const auto& m : kModes) {
+  // A status row (the peer's exchanges against its bare exchange) and its allocation row.
+  auto status_rows = [&](const char* name, int bare_port, const char* kind,
+                         const std::string& exchanges, const std::string& figure,
+                         const std::string& allocation_figure, const std::string& baseline,
+                         double goal) {
     std::vector<double> ratio, driver, bare;
     long allocations = 0;
     for (int round = 0; round < o.rounds; ++round) {
-      ChildResult r = Run({o.peer, "netmix", o.library, m.name, std::to_string(m.bare_port), n, "10"});
+      ChildResult r = Run({o.peer, kind, o.library, name, std::to_string(bare_port), n, exchanges});
       if (!r.ok) continue;
       driver.push_back(r.values["us"]);
       bare.push_back(r.values["bare_us"]);
@@ -620,11 +624,15 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
       allocations += static_cast<long>(r.values["allocations"]);
     }
     const double q = Median(ratio);
-    AddRow({"8", std::string("ecf_EstadoImpressora over ") + m.mode + " (ser2net)",
-            Fmt("%.1f us", Median(driver)), "bare TCP exchange " + Fmt("%.1f us", Median(bare)),
-            Fmt("%.3f", q), "<= 1.2", Met(!std::isnan(q), q <= 1.2)});
-    AddRow({"8", std::string("heap allocations per command, ") + m.mode,
-            Fmt("%.0f", static_cast<double>(allocations)), "-", "-", "0", Met(true, allocations == 0)});
+    AddRow({"8", figure, Fmt("%.1f us", Median(driver)), baseline + Fmt("%.1f us", Median(bare)),
+            Fmt("%.3f", q), Fmt("<= %.1f", goal), Met(!std::isnan(q), q <= goal)});
+    AddRow({"8", allocation_figure, Fmt("%.0f", static_cast<double>(allocations)), "-", "-", "0",
+            Met(true, allocations == 0)});
+  };
+  for (const auto& m : kModes) {
+    status_rows(m.name, m.bare_port, "netmix", "10",
+                std::string("ecf_EstadoImpressora over ") + m.mode + " (ser2net)",
+                std::string("heap allocations per command, ") + m.mode, "bare TCP exchange ", 1.2);
   }
 
   // Held connections: one connection from the driver's open to its close, on each side.
@@ -634,23 +642,10 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
     int bare_port;
   } kHeld[] = {{"COM8", "raw TCP", raw}, {"COM9", "RFC 2217", -telnet}};
   for (const auto& m : kHeld) {
-    std::vector<double> ratio, driver, bare;
-    long allocations = 0;
-    for (int round = 0; round < o.rounds; ++round) {
-      ChildResult r = Run({o.peer, "netheld", o.library, m.name, std::to_string(m.bare_port), n,
-                           std::to_string(std::max(20, o.exchanges / 20))});
-      if (!r.ok) continue;
-      driver.push_back(r.values["us"]);
-      bare.push_back(r.values["bare_us"]);
-      ratio.push_back(r.values["us"] / r.values["bare_us"]);
-      allocations += static_cast<long>(r.values["allocations"]);
-    }
-    const double q = Median(ratio);
-    AddRow({"8", std::string("ecf_EstadoImpressora, held ") + m.mode + " (ser2net)",
-            Fmt("%.1f us", Median(driver)), "bare held TCP exchange " + Fmt("%.1f us", Median(bare)),
-            Fmt("%.3f", q), "<= 1.1", Met(!std::isnan(q), q <= 1.1)});
-    AddRow({"8", std::string("heap allocations per command, held ") + m.mode,
-            Fmt("%.0f", static_cast<double>(allocations)), "-", "-", "0", Met(true, allocations == 0)});
+    status_rows(m.name, m.bare_port, "netheld", std::to_string(std::max(20, o.exchanges / 20)),
+                std::string("ecf_EstadoImpressora, held ") + m.mode + " (ser2net)",
+                std::string("heap allocations per command, held ") + m.mode,
+                "bare held TCP exchange ", 1.1);
   }
 
   printer.SetPacing(true);
