@@ -32,7 +32,6 @@ import com.sun.jna.win32.StdCallLibrary;
 import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Proxy;
 import java.util.ArrayList;
-import java.util.Arrays;
 import java.util.Collections;
 import java.util.HashMap;
 import java.util.List;
@@ -199,37 +198,6 @@ public interface Tamrisk extends Library {
         UnsatisfiedLinkError error = new UnsatisfiedLinkError(Loading.notFound(files.get(0)));
         error.initCause(cause);
         throw error;
-    }
-
-    /** The library's names, the package's own copy and the one-line message. */
-    final class Loading {
-        private Loading() {
-        }
-
-        static List<String> names() {
-            return Platform.isWindows() ? Arrays.asList("Tamrisk.dll")
-                : Arrays.asList("libtamrisk.so.4", "libtamrisk.so");
-        }
-
-        /** The copy of the library that a package of this binding carries inside it, tried
-         *  before the system's; none is carried yet, so the list is empty. */
-        static List<String> packagedLibrary() {
-            return Collections.emptyList();
-        }
-
-        /** The one line every binding says when the library cannot be loaded: the file looked
-         *  for, where, and how to name another. */
-        static String notFound(String file) {
-            String where = file.equals(System.getenv("TAMRISK_LIBRARY"))
-                ? "at the path TAMRISK_LIBRARY gives"
-                : !names().contains(file) ? "at that path"
-                : Platform.isWindows()
-                ? "in the program's folder, the system folders and PATH (a 32-bit program needs"
-                  + " the 32-bit DLL)"
-                : "in LD_LIBRARY_PATH and the system's library folders";
-            return "Tamrisk library " + file + " not found " + where + "; install the tamrisk"
-                + " package, or set TAMRISK_LIBRARY to the library file";
-        }
     }
 
     /** Loads the library of that name or path, with strings sent in Windows-1252. */
