@@ -475,7 +475,7 @@ end;
 function ecf_FinalizaDLL: LongInt;
 begin
   NeedLibrary;
-  Result := Exported.ecf_FinalizaDLL;
+  Result := Exported.ecf_FinalizaDLL();
 end;
 
 function ecf_VersaoDLL(buffer: PAnsiChar): LongInt;
@@ -499,13 +499,13 @@ end;
 function ecf_EstadoImpressora: LongInt;
 begin
   NeedLibrary;
-  Result := Exported.ecf_EstadoImpressora;
+  Result := Exported.ecf_EstadoImpressora();
 end;
 
 function ecf_AbreGaveta: LongInt;
 begin
   NeedLibrary;
-  Result := Exported.ecf_AbreGaveta;
+  Result := Exported.ecf_AbreGaveta();
 end;
 
 function ecf_LeSensor(sensor: PAnsiChar): LongInt;
@@ -559,7 +559,7 @@ end;
 function ecf_ImprimeCabecalho: LongInt;
 begin
   NeedLibrary;
-  Result := Exported.ecf_ImprimeCabecalho;
+  Result := Exported.ecf_ImprimeCabecalho();
 end;
 
 function ecf_CargaCliche(option: PAnsiChar; cliche_line1: PAnsiChar; cliche_line2: PAnsiChar; cliche_line3: PAnsiChar; cliche_code1: PAnsiChar; cliche_code2: PAnsiChar): LongInt;
@@ -697,19 +697,19 @@ end;
 function ecf_FinalizaRelatorio: LongInt;
 begin
   NeedLibrary;
-  Result := Exported.ecf_FinalizaRelatorio;
+  Result := Exported.ecf_FinalizaRelatorio();
 end;
 
 function ecf_CortaPapel: LongInt;
 begin
   NeedLibrary;
-  Result := Exported.ecf_CortaPapel;
+  Result := Exported.ecf_CortaPapel();
 end;
 
 function ecf_CMC7ToECF: LongInt;
 begin
   NeedLibrary;
-  Result := Exported.ecf_CMC7ToECF;
+  Result := Exported.ecf_CMC7ToECF();
 end;
 
 function ecf_LinhasLivres(line_count: PAnsiChar; text_: PAnsiChar): LongInt;
@@ -721,7 +721,7 @@ end;
 function ecf_EjetarCheque: LongInt;
 begin
   NeedLibrary;
-  Result := Exported.ecf_EjetarCheque;
+  Result := Exported.ecf_EjetarCheque();
 end;
 
 function ecf_Vinculado(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; detail: PAnsiChar; option: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
