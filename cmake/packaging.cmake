@@ -96,7 +96,8 @@ if(WIN32)
   set(_tamrisk_docs_dir docs)
 endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/include/tamrisk.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/tamrisk.h ${PROJECT_SOURCE_DIR}/include/tamrisk_cp1252.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(EXISTS ${PROJECT_SOURCE_DIR}/bindings)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/ DESTINATION ${_tamrisk_bindings_dir}
           PATTERN __pycache__ EXCLUDE PATTERN "*.pyc" EXCLUDE PATTERN node_modules EXCLUDE)

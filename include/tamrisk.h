@@ -2,10 +2,13 @@
  *
  * Every printer command writes one fixed-layout frame and returns the printer's status byte
  * (33, the character '!', when the printer accepted it) or one of the driver's result codes below.
- * Strings are zero-terminated 8-bit texts in the ANSI code page; none may be null. The driver has
- * one frame, one reply buffer and one serial channel for the process: calls from several threads
- * take turns, each export that talks to the printer or reads a check layout running whole before
- * the next begins. ecf_LogSerial, ecf_ProximoTimeout and ecf_VersaoDLL never wait for that turn.
+ * Strings are zero-terminated texts of Windows-1252 bytes, the printer's code page, on every
+ * system (on Linux too, where a program's own text is UTF-8: convert it first, for example with
+ * tamrisk_utf8_to_cp1252 of tamrisk_cp1252.h, or the printer prints other characters than those
+ * meant); none may be null. The driver has one frame, one reply buffer and one serial channel for
+ * the process: calls from several threads take turns, each export that talks to the printer or
+ * reads a check layout running whole before the next begins. ecf_LogSerial, ecf_ProximoTimeout
+ * and ecf_VersaoDLL never wait for that turn.
  * The one-shot timeout of ecf_ProximoTimeout belongs to the thread that set it: that thread's next
  * exchange takes it, and calls of other threads meanwhile keep their usual timeouts.
  * A captured reading (ecf_LeECF, modes 4 to 7) is complete only when the file's last byte is the

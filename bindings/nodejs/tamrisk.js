@@ -5,6 +5,7 @@
 //     ecf.ecf_VendaItem('7891000100103', 'CAFÉ', '1,000', '12,90', 'T1', 'UN', '0');
 //     ...
 //   });                                         // ecf_FinalizaDLL, however the function ends
+//   await tamrisk.session(device, async ecf => { ... });  // closed when the promise settles
 //
 // Every export keeps its name and its arguments. Texts are strings, sent as zero-terminated
 // Windows-1252 bytes (the printer's code page), or Buffers, sent as they are. A text that cannot
@@ -17,7 +18,8 @@
 // from several threads (worker threads) take turns: the driver has one frame and one channel per
 // process.
 // Windows: Tamrisk.dll (32-bit: the standard calling convention, which these prototypes name);
-// Linux: libtamrisk.so.4. TAMRISK_LIBRARY or load(path) names another file.
+// Linux: libtamrisk.so.4 (or, failing that, libtamrisk.so). TAMRISK_LIBRARY or load(path) names
+// another file.
 'use strict';
 
 const koffi = require('koffi');
@@ -168,30 +170,56 @@ const PROTOTYPES = [
   'int CALL ecf_ImprimeCheque2(const uint8_t *amount, const uint8_t *amount_in_words, const uint8_t *payee, const uint8_t *message, const uint8_t *message2, const uint8_t *message3, const uint8_t *city, const uint8_t *date, const uint8_t *note, const uint8_t *section, const uint8_t *bank_name, const uint8_t *holder_name, const uint8_t *check_number, const uint8_t *branch, const uint8_t *account, const uint8_t *layout_path)',
 ];
 
-function defaultLibrary() {
-  if (process.env.TAMRISK_LIBRARY) return process.env.TAMRISK_LIBRARY;
-  return process.platform === 'win32' ? 'Tamrisk.dll' : 'libtamrisk.so.4';
+const WINDOWS = process.platform === 'win32';
+// The runtime name first (all an application that ships the library needs), then the
+// development link's name (a build tree); on Windows they are one file.
+const LIBRARY_NAMES = WINDOWS ? ['Tamrisk.dll'] : ['libtamrisk.so.4', 'libtamrisk.so'];
+const SEARCHED = WINDOWS
+  ? "in the program's folder, the system folders and PATH (a 32-bit program needs the 32-bit DLL)"
+  : "in LD_LIBRARY_PATH and the system's library folders";
+
+/** The copy of the library that a package of this binding carries inside it, tried before the
+ *  system's; none is carried yet, so the list is empty. */
+function packagedLibrary() {
+  return [];
+}
+
+/** The library files to try, in order: the path given, or else the one TAMRISK_LIBRARY names
+ *  (alone: a wrong path is reported, never passed over); otherwise the package's own copy, then
+ *  the library's names on the loader's search path. */
+function candidates(path) {
+  if (path) return [path];
+  if (process.env.TAMRISK_LIBRARY) return [process.env.TAMRISK_LIBRARY];
+  return packagedLibrary().concat(LIBRARY_NAMES);
+}
+
+/** The one line every binding says when the library cannot be loaded: the file looked for,
+ *  where, and how to name another. */
+function notFound(file, cause) {
+  const where = file === process.env.TAMRISK_LIBRARY ? 'at the path TAMRISK_LIBRARY gives'
+    : LIBRARY_NAMES.includes(file) ? SEARCHED : 'at that path';
+  const error = new Error(`Tamrisk library ${file} not found ${where}; install the tamrisk ` +
+                          'package, or set TAMRISK_LIBRARY to the library file');
+  error.code = 'TAMRISK_LIBRARY_NOT_FOUND';
+  error.cause = cause;
+  return error;
 }
 
 /** Loads the library: an object with one function per export under the export's own name. An
  *  Error with a one-line message saying what was looked for where when it cannot be loaded. */
 function load(path) {
-  const file = path || defaultLibrary();
-  let lib;
-  try {
-    lib = koffi.load(file);
-  } catch (e) {
-    const where = file === process.env.TAMRISK_LIBRARY ? 'at the path TAMRISK_LIBRARY gives'
-      : /[\\/]/.test(file) ? 'at that path'
-      : process.platform === 'win32' ? "in the program's folder, the system folders and PATH"
-      : "in LD_LIBRARY_PATH and the system's library folders";
-    const error = new Error(`Tamrisk library ${file} not found ${where}; install the tamrisk ` +
-                            'package, or set TAMRISK_LIBRARY to the library file, or pass its ' +
-                            'path to load()');
-    error.code = 'TAMRISK_LIBRARY_NOT_FOUND';
-    error.cause = e;
-    throw error;
+  const files = candidates(path);
+  let lib = null;
+  let cause;
+  for (const file of files) {
+    try {
+      lib = koffi.load(file);
+      break;
+    } catch (e) {
+      cause = cause || e;
+    }
   }
+  if (!lib) throw notFound(files[0], cause);
   const call = process.platform === 'win32' && process.arch === 'ia32' ? '__stdcall' : '';
   const ecf = {};
   for (const prototype of PROTOTYPES) {
@@ -253,14 +281,23 @@ function open(device, path) {
 }
 
 /** Runs body(ecf) with the driver open on device and closes it however body ends; returns what
- *  body returns. */
+ *  body returns. When body returns a promise (an async function), the driver stays open until
+ *  the promise settles and the result is a promise of the same outcome. */
 function session(device, body, path) {
   const ecf = open(device, path);
+  let result;
   try {
-    return body(ecf);
-  } finally {
+    result = body(ecf);
+  } catch (e) {
     ecf.close();
+    throw e;
   }
+  if (result !== null && (typeof result === 'object' || typeof result === 'function') &&
+      typeof result.then === 'function') {
+    return Promise.resolve(result).finally(ecf.close);
+  }
+  ecf.close();
+  return result;
 }
 
 module.exports = { Result, PROTOTYPES, load, open, session, describe, encode, decode };

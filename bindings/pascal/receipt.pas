@@ -6,16 +6,16 @@
   mark for Delphi and the CODEPAGE directive for Free Pascal). The driver is closed in a
   try..finally block, however the sale ends.
   Exit code 0 when every command was accepted.
-  Free Pascal: fpc receipt.pas (the library is loaded when the program starts: its folder in
-  LD_LIBRARY_PATH when it is not a system one, or TAMRISK_LIBRARY naming the file). Delphi: add
-  tamrisk.pas to a console project. }
+  Free Pascal: fpc receipt.pas (the library is loaded by LoadTamrisk below: its folder in
+  LD_LIBRARY_PATH when it is not a system one, or TAMRISK_LIBRARY naming the file; a missing one
+  is reported in one line). Delphi: add tamrisk.pas to a console project. }
 program Receipt;
 
 {$IFDEF FPC}{$MODE DELPHI}{$CODEPAGE UTF8}{$ENDIF}
 {$IFDEF MSWINDOWS}{$APPTYPE CONSOLE}{$ENDIF}
 
 uses
-  Tamrisk;
+  SysUtils, Tamrisk;
 
 var
   Version: array[0..255] of AnsiChar;
@@ -33,6 +33,15 @@ begin
   begin
     WriteLn('usage: receipt DEVICE');
     Halt(2);
+  end;
+  try
+    LoadTamrisk;  { now rather than at the first call, to report a missing library first }
+  except
+    on E: ETamriskLibrary do
+    begin
+      WriteLn(ErrOutput, E.Message);
+      Halt(1);
+    end;
   end;
   FillChar(Version, SizeOf(Version), 0);
   ecf_VersaoDLL(@Version[0]);

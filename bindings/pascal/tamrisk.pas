@@ -1,9 +1,13 @@
 { Tamrisk: driver library for Brazilian fiscal receipt printers (ECF).
   Declarations of the 55 exports and the result codes for Free Pascal and Delphi.
 
-  Windows: Tamrisk.dll, standard calling convention (stdcall). Linux: libtamrisk.so.4, the C
-  convention (cdecl). The library is loaded when the program starts (TAMRISK_LIBRARY names another
-  file); when it cannot be, the program stops with one line saying what was looked for where.
+  Windows: Tamrisk.dll, standard calling convention (stdcall). Linux: libtamrisk.so.4 (or,
+  failing that, libtamrisk.so), the C convention (cdecl). The library is loaded at the first call
+  of an export, or by LoadTamrisk (TAMRISK_LIBRARY or LoadTamrisk's argument names another file);
+  when it cannot be, that call raises ETamriskLibrary with one line saying what was looked for
+  where, which the program may catch (a program that drives the printer only sometimes starts
+  without the library). On Unix the unit makes UTF-8 the program's code page for 8-bit strings,
+  whatever the locale, so that joined strings keep their accents under LANG=C.
   Texts are PAnsiChar holding Windows-1252 bytes (the printer's code page), never nil (an empty
   string is allowed): Ansi1252 turns a string into them, the same bytes with every compiler,
   locale and machine, and raises ETamriskText, before anything is sent, for a text that cannot go
@@ -55,11 +59,14 @@ type
 {$ENDIF}
   { A text that cannot be sent as it was written; nothing was sent. }
   ETamriskText = class(Exception);
+  { The library cannot be loaded, or lacks an export; the message is one line saying which file
+    was looked for where, and how to name another. }
+  ETamriskLibrary = class(Exception);
   { The 30 bytes of a register, zeros included. }
   TRegisterData = array[0..29] of AnsiChar;
 
 const
-{ The library loaded unless TAMRISK_LIBRARY names another file. }
+{ The library's runtime name, looked for first unless TAMRISK_LIBRARY names another file. }
 {$IFDEF MSWINDOWS}
   TamriskLibrary = 'Tamrisk.dll';
 {$ELSE}
@@ -122,120 +129,72 @@ function Text1252(Data: PAnsiChar; Count: Integer): UnicodeString;
 { Reads a register: the result, and its 30 bytes in Data. }
 function ReadRegister(RegisterCode: PAnsiChar; out Data: TRegisterData): LongInt;
 
-{ The exports, bound when the program starts (see LoadTamrisk below); a library that cannot be
-  loaded stops the program with one line saying which file was looked for, where, and how to
-  name another. }
-var
-  ecf_InicializaDLL: function(device: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_FinalizaDLL: function: LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_VersaoDLL: function(buffer: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_LogSerial: procedure(on_: PAnsiChar);
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_ProximoTimeout: function(seconds: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_EstadoImpressora: function: LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_AbreGaveta: function: LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_LeSensor: function(sensor: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_AvancaLinhas: function(line_count: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_LeRegistrador: function(register_code: PAnsiChar; register_content: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_VendaItem: function(item_code: PAnsiChar; description: PAnsiChar; quantity: PAnsiChar; unit_price: PAnsiChar; tax_rate: PAnsiChar; unit_: PAnsiChar; option: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CancelaVenda: function(sale_note: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CancelaCupom: function(receipt_note: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_FechaCupom: function(closing_note: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_Pagamento: function(payment_form: PAnsiChar; payment_note: PAnsiChar; amount: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_ImprimeCabecalho: function: LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CargaCliche: function(option: PAnsiChar; cliche_line1: PAnsiChar; cliche_line2: PAnsiChar; cliche_line3: PAnsiChar; cliche_code1: PAnsiChar; cliche_code2: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_IdComprador: function(buyer_line1: PAnsiChar; option: PAnsiChar; buyer_id: PAnsiChar; buyer_line2: PAnsiChar; buyer_line3: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CargaAliquota: function(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CancelaItem: function(item_number: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_AcrescimoSubtotal: function(surcharge_note: PAnsiChar; amount: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_DescontoSubtotal: function(discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_DescontoItem: function(option: PAnsiChar; discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_ProgramaRelogio: function(mode: PAnsiChar; date: PAnsiChar; time: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_FormaPagamento: function(payment_form: PAnsiChar; description: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_DefineAliquota: function(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar; option: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_EspacamentoLinhas: function(spacing: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CupomStub: function(stub_number: LongInt): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_Relatorio_XZ: function(mode: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_Propaganda: function(text_: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CargaNaoVinculado: function(document_number: PAnsiChar; description: PAnsiChar; option: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_VinculadoTEF: function(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_Autentica: function(text_: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_NovoEstabelecimento: function(establishment_id: PAnsiChar; first_registration: PAnsiChar; second_registration: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_VinculadoCartao: function(first_number: PAnsiChar; reference: PAnsiChar; card_code: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_Mecanismo: function(mechanism: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_EmiteNaoVinculado: function(document_number: PAnsiChar; text_: PAnsiChar; amount: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_VinculadoNSeq: function(sequence_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_FinalizaRelatorio: function: LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CortaPapel: function: LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CMC7ToECF: function: LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_LinhasLivres: function(line_count: PAnsiChar; text_: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_EjetarCheque: function: LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_Vinculado: function(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; detail: PAnsiChar; option: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_Rascunho: function(text_: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_ContrasteTermico: function(contrast: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CruzarCheque: function(option: PAnsiChar; cross_line1: PAnsiChar; cross_line2: PAnsiChar; cross_line3: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_CodigoBarras: function(option: PAnsiChar; barcode: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_PropagandaEx: function(text_: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_ChancelarCheque: function(first_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_LeECF: function(mode: PAnsiChar; range_start: PAnsiChar; range_end: PAnsiChar; option: PAnsiChar; capture_path: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_Velmora: function(command_text: PAnsiChar; capture_path: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_LeCMC7: function(capture_path: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_ImprimeCheque: function(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; layout_path: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
-  ecf_ImprimeCheque2: function(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; message2: PAnsiChar; message3: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; bank_name: PAnsiChar; holder_name: PAnsiChar; check_number: PAnsiChar; branch: PAnsiChar; account: PAnsiChar; layout_path: PAnsiChar): LongInt;
-    {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+{ Loads the library now, if no call has loaded it yet: the file Path names, or else the one
+  TAMRISK_LIBRARY names, or else the first of the library's names that loads (libtamrisk.so.4,
+  then libtamrisk.so; Tamrisk.dll on Windows). Every export below loads it at its first call, so
+  this is needed only to find out early, or to name a file. ETamriskLibrary, with one line
+  saying which file was looked for where and how to name another, when none can be loaded. }
+procedure LoadTamrisk(const Path: string = '');
+{ True once the library is loaded. }
+function TamriskLoaded: Boolean;
+
+{ The exports. The first call of any of them loads the library (see LoadTamrisk) and raises
+  ETamriskLibrary when it cannot be loaded. }
+function ecf_InicializaDLL(device: PAnsiChar): LongInt;
+function ecf_FinalizaDLL: LongInt;
+function ecf_VersaoDLL(buffer: PAnsiChar): LongInt;
+procedure ecf_LogSerial(on_: PAnsiChar);
+function ecf_ProximoTimeout(seconds: PAnsiChar): LongInt;
+function ecf_EstadoImpressora: LongInt;
+function ecf_AbreGaveta: LongInt;
+function ecf_LeSensor(sensor: PAnsiChar): LongInt;
+function ecf_AvancaLinhas(line_count: PAnsiChar): LongInt;
+function ecf_LeRegistrador(register_code: PAnsiChar; register_content: PAnsiChar): LongInt;
+function ecf_VendaItem(item_code: PAnsiChar; description: PAnsiChar; quantity: PAnsiChar; unit_price: PAnsiChar; tax_rate: PAnsiChar; unit_: PAnsiChar; option: PAnsiChar): LongInt;
+function ecf_CancelaVenda(sale_note: PAnsiChar): LongInt;
+function ecf_CancelaCupom(receipt_note: PAnsiChar): LongInt;
+function ecf_FechaCupom(closing_note: PAnsiChar): LongInt;
+function ecf_Pagamento(payment_form: PAnsiChar; payment_note: PAnsiChar; amount: PAnsiChar): LongInt;
+function ecf_ImprimeCabecalho: LongInt;
+function ecf_CargaCliche(option: PAnsiChar; cliche_line1: PAnsiChar; cliche_line2: PAnsiChar; cliche_line3: PAnsiChar; cliche_code1: PAnsiChar; cliche_code2: PAnsiChar): LongInt;
+function ecf_IdComprador(buyer_line1: PAnsiChar; option: PAnsiChar; buyer_id: PAnsiChar; buyer_line2: PAnsiChar; buyer_line3: PAnsiChar): LongInt;
+function ecf_CargaAliquota(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar): LongInt;
+function ecf_CancelaItem(item_number: PAnsiChar): LongInt;
+function ecf_AcrescimoSubtotal(surcharge_note: PAnsiChar; amount: PAnsiChar): LongInt;
+function ecf_DescontoSubtotal(discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
+function ecf_DescontoItem(option: PAnsiChar; discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
+function ecf_ProgramaRelogio(mode: PAnsiChar; date: PAnsiChar; time: PAnsiChar): LongInt;
+function ecf_FormaPagamento(payment_form: PAnsiChar; description: PAnsiChar): LongInt;
+function ecf_DefineAliquota(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar; option: PAnsiChar): LongInt;
+function ecf_EspacamentoLinhas(spacing: PAnsiChar): LongInt;
+function ecf_CupomStub(stub_number: LongInt): LongInt;
+function ecf_Relatorio_XZ(mode: PAnsiChar): LongInt;
+function ecf_Propaganda(text_: PAnsiChar): LongInt;
+function ecf_CargaNaoVinculado(document_number: PAnsiChar; description: PAnsiChar; option: PAnsiChar): LongInt;
+function ecf_VinculadoTEF(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
+function ecf_Autentica(text_: PAnsiChar): LongInt;
+function ecf_NovoEstabelecimento(establishment_id: PAnsiChar; first_registration: PAnsiChar; second_registration: PAnsiChar): LongInt;
+function ecf_VinculadoCartao(first_number: PAnsiChar; reference: PAnsiChar; card_code: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
+function ecf_Mecanismo(mechanism: PAnsiChar): LongInt;
+function ecf_EmiteNaoVinculado(document_number: PAnsiChar; text_: PAnsiChar; amount: PAnsiChar): LongInt;
+function ecf_VinculadoNSeq(sequence_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
+function ecf_FinalizaRelatorio: LongInt;
+function ecf_CortaPapel: LongInt;
+function ecf_CMC7ToECF: LongInt;
+function ecf_LinhasLivres(line_count: PAnsiChar; text_: PAnsiChar): LongInt;
+function ecf_EjetarCheque: LongInt;
+function ecf_Vinculado(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; detail: PAnsiChar; option: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
+function ecf_Rascunho(text_: PAnsiChar): LongInt;
+function ecf_ContrasteTermico(contrast: PAnsiChar): LongInt;
+function ecf_CruzarCheque(option: PAnsiChar; cross_line1: PAnsiChar; cross_line2: PAnsiChar; cross_line3: PAnsiChar): LongInt;
+function ecf_CodigoBarras(option: PAnsiChar; barcode: PAnsiChar): LongInt;
+function ecf_PropagandaEx(text_: PAnsiChar): LongInt;
+function ecf_ChancelarCheque(first_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
+function ecf_LeECF(mode: PAnsiChar; range_start: PAnsiChar; range_end: PAnsiChar; option: PAnsiChar; capture_path: PAnsiChar): LongInt;
+function ecf_Velmora(command_text: PAnsiChar; capture_path: PAnsiChar): LongInt;
+function ecf_LeCMC7(capture_path: PAnsiChar): LongInt;
+function ecf_ImprimeCheque(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; layout_path: PAnsiChar): LongInt;
+function ecf_ImprimeCheque2(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; message2: PAnsiChar; message3: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; bank_name: PAnsiChar; holder_name: PAnsiChar; check_number: PAnsiChar; branch: PAnsiChar; account: PAnsiChar; layout_path: PAnsiChar): LongInt;
 
 implementation
 
@@ -437,9 +396,410 @@ begin
   end;
 end;
 
+{ The library's functions, bound when it is loaded. }
+type
+  TTamriskExports = record
+    ecf_InicializaDLL: function(device: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_FinalizaDLL: function: LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_VersaoDLL: function(buffer: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_LogSerial: procedure(on_: PAnsiChar); {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_ProximoTimeout: function(seconds: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_EstadoImpressora: function: LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_AbreGaveta: function: LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_LeSensor: function(sensor: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_AvancaLinhas: function(line_count: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_LeRegistrador: function(register_code: PAnsiChar; register_content: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_VendaItem: function(item_code: PAnsiChar; description: PAnsiChar; quantity: PAnsiChar; unit_price: PAnsiChar; tax_rate: PAnsiChar; unit_: PAnsiChar; option: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CancelaVenda: function(sale_note: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CancelaCupom: function(receipt_note: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_FechaCupom: function(closing_note: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_Pagamento: function(payment_form: PAnsiChar; payment_note: PAnsiChar; amount: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_ImprimeCabecalho: function: LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CargaCliche: function(option: PAnsiChar; cliche_line1: PAnsiChar; cliche_line2: PAnsiChar; cliche_line3: PAnsiChar; cliche_code1: PAnsiChar; cliche_code2: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_IdComprador: function(buyer_line1: PAnsiChar; option: PAnsiChar; buyer_id: PAnsiChar; buyer_line2: PAnsiChar; buyer_line3: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CargaAliquota: function(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CancelaItem: function(item_number: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_AcrescimoSubtotal: function(surcharge_note: PAnsiChar; amount: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_DescontoSubtotal: function(discount_note: PAnsiChar; amount: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_DescontoItem: function(option: PAnsiChar; discount_note: PAnsiChar; amount: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_ProgramaRelogio: function(mode: PAnsiChar; date: PAnsiChar; time: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_FormaPagamento: function(payment_form: PAnsiChar; description: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_DefineAliquota: function(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar; option: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_EspacamentoLinhas: function(spacing: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CupomStub: function(stub_number: LongInt): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_Relatorio_XZ: function(mode: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_Propaganda: function(text_: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CargaNaoVinculado: function(document_number: PAnsiChar; description: PAnsiChar; option: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_VinculadoTEF: function(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_Autentica: function(text_: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_NovoEstabelecimento: function(establishment_id: PAnsiChar; first_registration: PAnsiChar; second_registration: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_VinculadoCartao: function(first_number: PAnsiChar; reference: PAnsiChar; card_code: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_Mecanismo: function(mechanism: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_EmiteNaoVinculado: function(document_number: PAnsiChar; text_: PAnsiChar; amount: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_VinculadoNSeq: function(sequence_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_FinalizaRelatorio: function: LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CortaPapel: function: LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CMC7ToECF: function: LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_LinhasLivres: function(line_count: PAnsiChar; text_: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_EjetarCheque: function: LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_Vinculado: function(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; detail: PAnsiChar; option: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_Rascunho: function(text_: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_ContrasteTermico: function(contrast: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CruzarCheque: function(option: PAnsiChar; cross_line1: PAnsiChar; cross_line2: PAnsiChar; cross_line3: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_CodigoBarras: function(option: PAnsiChar; barcode: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_PropagandaEx: function(text_: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_ChancelarCheque: function(first_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_LeECF: function(mode: PAnsiChar; range_start: PAnsiChar; range_end: PAnsiChar; option: PAnsiChar; capture_path: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_Velmora: function(command_text: PAnsiChar; capture_path: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_LeCMC7: function(capture_path: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_ImprimeCheque: function(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; layout_path: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+    ecf_ImprimeCheque2: function(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; message2: PAnsiChar; message3: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; bank_name: PAnsiChar; holder_name: PAnsiChar; check_number: PAnsiChar; branch: PAnsiChar; account: PAnsiChar; layout_path: PAnsiChar): LongInt; {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF};
+  end;
+
+var
+  Exported: TTamriskExports;
+  Loaded: Boolean = False;
+
+procedure NeedLibrary;
+begin
+  if not Loaded then
+    LoadTamrisk;
+end;
+
+function ecf_InicializaDLL(device: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_InicializaDLL(device);
+end;
+
+function ecf_FinalizaDLL: LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_FinalizaDLL();
+end;
+
+function ecf_VersaoDLL(buffer: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_VersaoDLL(buffer);
+end;
+
+procedure ecf_LogSerial(on_: PAnsiChar);
+begin
+  NeedLibrary;
+  Exported.ecf_LogSerial(on_);
+end;
+
+function ecf_ProximoTimeout(seconds: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_ProximoTimeout(seconds);
+end;
+
+function ecf_EstadoImpressora: LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_EstadoImpressora();
+end;
+
+function ecf_AbreGaveta: LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_AbreGaveta();
+end;
+
+function ecf_LeSensor(sensor: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_LeSensor(sensor);
+end;
+
+function ecf_AvancaLinhas(line_count: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_AvancaLinhas(line_count);
+end;
+
+function ecf_LeRegistrador(register_code: PAnsiChar; register_content: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_LeRegistrador(register_code, register_content);
+end;
+
+function ecf_VendaItem(item_code: PAnsiChar; description: PAnsiChar; quantity: PAnsiChar; unit_price: PAnsiChar; tax_rate: PAnsiChar; unit_: PAnsiChar; option: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_VendaItem(item_code, description, quantity, unit_price, tax_rate, unit_, option);
+end;
+
+function ecf_CancelaVenda(sale_note: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CancelaVenda(sale_note);
+end;
+
+function ecf_CancelaCupom(receipt_note: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CancelaCupom(receipt_note);
+end;
+
+function ecf_FechaCupom(closing_note: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_FechaCupom(closing_note);
+end;
+
+function ecf_Pagamento(payment_form: PAnsiChar; payment_note: PAnsiChar; amount: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_Pagamento(payment_form, payment_note, amount);
+end;
+
+function ecf_ImprimeCabecalho: LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_ImprimeCabecalho();
+end;
+
+function ecf_CargaCliche(option: PAnsiChar; cliche_line1: PAnsiChar; cliche_line2: PAnsiChar; cliche_line3: PAnsiChar; cliche_code1: PAnsiChar; cliche_code2: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CargaCliche(option, cliche_line1, cliche_line2, cliche_line3, cliche_code1, cliche_code2);
+end;
+
+function ecf_IdComprador(buyer_line1: PAnsiChar; option: PAnsiChar; buyer_id: PAnsiChar; buyer_line2: PAnsiChar; buyer_line3: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_IdComprador(buyer_line1, option, buyer_id, buyer_line2, buyer_line3);
+end;
+
+function ecf_CargaAliquota(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CargaAliquota(tax_rate_number, tax_rate);
+end;
+
+function ecf_CancelaItem(item_number: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CancelaItem(item_number);
+end;
+
+function ecf_AcrescimoSubtotal(surcharge_note: PAnsiChar; amount: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_AcrescimoSubtotal(surcharge_note, amount);
+end;
+
+function ecf_DescontoSubtotal(discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_DescontoSubtotal(discount_note, amount);
+end;
+
+function ecf_DescontoItem(option: PAnsiChar; discount_note: PAnsiChar; amount: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_DescontoItem(option, discount_note, amount);
+end;
+
+function ecf_ProgramaRelogio(mode: PAnsiChar; date: PAnsiChar; time: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_ProgramaRelogio(mode, date, time);
+end;
+
+function ecf_FormaPagamento(payment_form: PAnsiChar; description: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_FormaPagamento(payment_form, description);
+end;
+
+function ecf_DefineAliquota(tax_rate_number: PAnsiChar; tax_rate: PAnsiChar; option: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_DefineAliquota(tax_rate_number, tax_rate, option);
+end;
+
+function ecf_EspacamentoLinhas(spacing: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_EspacamentoLinhas(spacing);
+end;
+
+function ecf_CupomStub(stub_number: LongInt): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CupomStub(stub_number);
+end;
+
+function ecf_Relatorio_XZ(mode: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_Relatorio_XZ(mode);
+end;
+
+function ecf_Propaganda(text_: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_Propaganda(text_);
+end;
+
+function ecf_CargaNaoVinculado(document_number: PAnsiChar; description: PAnsiChar; option: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CargaNaoVinculado(document_number, description, option);
+end;
+
+function ecf_VinculadoTEF(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_VinculadoTEF(first_number, reference, amount, document_text, second_number, third_number);
+end;
+
+function ecf_Autentica(text_: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_Autentica(text_);
+end;
+
+function ecf_NovoEstabelecimento(establishment_id: PAnsiChar; first_registration: PAnsiChar; second_registration: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_NovoEstabelecimento(establishment_id, first_registration, second_registration);
+end;
+
+function ecf_VinculadoCartao(first_number: PAnsiChar; reference: PAnsiChar; card_code: PAnsiChar; amount: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_VinculadoCartao(first_number, reference, card_code, amount, document_text, second_number, third_number);
+end;
+
+function ecf_Mecanismo(mechanism: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_Mecanismo(mechanism);
+end;
+
+function ecf_EmiteNaoVinculado(document_number: PAnsiChar; text_: PAnsiChar; amount: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_EmiteNaoVinculado(document_number, text_, amount);
+end;
+
+function ecf_VinculadoNSeq(sequence_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_VinculadoNSeq(sequence_number, second_number, text_);
+end;
+
+function ecf_FinalizaRelatorio: LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_FinalizaRelatorio();
+end;
+
+function ecf_CortaPapel: LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CortaPapel();
+end;
+
+function ecf_CMC7ToECF: LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CMC7ToECF();
+end;
+
+function ecf_LinhasLivres(line_count: PAnsiChar; text_: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_LinhasLivres(line_count, text_);
+end;
+
+function ecf_EjetarCheque: LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_EjetarCheque();
+end;
+
+function ecf_Vinculado(first_number: PAnsiChar; reference: PAnsiChar; amount: PAnsiChar; detail: PAnsiChar; option: PAnsiChar; document_text: PAnsiChar; second_number: PAnsiChar; third_number: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_Vinculado(first_number, reference, amount, detail, option, document_text, second_number, third_number);
+end;
+
+function ecf_Rascunho(text_: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_Rascunho(text_);
+end;
+
+function ecf_ContrasteTermico(contrast: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_ContrasteTermico(contrast);
+end;
+
+function ecf_CruzarCheque(option: PAnsiChar; cross_line1: PAnsiChar; cross_line2: PAnsiChar; cross_line3: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CruzarCheque(option, cross_line1, cross_line2, cross_line3);
+end;
+
+function ecf_CodigoBarras(option: PAnsiChar; barcode: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_CodigoBarras(option, barcode);
+end;
+
+function ecf_PropagandaEx(text_: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_PropagandaEx(text_);
+end;
+
+function ecf_ChancelarCheque(first_number: PAnsiChar; second_number: PAnsiChar; text_: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_ChancelarCheque(first_number, second_number, text_);
+end;
+
+function ecf_LeECF(mode: PAnsiChar; range_start: PAnsiChar; range_end: PAnsiChar; option: PAnsiChar; capture_path: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_LeECF(mode, range_start, range_end, option, capture_path);
+end;
+
+function ecf_Velmora(command_text: PAnsiChar; capture_path: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_Velmora(command_text, capture_path);
+end;
+
+function ecf_LeCMC7(capture_path: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_LeCMC7(capture_path);
+end;
+
+function ecf_ImprimeCheque(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; layout_path: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_ImprimeCheque(amount, amount_in_words, payee, message, city, date, note, section, layout_path);
+end;
+
+function ecf_ImprimeCheque2(amount: PAnsiChar; amount_in_words: PAnsiChar; payee: PAnsiChar; message: PAnsiChar; message2: PAnsiChar; message3: PAnsiChar; city: PAnsiChar; date: PAnsiChar; note: PAnsiChar; section: PAnsiChar; bank_name: PAnsiChar; holder_name: PAnsiChar; check_number: PAnsiChar; branch: PAnsiChar; account: PAnsiChar; layout_path: PAnsiChar): LongInt;
+begin
+  NeedLibrary;
+  Result := Exported.ecf_ImprimeCheque2(amount, amount_in_words, payee, message, message2, message3, city, date, note, section, bank_name, holder_name, check_number, branch, account, layout_path);
+end;
+
 { Loading the library. }
 
 var
+  LoadLock: TRTLCriticalSection;
   LibraryPath: string;
 {$IFDEF MSWINDOWS}
   LibraryHandle: HMODULE;
@@ -447,114 +807,218 @@ var
   LibraryHandle: TLibHandle;
 {$ENDIF}
 
-procedure Stop(const Message: string);
-begin
+const
+{ The library's names on the loader's search path: the runtime name first (all an application that
+  ships the library needs), then the development link's name (a build tree). On Windows they are
+  one file. }
 {$IFDEF MSWINDOWS}
-  if not IsConsole then
-    MessageBox(0, PChar(Message), 'Tamrisk', MB_ICONERROR)
-  else
-{$ENDIF}
-    WriteLn(ErrOutput, Message);
-  Halt(1);
-end;
-
-procedure Bind(Target: PPointer; const Name: AnsiString);
-begin
-{$IFDEF MSWINDOWS}
-  Target^ := GetProcAddress(LibraryHandle, PAnsiChar(Name));
+  LibraryNames: array[0..0] of string = ('Tamrisk.dll');
+  Searched = 'in the program''s folder, the system folders and PATH (a 32-bit program needs ' +
+    'the 32-bit DLL)';
 {$ELSE}
-  Target^ := GetProcedureAddress(LibraryHandle, Name);
+  LibraryNames: array[0..1] of string = ('libtamrisk.so.4', 'libtamrisk.so');
+  Searched = 'in LD_LIBRARY_PATH and the system''s library folders';
 {$ENDIF}
-  if Target^ = nil then
-    Stop('Tamrisk library ' + LibraryPath + ' has no ' + string(Name) + ': it is older than ' +
-      'this unit; install the current tamrisk package, or set TAMRISK_LIBRARY to a current ' +
-      'library file');
+
+type
+  TLibraryFiles = array of string;
+
+{ The copy of the library that a package of this unit carries inside it, tried before the
+  system's; none is carried yet, so the list is empty. }
+function PackagedLibrary: TLibraryFiles;
+begin
+  Result := nil;
 end;
 
-procedure LoadTamrisk;
+{ The files to try, in order: the path given, or else the one TAMRISK_LIBRARY names (alone: a
+  wrong path is reported, never passed over); otherwise the package's own copy, then the
+  library's names. }
+function Candidates(const Path: string): TLibraryFiles;
+var
+  Named: string;
+  I, N: Integer;
+begin
+  Named := Path;
+  if Named = '' then
+    Named := GetEnvironmentVariable('TAMRISK_LIBRARY');
+  if Named <> '' then
+  begin
+    Result := nil;
+    SetLength(Result, 1);
+    Result[0] := Named;
+    Exit;
+  end;
+  Result := PackagedLibrary;
+  N := Length(Result);
+  SetLength(Result, N + Length(LibraryNames));
+  for I := 0 to High(LibraryNames) do
+    Result[N + I] := LibraryNames[I];
+end;
+
+{ The one line every binding says when the library cannot be loaded: the file looked for, where,
+  and how to name another. }
+function NotFound(const FileName: string): string;
 var
   Where: string;
+  I: Integer;
 begin
-  LibraryPath := GetEnvironmentVariable('TAMRISK_LIBRARY');
-  if LibraryPath = '' then
-    LibraryPath := TamriskLibrary;
-{$IFDEF MSWINDOWS}
-  LibraryHandle := LoadLibrary(PChar(LibraryPath));
-  if LibraryHandle = 0 then
-{$ELSE}
-  LibraryHandle := LoadLibrary(LibraryPath);
-  if LibraryHandle = NilHandle then
-{$ENDIF}
+  if FileName = GetEnvironmentVariable('TAMRISK_LIBRARY') then
+    Where := 'at the path TAMRISK_LIBRARY gives'
+  else
   begin
-    if LibraryPath <> TamriskLibrary then
-      Where := 'at the path TAMRISK_LIBRARY gives'
-    else
-{$IFDEF MSWINDOWS}
-      Where := 'in the program''s folder, the system folders and PATH (a 32-bit program ' +
-        'needs the 32-bit DLL)';
-{$ELSE}
-      Where := 'in LD_LIBRARY_PATH and the system''s library folders';
-{$ENDIF}
-    Stop('Tamrisk library ' + LibraryPath + ' not found ' + Where + '; install the tamrisk ' +
-      'package, or set TAMRISK_LIBRARY to the library file');
+    Where := 'at that path';
+    for I := 0 to High(LibraryNames) do
+      if FileName = LibraryNames[I] then
+        Where := Searched;
   end;
-  Bind(@@ecf_InicializaDLL, 'ecf_InicializaDLL');
-  Bind(@@ecf_FinalizaDLL, 'ecf_FinalizaDLL');
-  Bind(@@ecf_VersaoDLL, 'ecf_VersaoDLL');
-  Bind(@@ecf_LogSerial, 'ecf_LogSerial');
-  Bind(@@ecf_ProximoTimeout, 'ecf_ProximoTimeout');
-  Bind(@@ecf_EstadoImpressora, 'ecf_EstadoImpressora');
-  Bind(@@ecf_AbreGaveta, 'ecf_AbreGaveta');
-  Bind(@@ecf_LeSensor, 'ecf_LeSensor');
-  Bind(@@ecf_AvancaLinhas, 'ecf_AvancaLinhas');
-  Bind(@@ecf_LeRegistrador, 'ecf_LeRegistrador');
-  Bind(@@ecf_VendaItem, 'ecf_VendaItem');
-  Bind(@@ecf_CancelaVenda, 'ecf_CancelaVenda');
-  Bind(@@ecf_CancelaCupom, 'ecf_CancelaCupom');
-  Bind(@@ecf_FechaCupom, 'ecf_FechaCupom');
-  Bind(@@ecf_Pagamento, 'ecf_Pagamento');
-  Bind(@@ecf_ImprimeCabecalho, 'ecf_ImprimeCabecalho');
-  Bind(@@ecf_CargaCliche, 'ecf_CargaCliche');
-  Bind(@@ecf_IdComprador, 'ecf_IdComprador');
-  Bind(@@ecf_CargaAliquota, 'ecf_CargaAliquota');
-  Bind(@@ecf_CancelaItem, 'ecf_CancelaItem');
-  Bind(@@ecf_AcrescimoSubtotal, 'ecf_AcrescimoSubtotal');
-  Bind(@@ecf_DescontoSubtotal, 'ecf_DescontoSubtotal');
-  Bind(@@ecf_DescontoItem, 'ecf_DescontoItem');
-  Bind(@@ecf_ProgramaRelogio, 'ecf_ProgramaRelogio');
-  Bind(@@ecf_FormaPagamento, 'ecf_FormaPagamento');
-  Bind(@@ecf_DefineAliquota, 'ecf_DefineAliquota');
-  Bind(@@ecf_EspacamentoLinhas, 'ecf_EspacamentoLinhas');
-  Bind(@@ecf_CupomStub, 'ecf_CupomStub');
-  Bind(@@ecf_Relatorio_XZ, 'ecf_Relatorio_XZ');
-  Bind(@@ecf_Propaganda, 'ecf_Propaganda');
-  Bind(@@ecf_CargaNaoVinculado, 'ecf_CargaNaoVinculado');
-  Bind(@@ecf_VinculadoTEF, 'ecf_VinculadoTEF');
-  Bind(@@ecf_Autentica, 'ecf_Autentica');
-  Bind(@@ecf_NovoEstabelecimento, 'ecf_NovoEstabelecimento');
-  Bind(@@ecf_VinculadoCartao, 'ecf_VinculadoCartao');
-  Bind(@@ecf_Mecanismo, 'ecf_Mecanismo');
-  Bind(@@ecf_EmiteNaoVinculado, 'ecf_EmiteNaoVinculado');
-  Bind(@@ecf_VinculadoNSeq, 'ecf_VinculadoNSeq');
-  Bind(@@ecf_FinalizaRelatorio, 'ecf_FinalizaRelatorio');
-  Bind(@@ecf_CortaPapel, 'ecf_CortaPapel');
-  Bind(@@ecf_CMC7ToECF, 'ecf_CMC7ToECF');
-  Bind(@@ecf_LinhasLivres, 'ecf_LinhasLivres');
-  Bind(@@ecf_EjetarCheque, 'ecf_EjetarCheque');
-  Bind(@@ecf_Vinculado, 'ecf_Vinculado');
-  Bind(@@ecf_Rascunho, 'ecf_Rascunho');
-  Bind(@@ecf_ContrasteTermico, 'ecf_ContrasteTermico');
-  Bind(@@ecf_CruzarCheque, 'ecf_CruzarCheque');
-  Bind(@@ecf_CodigoBarras, 'ecf_CodigoBarras');
-  Bind(@@ecf_PropagandaEx, 'ecf_PropagandaEx');
-  Bind(@@ecf_ChancelarCheque, 'ecf_ChancelarCheque');
-  Bind(@@ecf_LeECF, 'ecf_LeECF');
-  Bind(@@ecf_Velmora, 'ecf_Velmora');
-  Bind(@@ecf_LeCMC7, 'ecf_LeCMC7');
-  Bind(@@ecf_ImprimeCheque, 'ecf_ImprimeCheque');
-  Bind(@@ecf_ImprimeCheque2, 'ecf_ImprimeCheque2');
+  Result := 'Tamrisk library ' + FileName + ' not found ' + Where + '; install the tamrisk ' +
+    'package, or set TAMRISK_LIBRARY to the library file';
+end;
+
+function OpenLibrary(const FileName: string): Boolean;
+begin
+{$IFDEF MSWINDOWS}
+  LibraryHandle := LoadLibrary(PChar(FileName));
+  Result := LibraryHandle <> 0;
+{$ELSE}
+  LibraryHandle := LoadLibrary(FileName);
+  Result := LibraryHandle <> NilHandle;
+{$ENDIF}
+end;
+
+procedure CloseLibrary;
+begin
+  FreeLibrary(LibraryHandle);
+  LibraryHandle := 0;
+end;
+
+function Bind(const Name: AnsiString): Pointer;
+begin
+{$IFDEF MSWINDOWS}
+  Result := GetProcAddress(LibraryHandle, PAnsiChar(Name));
+{$ELSE}
+  Result := GetProcedureAddress(LibraryHandle, Name);
+{$ENDIF}
+  if Result = nil then
+  begin
+    CloseLibrary;
+    raise ETamriskLibrary.Create('Tamrisk library ' + LibraryPath + ' has no ' + string(Name) +
+      ': it is older than this unit; install the current tamrisk package, or set ' +
+      'TAMRISK_LIBRARY to a current library file');
+  end;
+end;
+
+procedure BindAll;
+begin
+  @Exported.ecf_InicializaDLL := Bind('ecf_InicializaDLL');
+  @Exported.ecf_FinalizaDLL := Bind('ecf_FinalizaDLL');
+  @Exported.ecf_VersaoDLL := Bind('ecf_VersaoDLL');
+  @Exported.ecf_LogSerial := Bind('ecf_LogSerial');
+  @Exported.ecf_ProximoTimeout := Bind('ecf_ProximoTimeout');
+  @Exported.ecf_EstadoImpressora := Bind('ecf_EstadoImpressora');
+  @Exported.ecf_AbreGaveta := Bind('ecf_AbreGaveta');
+  @Exported.ecf_LeSensor := Bind('ecf_LeSensor');
+  @Exported.ecf_AvancaLinhas := Bind('ecf_AvancaLinhas');
+  @Exported.ecf_LeRegistrador := Bind('ecf_LeRegistrador');
+  @Exported.ecf_VendaItem := Bind('ecf_VendaItem');
+  @Exported.ecf_CancelaVenda := Bind('ecf_CancelaVenda');
+  @Exported.ecf_CancelaCupom := Bind('ecf_CancelaCupom');
+  @Exported.ecf_FechaCupom := Bind('ecf_FechaCupom');
+  @Exported.ecf_Pagamento := Bind('ecf_Pagamento');
+  @Exported.ecf_ImprimeCabecalho := Bind('ecf_ImprimeCabecalho');
+  @Exported.ecf_CargaCliche := Bind('ecf_CargaCliche');
+  @Exported.ecf_IdComprador := Bind('ecf_IdComprador');
+  @Exported.ecf_CargaAliquota := Bind('ecf_CargaAliquota');
+  @Exported.ecf_CancelaItem := Bind('ecf_CancelaItem');
+  @Exported.ecf_AcrescimoSubtotal := Bind('ecf_AcrescimoSubtotal');
+  @Exported.ecf_DescontoSubtotal := Bind('ecf_DescontoSubtotal');
+  @Exported.ecf_DescontoItem := Bind('ecf_DescontoItem');
+  @Exported.ecf_ProgramaRelogio := Bind('ecf_ProgramaRelogio');
+  @Exported.ecf_FormaPagamento := Bind('ecf_FormaPagamento');
+  @Exported.ecf_DefineAliquota := Bind('ecf_DefineAliquota');
+  @Exported.ecf_EspacamentoLinhas := Bind('ecf_EspacamentoLinhas');
+  @Exported.ecf_CupomStub := Bind('ecf_CupomStub');
+  @Exported.ecf_Relatorio_XZ := Bind('ecf_Relatorio_XZ');
+  @Exported.ecf_Propaganda := Bind('ecf_Propaganda');
+  @Exported.ecf_CargaNaoVinculado := Bind('ecf_CargaNaoVinculado');
+  @Exported.ecf_VinculadoTEF := Bind('ecf_VinculadoTEF');
+  @Exported.ecf_Autentica := Bind('ecf_Autentica');
+  @Exported.ecf_NovoEstabelecimento := Bind('ecf_NovoEstabelecimento');
+  @Exported.ecf_VinculadoCartao := Bind('ecf_VinculadoCartao');
+  @Exported.ecf_Mecanismo := Bind('ecf_Mecanismo');
+  @Exported.ecf_EmiteNaoVinculado := Bind('ecf_EmiteNaoVinculado');
+  @Exported.ecf_VinculadoNSeq := Bind('ecf_VinculadoNSeq');
+  @Exported.ecf_FinalizaRelatorio := Bind('ecf_FinalizaRelatorio');
+  @Exported.ecf_CortaPapel := Bind('ecf_CortaPapel');
+  @Exported.ecf_CMC7ToECF := Bind('ecf_CMC7ToECF');
+  @Exported.ecf_LinhasLivres := Bind('ecf_LinhasLivres');
+  @Exported.ecf_EjetarCheque := Bind('ecf_EjetarCheque');
+  @Exported.ecf_Vinculado := Bind('ecf_Vinculado');
+  @Exported.ecf_Rascunho := Bind('ecf_Rascunho');
+  @Exported.ecf_ContrasteTermico := Bind('ecf_ContrasteTermico');
+  @Exported.ecf_CruzarCheque := Bind('ecf_CruzarCheque');
+  @Exported.ecf_CodigoBarras := Bind('ecf_CodigoBarras');
+  @Exported.ecf_PropagandaEx := Bind('ecf_PropagandaEx');
+  @Exported.ecf_ChancelarCheque := Bind('ecf_ChancelarCheque');
+  @Exported.ecf_LeECF := Bind('ecf_LeECF');
+  @Exported.ecf_Velmora := Bind('ecf_Velmora');
+  @Exported.ecf_LeCMC7 := Bind('ecf_LeCMC7');
+  @Exported.ecf_ImprimeCheque := Bind('ecf_ImprimeCheque');
+  @Exported.ecf_ImprimeCheque2 := Bind('ecf_ImprimeCheque2');
+end;
+
+procedure LoadTamrisk(const Path: string);
+var
+  Files: TLibraryFiles;
+  I: Integer;
+begin
+  if Loaded then
+    Exit;
+  EnterCriticalSection(LoadLock);
+  try
+    if Loaded then
+      Exit;
+    Files := Candidates(Path);
+    for I := 0 to High(Files) do
+    begin
+      LibraryPath := Files[I];
+      if OpenLibrary(LibraryPath) then
+        Break;
+    end;
+    if LibraryHandle = 0 then
+      raise ETamriskLibrary.Create(NotFound(Files[0]));
+    BindAll;
+{$IFDEF FPC}
+    WriteBarrier;  { every function is bound before another thread sees Loaded }
+{$ENDIF}
+    Loaded := True;
+  finally
+    LeaveCriticalSection(LoadLock);
+  end;
+end;
+
+function TamriskLoaded: Boolean;
+begin
+  Result := Loaded;
 end;
 
 initialization
-  LoadTamrisk;
+{$IFDEF FPC}{$IFDEF UNIX}
+  { 8-bit text on Unix is UTF-8, whatever the locale says: under LANG=C (cron, services,
+    containers) cwstring would make ASCII the program's code page, and every join of strings
+    ('CAFÉ ' + ParamStr(1), Format) would turn each accent into '?' before this unit sees it. }
+  SetMultiByteConversionCodePage(CP_UTF8);
+  SetMultiByteRTLFileSystemCodePage(CP_UTF8);
+{$ENDIF}{$ENDIF}
+{$IFDEF FPC}
+  InitCriticalSection(LoadLock);
+{$ELSE}
+  InitializeCriticalSection(LoadLock);
+{$ENDIF}
+finalization
+{$IFDEF FPC}
+  DoneCriticalSection(LoadLock);
+{$ELSE}
+  DeleteCriticalSection(LoadLock);
+{$ENDIF}
 end.

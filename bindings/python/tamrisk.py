@@ -18,7 +18,6 @@ Calls from several threads take turns: the driver has one frame and one channel 
 
 import collections
 import ctypes
-import ctypes.util
 import enum
 import os
 import sys
@@ -208,29 +207,60 @@ def _result(code):
 Register = collections.namedtuple("Register", "result data text")
 
 
-def _default_library():
+# The one line every binding says when the library cannot be loaded (see _not_found).
+_NOT_FOUND = ("Tamrisk library %s not found %s; install the tamrisk package, or set "
+              "TAMRISK_LIBRARY to the library file")
+if sys.platform == "win32":
+    # The runtime name and the development name are one file on Windows.
+    _LIBRARY_NAMES = ("Tamrisk.dll",)
+    _SEARCHED = ("in the program's folder, the system folders and PATH (a 32-bit program "
+                 "needs the 32-bit DLL)")
+else:
+    # The runtime name first (all an application that ships the library needs), then the
+    # development link's name (a build tree, a machine with the package installed by hand).
+    _LIBRARY_NAMES = ("libtamrisk.so.4", "libtamrisk.so")
+    _SEARCHED = "in LD_LIBRARY_PATH and the system's library folders"
+
+
+def _packaged_library():
+    """The copy of the library that a package of this binding carries inside it, tried before
+    the system's; none is carried yet, so the list is empty."""
+    return []
+
+
+def _candidates(library=None):
+    """The library files to try, in order: the one the caller names, or else the one
+    TAMRISK_LIBRARY names (alone: a wrong path is reported, never passed over); otherwise the
+    package's own copy, then the library's names on the loader's search path."""
+    if library:
+        return [library]
     path = os.environ.get("TAMRISK_LIBRARY")
     if path:
-        return path
-    if sys.platform == "win32":
-        return "Tamrisk.dll"
-    return ctypes.util.find_library("tamrisk") or "libtamrisk.so.4"
+        return [path]
+    return _packaged_library() + list(_LIBRARY_NAMES)
 
 
-def _not_found(path, error):
+def _not_found(candidates):
     """One line: the file looked for, where, and how to name another."""
+    path = candidates[0]
     if os.environ.get("TAMRISK_LIBRARY") == path:
         where = "at the path TAMRISK_LIBRARY gives"
-    elif os.path.dirname(path):
+    elif path not in _LIBRARY_NAMES:
         where = "at that path"
-    elif sys.platform == "win32":
-        where = "in the program's folder, the current folder and PATH"
     else:
-        where = "in the loader's paths (LD_LIBRARY_PATH, ldconfig's cache)"
-    return LibraryNotFoundError(
-        "Tamrisk library %s not found %s (%s); install the tamrisk package, or set "
-        "TAMRISK_LIBRARY to the library file, or pass its path to Driver()"
-        % (path, where, str(error).splitlines()[0] if str(error) else type(error).__name__))
+        where = _SEARCHED
+    return LibraryNotFoundError(_NOT_FOUND % (path, where))
+
+
+def _load(path):
+    if sys.platform == "win32":
+        # stdcall. winmode=0: the classic search (the program's and the current directory, then
+        # PATH), which Python 3.8 and later leave out for a bare name.
+        try:
+            return ctypes.WinDLL(path, winmode=0)
+        except TypeError:  # Pythons before 3.8 have no winmode and search that way
+            return ctypes.WinDLL(path)
+    return ctypes.CDLL(path)
 
 
 class Driver:
@@ -238,19 +268,16 @@ class Driver:
     manager (see open()) it closes the driver, ecf_FinalizaDLL, when the block ends."""
 
     def __init__(self, library=None):
-        path = library or _default_library()
-        try:
-            if sys.platform == "win32":
-                # stdcall. winmode=0: the classic search (the program's and the current
-                # directory, then PATH), which Python 3.8 and later leave out for a bare name.
-                try:
-                    self.library = ctypes.WinDLL(path, winmode=0)
-                except TypeError:  # Pythons before 3.8 have no winmode and search that way
-                    self.library = ctypes.WinDLL(path)
-            else:
-                self.library = ctypes.CDLL(path)
-        except OSError as e:
-            raise _not_found(path, e) from None
+        candidates = _candidates(library)
+        self.library = None
+        for path in candidates:
+            try:
+                self.library = _load(path)
+                break
+            except OSError as e:
+                error = e
+        if self.library is None:
+            raise _not_found(candidates) from error
         for name, restype, params in EXPORTS:
             function = getattr(self.library, name)
             function.restype = restype

@@ -6,7 +6,10 @@
 namespace velmora {
 
 const char kCliProgram[] = "velmora";
-const char kCliLibrary[] = "libtamrisk.so";
+// The runtime name (libtamrisk.so.4): all a machine with the library installed, or a folder with
+// the library shipped beside the program, is sure to have; the unversioned name is only the
+// development link.
+const char kCliLibrary[] = TAMRISK_RUNTIME_LIBRARY;
 
 namespace {
 

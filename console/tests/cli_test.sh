@@ -3,7 +3,7 @@
 # the library search path and from beside the program, the reply printed line by line, and the
 # messages and exit codes of the failures.
 # Usage: cli_test.sh --velmora PATH --library PATH --ecfsim PATH
-#   --library: the built driver library; its folder also holds the libtamrisk.so link.
+#   --library: the built driver library; its folder also holds the libtamrisk.so.4 link.
 set -u
 
 velmora= library= ecfsim=
@@ -67,11 +67,11 @@ run search_path "$scratch/run1" env LD_LIBRARY_PATH="$(dirname "$library")" \
 expect_reply search_path "EmiteLeituraX;"
 [[ -f $scratch/run1/Velmora.txt ]] || fail "search_path: no Velmora.txt in the current directory"
 
-# The library beside the program, another command. It goes there under the name the program
-# asks for, whatever the versioned file name of the build.
+# The library beside the program, another command. It goes there under its runtime name, as an
+# application ships it, with no development link.
 mkdir -p "$scratch/bin"
 cp "$velmora" "$scratch/bin/"
-cp "$library" "$scratch/bin/libtamrisk.so"
+cp "$library" "$scratch/bin/libtamrisk.so.4"
 run beside "$scratch/run2" "$scratch/bin/velmora" --device "$device" --command "LeituraMF 01;"
 expect_reply beside "LeituraMF 01;"
 

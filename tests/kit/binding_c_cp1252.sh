@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the C Windows-1252 test program from the installed files (pkg-config) and runs it
-# against the simulated printer through the installed library.
+# Builds the C Windows-1252 test program from the installed files (pkg-config: the header and the
+# text helper's header) and runs it against the simulated printer through the installed library,
+# under a UTF-8 locale and under LC_ALL=C.
 # Usage: binding_c_cp1252.sh PREFIX LIBDIR WORK_DIR
 set -u
 prefix=$1 libdir=$2 work=$3
@@ -11,5 +12,5 @@ PKG_CONFIG_PATH=$libdir/pkgconfig
 export PKG_CONFIG_PATH
 cc -std=c99 -Wall -Wextra -Werror "$here/programs/cp1252_proof.c" \
   $(pkg-config --cflags --libs tamrisk) -o "$work/cp1252_proof" || { echo "FAIL: cc"; exit 1; }
-LD_LIBRARY_PATH=$libdir "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work" -- \
+LD_LIBRARY_PATH=$libdir "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work" --strings -- \
   "$work/cp1252_proof"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Compiles the C# receipt example and the Windows-1252 test program with Mono's compiler from the
-# installed binding and runs them with Mono through the installed library: the receipt on the
-# fiscal simulated printer, the table of characters on the plain one.
+# Compiles the C# receipt example, the README's example, the program written as ported code of
+# the int era (unchanged lines must compile) and the Windows-1252 test program with Mono's
+# compiler from the installed binding, and runs them with Mono through the installed library: the
+# examples on the fiscal simulated printer, the ported program also with the library shipped in
+# each way and with none (a raw call's message), the using block closing the driver when it
+# throws, the table of characters on the plain printer.
 # Usage: binding_csharp.sh PREFIX LIBDIR WORK_DIR     Exit 77 when mcs or mono is not installed.
 set -u
 prefix=$1 libdir=$2 work=$3
@@ -17,13 +20,17 @@ mcs -warn:4 -warnaserror -out:"$work/Receipt.exe" "$src/Receipt.cs" "$src/Tamris
 "$here/binding_readme.sh" extract csharp "$src/README.md" "$work/Readme.cs" &&
   mcs -warn:4 -warnaserror -out:"$work/Readme.exe" "$work/Readme.cs" "$src/Tamrisk.cs" ||
   { echo "FAIL: mcs Readme"; exit 1; }
+mcs -warn:4 -warnaserror -out:"$work/PortedEra.exe" "$here/programs/PortedEra.cs" \
+  "$src/Tamrisk.cs" || { echo "FAIL: mcs PortedEra (code written for int results)"; exit 1; }
 mcs -warn:4 -warnaserror -out:"$work/Cp1252Proof.exe" "$here/programs/Cp1252Proof.cs" \
   "$src/Tamrisk.cs" || { echo "FAIL: mcs Cp1252Proof"; exit 1; }
+mcs -warn:4 -warnaserror -out:"$work/ScopedClose.exe" "$here/programs/ScopedClose.cs" \
+  "$src/Tamrisk.cs" || { echo "FAIL: mcs ScopedClose"; exit 1; }
 export LD_LIBRARY_PATH=$libdir
 "$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- mono "$work/Readme.exe" @DEVICE@ &&
   "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- mono "$work/Receipt.exe" @DEVICE@ &&
-  # (Without the scratch installation's folder: unless the library is installed on this machine.)
-  { ldconfig -p 2>/dev/null | grep -q libtamrisk.so ||
-    LD_LIBRARY_PATH= "$here/binding_missing_library.sh" "libtamrisk\.so .*LD_LIBRARY_PATH" -- \
-      mono "$work/Receipt.exe"; } &&
+  "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/ported" -- mono "$work/PortedEra.exe" @DEVICE@ &&
+  "$here/with_sim.sh" "$prefix/bin/ecfsim" -- mono "$work/ScopedClose.exe" @DEVICE@ &&
+  "$here/binding_library_lookup.sh" "$prefix/bin/ecfsim" "$libdir" "$work/lookup" -- \
+    mono "$work/PortedEra.exe" @DEVICE@ &&
   "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- mono "$work/Cp1252Proof.exe"

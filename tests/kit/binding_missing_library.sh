@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Runs a binding's receipt example where the library cannot be loaded and checks what the user is
-# told: one line that names the file looked for (PATTERN, an extended regular expression) and says
-# it was not found, and a failing exit code, with no stack trace.
-# Usage: binding_missing_library.sh PATTERN -- COMMAND ARGS...   (the caller hides the library)
+# told: exactly LINE (the one line every binding says: the file looked for, where, and how to
+# name another), and a failing exit code, with no stack trace.
+# Usage: binding_missing_library.sh LINE -- COMMAND ARGS...   (the caller hides the library;
+#        "@DEVICE@" in the command becomes a device that is never reached)
 set -u
-pattern=$1
+line=$1
 shift 2
-output=$("$@" /dev/null 2>&1)
+command=()
+for arg in "$@"; do command+=("${arg//@DEVICE@//dev/null}"); done
+output=$("${command[@]}" 2>&1)
 status=$?
-lines=$(printf '%s\n' "$output" | grep -c .)
-if ((status == 0)) || ((lines != 1)) || ! grep -qE -- "$pattern" <<<"$output" ||
-   ! grep -q "not found\|cannot open" <<<"$output"; then
-  echo "FAIL: with the library missing, expected one line matching '$pattern', exit code not 0;"
+if ((status == 0)) || [[ $output != "$line" ]]; then
+  echo "FAIL: with the library missing, expected exactly this line and an exit code not 0:"
+  echo "  $line"
   echo "got exit code $status and:"
   printf '%s\n' "$output"
   exit 1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Node.js binding's dependency (koffi, whose native module comes prebuilt in a package
 # for each platform, so no install script is needed) with `npm ci` from its lock file into a copy
-# of the installed binding, then runs the receipt example on the fiscal simulated printer and the
+# of the installed binding, then runs the receipt example on the fiscal simulated printer (also
+# with the library shipped in each way, and with none), a session with an async body, and the
 # Windows-1252 test program on the plain one, through the installed library.
 # Usage: binding_nodejs.sh PREFIX LIBDIR WORK_DIR     Exit 77 when node or npm is not installed.
 set -u
@@ -20,7 +21,9 @@ export TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
   "$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- node "$work/binding/readme.js" @DEVICE@ &&
   "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
   node "$work/binding/receipt.js" @DEVICE@ &&
-  TAMRISK_LIBRARY=$work/missing/libtamrisk.so.4 "$here/binding_missing_library.sh" \
-    "missing/libtamrisk\.so\.4 .*TAMRISK_LIBRARY" -- node "$work/binding/receipt.js" &&
+  "$here/binding_library_lookup.sh" "$prefix/bin/ecfsim" "$libdir" "$work/lookup" -- \
+    node "$work/binding/receipt.js" @DEVICE@ &&
+  "$here/with_sim.sh" "$prefix/bin/ecfsim" --fiscal -- \
+    node "$here/programs/session_async.js" "$work/binding" @DEVICE@ &&
   "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- \
     node "$here/programs/cp1252_proof.js" "$work/binding"

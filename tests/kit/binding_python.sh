@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the Python binding's receipt example on the fiscal simulated printer and the Windows-1252
-# test program on the plain one, with the installed module and library.
+# Runs the Python binding's receipt example on the fiscal simulated printer (also with the library
+# shipped in each way, and with none) and the Windows-1252 test program on the plain one, with the
+# installed module and library.
 # Usage: binding_python.sh PYTHON PREFIX LIBDIR WORK_DIR
 set -u
 python=$1 prefix=$2 libdir=$3 work=$4
@@ -13,7 +14,7 @@ mkdir -p "$work"
   "$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- "$python" "$work/readme.py" @DEVICE@ &&
   "$here/binding_receipt.sh" "$prefix/bin/ecfsim" "$work/receipt" -- \
   "$python" "$src/receipt.py" @DEVICE@ &&
-  TAMRISK_LIBRARY=$work/missing/libtamrisk.so.4 "$here/binding_missing_library.sh" \
-    "missing/libtamrisk\.so\.4 .*TAMRISK_LIBRARY" -- "$python" "$src/receipt.py" &&
+  "$here/binding_library_lookup.sh" "$prefix/bin/ecfsim" "$libdir" "$work/lookup" -- \
+    "$python" "$src/receipt.py" @DEVICE@ &&
   "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- \
     "$python" "$here/programs/cp1252_proof.py"

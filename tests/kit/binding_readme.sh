@@ -2,7 +2,7 @@
 # Follows a binding's README as a new user would.
 #   binding_readme.sh extract LANGUAGE README FILE
 #     writes the README's example (its first fenced block of LANGUAGE: python, pascal, java,
-#     csharp, js) to FILE, wrapped in a program where the README shows only its body, with the
+#     csharp, js, c) to FILE, wrapped in a program where the README shows only its body, with the
 #     README's device replaced by the program's first argument;
 #   binding_readme.sh run ECFSIM -- COMMAND ARGS...
 #     runs the program against the fiscal simulated printer ("@DEVICE@" names it) and checks that

@@ -3,7 +3,8 @@ header: same names, an int result (VB: "Function ... As Long") or none (VB: "Sub
 parameter a text or buffer pointer (VB: "ByVal ... As String") or a 32-bit integer (VB:
 "ByVal ... As Long"); and the same result codes. The VB module's two sets of declarations (with
 and without PtrSafe) are checked each. (The Python binding checks itself in its tests.) The names
-that the Java and C# bindings give in their messages are the header's parameter names.
+that the Java and C# bindings give in their messages are the header's parameter names (C#'s
+delegates carry them too).
 Usage: check_binding_declarations.py HEADER BINDINGS_DIR"""
 import re
 import sys
@@ -56,8 +57,8 @@ def main(header_path, bindings):
     codes = {n: int(v) for n, v in re.findall(r"\bECF_(\w+) = (\d+)", header)}
 
     pascal = flat(bindings + "/pascal/tamrisk.pas").split("implementation")[0]
-    # C# parameter attributes hold commas and parentheses of their own.
-    csharp = re.sub(r"\[MarshalAs\([^\]]*\)\] ", "", flat(bindings + "/csharp/Tamrisk.cs"))
+    # C# parameter attributes hold commas of their own.
+    csharp = flat(bindings + "/csharp/Tamrisk.cs").replace("[In, Out] ", "")
     java = flat(bindings + "/java/tamrisk/Tamrisk.java")
     node = flat(bindings + "/nodejs/tamrisk.js")
     vb = flat(bindings + "/vb6/Tamrisk.bas")
@@ -71,10 +72,13 @@ def main(header_path, bindings):
                     r'((?: As \w+)?)', text)}
 
     found = {
-        "pascal": {n: (kind == "function", kinds(p or "", ";", pascal_kind)) for n, kind, p in
-                   re.findall(r"(ecf_\w+): (function|procedure)(?:\(([^)]*)\))?", pascal)},
-        "csharp": {n: (r == "EcfResult", kinds(p, ",", csharp_kind)) for r, n, p in
-                   re.findall(r"static extern (EcfResult|void) (ecf_\w+)\(([^)]*)\)", csharp)},
+        "pascal": {n: (kind == "function", kinds(p or "", ";", pascal_kind)) for kind, n, p in
+                   re.findall(r"(function|procedure) (ecf_\w+)(?:\(([^)]*)\))?", pascal)},
+        "csharp": {n: (r == "int", kinds(p, ",", csharp_kind)) for r, n, p in
+                   re.findall(r"delegate (int|void) (ecf_\w+)_fn\(([^)]*)\)", csharp)},
+        "csharp (Ecf)": {n: (r == "EcfResult", kinds(p, ",", csharp_kind)) for r, n, p in
+                         re.findall(r"public static (EcfResult|void) (ecf_\w+)\(([^)]*)\)",
+                                    csharp)},
         "java": {n: (r == "int", kinds(p, ",", java_kind)) for r, n, p in
                  re.findall(r" (int|void) (ecf_\w+)\(([^)]*)\);", java)},
         "nodejs": {n: (r == "int", kinds(p, ",", node_kind)) for r, n, p in
@@ -84,8 +88,8 @@ def main(header_path, bindings):
     }
     found_codes = {
         "pascal": {n: int(v) for n, v in re.findall(r"\bECF_(\w+) = (\d+);", pascal)},
-        "csharp": {re.sub(r"(?<!^)(?=[A-Z])", "_", n).upper(): int(v)
-                   for n, v in re.findall(r"(\w+) = (\d+),", csharp)},
+        "csharp": {re.sub(r"(?<!^)(?=[A-Z])", "_", n).upper(): int(v) for n, v in
+                   re.findall(r"static readonly EcfResult (\w+) = new EcfResult\((\d+)\);", csharp)},
         "java": {n: int(v) for n, v in re.findall(r"\bint ([A-Z_]+) = (\d+);", java)},
         "nodejs": {n: int(v) for n, v in re.findall(r"\b([A-Z_]+): (\d+),", node)},
         "vb6": {n: int(v) for n, v in re.findall(r"Public Const ECF_(\w+) As Long = (\d+)", vb)},
@@ -106,13 +110,20 @@ def main(header_path, bindings):
         failures += 1
         print("FAIL java parameter names differ from the header: %s" % sorted(
             n for n in header_names if java_names.get(n) != header_names[n]))
-    csharp_cookies = {n: re.findall(r'MarshalCookie = "(\w+)"', p) for n, p in re.findall(
-        r"static extern \w+ (ecf_\w+)\(((?:[^;])*?)\);",
-        flat(bindings + "/csharp/Tamrisk.cs"))}
-    if csharp_cookies != header_texts:
+    # C#: the delegates' parameters carry the header's names; the exports name each text in
+    # its message.
+    csharp_names = {n: [q.split()[-1] for q in p.split(",")] if p.strip() else [] for n, p in
+                    re.findall(r"delegate \w+ (ecf_\w+)_fn\(([^)]*)\)", csharp)}
+    if csharp_names != header_names:
+        failures += 1
+        print("FAIL csharp delegate parameter names differ from the header: %s" % sorted(
+            n for n in header_names if csharp_names.get(n) != header_names[n]))
+    csharp_texts = {n: re.findall(r'Text\(\w+, "(\w+)"\)', body) for n, body in re.findall(
+        r"public static \w+ (ecf_\w+)\([^)]*\) \{(.*?)\}", csharp)}
+    if csharp_texts != header_texts:
         failures += 1
         print("FAIL csharp argument names differ from the header: %s" % sorted(
-            n for n in header_texts if csharp_cookies.get(n) != header_texts[n]))
+            n for n in header_texts if csharp_texts.get(n) != header_texts[n]))
     for language, declared in found.items():
         if declared != exports:
             failures += 1

@@ -19,7 +19,7 @@ failures=0
 man_pages=()  # the extra programs' manual pages
 for program in "$@"; do man_pages+=("usr/share/man/man1/$program.1.gz"); done
 for f in usr/lib/libtamrisk.so.4.0.0 usr/lib/libtamrisk.so.4 usr/lib/libtamrisk.so \
-         usr/include/tamrisk.h usr/lib/pkgconfig/tamrisk.pc \
+         usr/include/tamrisk.h usr/include/tamrisk_cp1252.h usr/lib/pkgconfig/tamrisk.pc \
          usr/lib/cmake/Tamrisk/TamriskConfig.cmake usr/lib/python3/dist-packages/tamrisk.py \
          usr/bin/ecfsim usr/bin/tamrisk-trace usr/bin/tamrisk-demo usr/lib/tamrisk/tamrisk_demo \
          usr/share/doc/tamrisk/examples/demo/demo_main.cpp \
@@ -49,6 +49,12 @@ fi
 dpkg-deb -x "$deb" "$out/root"
 python3 "$(dirname "$0")/check_doc_links.py" "$out/root/usr/share/doc/tamrisk" ||
   { echo "FAIL: broken links in the installed documents"; failures=$((failures + 1)); }
+# Every manual page has a SYNOPSIS that names its program in bold.
+for page in "$out"/root/usr/share/man/man1/*.1.gz; do
+  name=$(basename "$page" .1.gz)
+  zcat "$page" | grep -A1 -x '\.SH SYNOPSIS' | grep -qxF ".B ${name//-/\\-}" ||
+    { echo "FAIL: the manual page of $name has no SYNOPSIS naming it"; failures=$((failures + 1)); }
+done
 dpkg-deb -f "$deb" Depends | grep -q libc6 || { echo "FAIL: no dependencies"; failures=$((failures + 1)); }
 ((failures == 0)) || exit 1
 echo "PASS: $deb"

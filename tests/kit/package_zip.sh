@@ -13,7 +13,7 @@ zip=$(ls "$out"/tamrisk-*.zip 2>/dev/null | head -n1)
 [[ -f $zip ]] || { echo "FAIL: no zip in $out"; exit 1; }
 contents=$(cd "$out" && cmake -E tar tf "$zip" | sed -E 's|^[^/]+/||')
 
-expected=(bin/Tamrisk.dll include/tamrisk.h lib/Tamrisk.def lib/libTamrisk.dll.a
+expected=(bin/Tamrisk.dll include/tamrisk.h include/tamrisk_cp1252.h lib/Tamrisk.def lib/libTamrisk.dll.a
           lib/Tamrisk.lib lib/Tamrisk-stdcall.def bin/tamrisk-trace.exe
           debug/Tamrisk.dll.debug bindings/pascal/tamrisk.pas bindings/csharp/Tamrisk.cs
           bindings/python/tamrisk.py docs/getting-started-windows.md docs/result-codes.md
@@ -61,6 +61,27 @@ for root in 'HKEY_LOCAL_MACHINE\SOFTWARE' 'HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432No
     grep -qxF '"COM9"="tcp://127.0.0.1:4001"'$'\r' ||
     { echo "FAIL: ${f#"$top"} does not map COM9 in $root"; failures=$((failures + 1)); }
 done
+# The worked example builds as its README says, with the i686 compiler in place of g++, into a
+# demo.exe that needs no DLL of the compiler's (libgcc_s_dw2-1.dll, libstdc++-6.dll, ...).
+line=$(tr -d '\r' <"$top"examples/demo/README.md | grep -E '^    g\+\+ ' | head -n1)
+if [[ -z $line ]]; then
+  echo "FAIL: no g++ line in examples/demo/README.md"; failures=$((failures + 1))
+elif command -v i686-w64-mingw32-g++ >/dev/null; then
+  read -r -a words <<<"${line//\\//}"
+  words[0]=i686-w64-mingw32-g++
+  if (cd "$top"examples/demo && "${words[@]}") >"$out/demo-build.log" 2>&1; then
+    imports=$(i686-w64-mingw32-objdump -p "$top"examples/demo/demo.exe | sed -n 's/^\s*DLL Name: //p')
+    grep -qx Tamrisk.dll <<<"$imports" ||
+      { echo "FAIL: demo.exe does not import Tamrisk.dll"; failures=$((failures + 1)); }
+    if grep -iE '^lib(gcc|stdc|winpthread)' <<<"$imports"; then
+      echo "FAIL: demo.exe, built as its README says, needs the compiler's DLLs above"
+      failures=$((failures + 1))
+    fi
+  else
+    cat "$out/demo-build.log"
+    echo "FAIL: the README's line does not build the example: $line"; failures=$((failures + 1))
+  fi
+fi
 python3 "$(dirname "$0")/check_doc_links.py" "$top"docs ||
   { echo "FAIL: broken links in the zip's documents"; failures=$((failures + 1)); }
 ((failures == 0)) || exit 1

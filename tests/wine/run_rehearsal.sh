@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The rehearsal without a printer, all under Wine: ecfsim.exe --fiscal --listen in one Wine process,
-# the driver in another with COM9 mapped to it in Wine's registry; a fiscal receipt closes,
+# the driver in another with COM9 mapped to it in Wine's registry by the shipped .reg, imported in
+# both registry views as the Windows guide says; a fiscal receipt closes,
 # velmorac.exe sends a raw command through COM9, and the state file keeps the fiscal memory
 # across a restart of ecfsim.exe.
 #
 # Usage: run_rehearsal.sh --build DIR [--arch i686|x86_64] --work DIR
-#   DIR: a Windows build tree holding Tamrisk.dll, ecfsim.exe, velmorac.exe and
-#   tamrisk_wine_e2e.exe. Only 127.0.0.1 is used.
+#   DIR: a Windows build tree holding Tamrisk.dll, ecfsim.exe, velmorac.exe,
+#   tamrisk_wine_e2e.exe and package/rehearsal-com9-to-ecfsim.reg. Only 127.0.0.1 is used.
 # Exit 0: all passed; 1: a check failed; 77: cannot run here (ctest shows a skip).
 set -u
 
@@ -19,14 +20,12 @@ while (($#)); do
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
-[[ -n $build && -n $work ]] || { sed -n '6,8p' "$0" >&2; exit 2; }
+[[ -n $build && -n $work ]] || { sed -n '8,10p' "$0" >&2; exit 2; }
 
 source "$(dirname "$0")/wine_prefix.sh"
 wine_use_arch "$arch" "$build"
 wine_require "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe" "$build/ecfsim.exe" \
-  "$build/velmorac.exe"
-reg_view=/reg:64
-[[ $wine_arch == i686 ]] && reg_view=/reg:32
+  "$build/velmorac.exe" "$build/package/rehearsal-com9-to-ecfsim.reg"
 
 mkdir -p "$work" || exit 1
 run=$(mktemp -d "$work/run.XXXXXX") || exit 1
@@ -66,8 +65,20 @@ start_sim() {
   [[ $first == "tcp://127.0.0.1:$port" ]] || { fail "ecfsim.exe said '$first' ($(cat "$run/sim.err"))"; return 1; }
 }
 
-timeout 60 "$WINE" reg add 'HKLM\Software\Corvantis\Ferrolux 32 bits\V4.00\Portas' $reg_view \
-  /v COM9 /t REG_SZ /d "tcp://127.0.0.1:$port" /f >/dev/null 2>&1 || { fail "reg.exe could not store the map"; exit 1; }
+# The shipped .reg (with this run's port), imported as the Windows guide says: once for each
+# registry view, since a 32-bit reg.exe or regedit alone fills only the 32-bit one. Both views
+# then map COM9, whichever build reads them.
+sed "s/127\.0\.0\.1:4001/127.0.0.1:$port/" "$build/package/rehearsal-com9-to-ecfsim.reg" \
+  >"$run/rehearsal.reg" || exit 1
+for view in /reg:64 /reg:32; do
+  (cd "$run" && timeout 60 "$WINE" reg import rehearsal.reg $view >/dev/null 2>&1) ||
+    { fail "reg import rehearsal.reg $view"; exit 1; }
+done
+for view in /reg:64 /reg:32; do
+  timeout 60 "$WINE" reg query 'HKLM\Software\Corvantis\Ferrolux 32 bits\V4.00\Portas' $view \
+    /v COM9 2>/dev/null | grep -q "tcp://127.0.0.1:$port" ||
+    { fail "COM9 is not mapped in the $view view after the import"; exit 1; }
+done
 
 play() {
   (cd "$run" && timeout 120 "$WINE" ./tamrisk_wine_e2e.exe "$1.scn" COM9 >"$1.out" 2>"$1.err")

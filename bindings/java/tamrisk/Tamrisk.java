@@ -16,8 +16,9 @@
 // The buffers of ecf_VersaoDLL (256 bytes) and ecf_LeRegistrador (31 bytes: 30 of data and a zero)
 // are byte arrays; versionText() and readRegister() wrap them. Calls from several threads take
 // turns: the driver has one frame and one channel per process.
-// Windows: Tamrisk.dll, stdcall on 32-bit (StdCallLibrary); Linux: libtamrisk.so.4 (the
-// directory in jna.library.path or LD_LIBRARY_PATH). TAMRISK_LIBRARY or load(name) names another.
+// Windows: Tamrisk.dll, stdcall on 32-bit (StdCallLibrary); Linux: libtamrisk.so.4, or failing
+// that libtamrisk.so (the directory in jna.library.path or LD_LIBRARY_PATH). TAMRISK_LIBRARY or
+// load(name) names another.
 package tamrisk;
 
 import com.sun.jna.DefaultTypeMapper;
@@ -30,7 +31,10 @@ import com.sun.jna.ToNativeConverter;
 import com.sun.jna.win32.StdCallLibrary;
 import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Proxy;
+import java.util.ArrayList;
+import java.util.Collections;
 import java.util.HashMap;
+import java.util.List;
 import java.util.Map;
 
 public interface Tamrisk extends Library {
@@ -155,33 +159,45 @@ public interface Tamrisk extends Library {
     interface StdCall extends Tamrisk, StdCallLibrary {
     }
 
-    /** Loads Tamrisk.dll on Windows, libtamrisk.so.4 elsewhere, or the file in TAMRISK_LIBRARY.
-     *  UnsatisfiedLinkError, with a one-line message saying what was looked for where, when the
-     *  library cannot be loaded. */
+    /** Loads the library: the file TAMRISK_LIBRARY names, or else the first of candidates()
+     *  that loads. UnsatisfiedLinkError, with a one-line message saying what was looked for
+     *  where, when none can be loaded. */
     static Tamrisk load() {
-        String path = System.getenv("TAMRISK_LIBRARY");
-        if (path != null && !path.isEmpty()) return load(path);
-        return load(Platform.isWindows() ? "Tamrisk" : "tamrisk");
+        return load(candidates());
     }
 
     /** Loads the library of that name or path, with strings sent in Windows-1252. */
     static Tamrisk load(String name) {
-        try {
-            return loadMapped(name);
-        } catch (UnsatisfiedLinkError e) {
-            String file = name.contains("/") || name.contains("\\") ? name
-                : Platform.isWindows() ? name + ".dll" : "lib" + name + ".so.4";
-            String where = name.equals(System.getenv("TAMRISK_LIBRARY")) ? "at the path TAMRISK_LIBRARY gives"
-                : !file.equals(name) ? (Platform.isWindows()
-                    ? "in jna.library.path, the program's folder and PATH"
-                    : "in jna.library.path, LD_LIBRARY_PATH and the system's library folders")
-                : "at that path";
-            UnsatisfiedLinkError error = new UnsatisfiedLinkError("Tamrisk library " + file
-                + " not found " + where + "; install the tamrisk package, or set TAMRISK_LIBRARY"
-                + " to the library file, or add its folder to -Djna.library.path");
-            error.initCause(e);
-            throw error;
+        return load(Collections.singletonList(name));
+    }
+
+    /** The library files to try, in order: the one TAMRISK_LIBRARY names (alone: a wrong path is
+     *  reported, never passed over); otherwise the package's own copy, then the library's names
+     *  on the loader's search path: the runtime name first (all an application that ships the
+     *  library needs), then the development link's name (a build tree). On Windows both are
+     *  Tamrisk.dll. */
+    static List<String> candidates() {
+        String path = System.getenv("TAMRISK_LIBRARY");
+        if (path != null && !path.isEmpty()) return Collections.singletonList(path);
+        List<String> files = new ArrayList<>(Loading.packagedLibrary());
+        files.addAll(Loading.names());
+        return files;
+    }
+
+    /** Loads the first of files that loads, or throws the one-line UnsatisfiedLinkError naming
+     *  the first. */
+    static Tamrisk load(List<String> files) {
+        UnsatisfiedLinkError cause = null;
+        for (String file : files) {
+            try {
+                return loadMapped(file);
+            } catch (UnsatisfiedLinkError e) {
+                if (cause == null) cause = e;
+            }
         }
+        UnsatisfiedLinkError error = new UnsatisfiedLinkError(Loading.notFound(files.get(0)));
+        error.initCause(cause);
+        throw error;
     }
 
     /** Loads the library of that name or path, with strings sent in Windows-1252. */
