@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "fiscal_status.h"
-#include "frame_describe.h"
+#include "decode/frame_describe.h"
+#include "fiscal/fiscal_status.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ void ShowStatus(int status) {
 
 int ShowStatuses(int argc, char** argv) {
   if (argc == 2) {
-    for (const uint8_t* s = ecfsim::kFiscalStatuses; *s != 0; ++s) ShowStatus(*s);
+    for (size_t i = 0; i < ecfsim::kFiscalStatusCount; ++i) {
+      ShowStatus(ecfsim::kFiscalStatusTable[i].byte);
+    }
     return 0;
   }
   for (int i = 2; i < argc; ++i) {

@@ -1,9 +1,10 @@
-#include "frame_describe.h"
+#include "decode/frame_describe.h"
 
 #include <cstdint>
 #include <cstdio>
 
 #include "commands/layouts.h"
+#include "decode/frame_fields.h"
 
 namespace ecfsim {
 
@@ -68,9 +69,9 @@ std::string VisibleText(const std::string& bytes, TextStyle style) { return Visi
 
 std::string DescribeFrame(const std::string& frame, TextStyle style) {
   if (frame.size() < 4) return "short frame: " + Visible(frame, style);
-  const std::string code = frame.substr(2, 2);
-  const tamrisk::CommandLayout* layout =
-      tamrisk::FindFrameLayout(code.c_str(), static_cast<int>(frame.size()));
+  const std::string code = FrameCode(frame);
+  const FrameFields fields(frame);
+  const tamrisk::CommandLayout* layout = fields.layout();
   if (layout == nullptr) return "unknown code \"" + code + "\": " + Visible(frame, style);
   std::string out = std::string(layout->name) + " \"" + code + "\" (" +
                     std::to_string(frame.size()) + " bytes):";
@@ -82,12 +83,8 @@ std::string DescribeFrame(const std::string& frame, TextStyle style) {
     for (int i = 0; i < n; ++i) known = known || lengths[i] == static_cast<int>(frame.size());
     if (!known) return out + " length differs from the layout: " + Visible(frame.substr(4), style);
   }
-  for (int i = 0; i < layout->field_count; ++i) {
-    const tamrisk::FieldSpec& spec = layout->fields[i];
-    size_t at = static_cast<size_t>(layout->offset(i));
-    if (at >= frame.size()) break;
-    size_t width = spec.width == 0 || i == layout->field_count - 1 ? frame.size() - at : spec.width;
-    out += " " + DescribeField(spec, frame.substr(at, width), style);
+  for (int i = 0; fields.Has(i); ++i) {
+    out += " " + DescribeField(layout->fields[i], fields.Raw(i), style);
   }
   return out;
 }

@@ -1,4 +1,4 @@
-#include "amounts.h"
+#include "fiscal/amounts.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,7 @@
 // The fiscal memory of the simulated printer: its tables, the receipt in progress, the day's
 // totals and the counters a fiscal printer keeps. Plain data; the rules that change it are in
-// fiscal_rules.h. Amounts are integer cents, quantities and unit prices integer thousandths.
+// fiscal_rules.h, its file in memory_file.h, its checks in memory_checks.h and its registers in
+// registers.h. Amounts are integer cents, quantities and unit prices integer thousandths.
 #pragma once
 
 #include <cstdint>
@@ -114,28 +115,6 @@ struct FiscalMemory {
   Counters counters;
   DayTotals day;
 };
-
-// The memory as text lines, and back. The text ends with a checksum of everything before it.
-// Load is strict: false with a reason for anything it does not understand, a checksum that does
-// not match, a line missing or repeated, or content that no printer could have reached
-// (CheckMemory), so a damaged state file is never taken for another memory. A file of the
-// previous format (no checksum, no operation counter) still loads, with *old_format set so that
-// the caller writes it again in the current one.
-std::string SaveMemory(const FiscalMemory& memory);
-bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* error,
-                bool* old_format = nullptr);
-
-// True when every total and counter is within its limit (kMaxTotal, kMaxCount) and not negative.
-bool WithinLimits(const FiscalMemory& memory);
-// True when the memory is one the rules could have reached: values within their limits and
-// counters that agree with each other. False with the first contradiction found.
-bool CheckMemory(const FiscalMemory& memory, std::string* error);
-
-// The 30 bytes that answer a register read ("04") for the register field: "NNN=" and the value in
-// 26 digits, or "NNN?UNKNOWN REGISTER" and blanks. `printer_time` is the printer's clock as
-// YYYYMMDDHHMMSS.
-std::string ReadRegister(const FiscalMemory& memory, const std::string& field,
-                         int64_t printer_time);
 
 // The name of a tax for the roll: "T01".."T16", "F", "I", "N".
 std::string TaxName(int tax);

@@ -1,8 +1,9 @@
-#include "fiscal_printer.h"
+#include "fiscal/fiscal_printer.h"
 
-#include "fiscal_rules.h"
-#include "fiscal_status.h"
-#include "state_file_os.h"
+#include "decode/frame_fields.h"
+#include "fiscal/fiscal_rules.h"
+#include "fiscal/fiscal_status.h"
+#include "fiscal/registers.h"
 
 namespace ecfsim {
 
@@ -47,21 +48,13 @@ bool FiscalPrinter::UseStateFile(const std::string& given, std::string* error) {
   return true;
 }
 
-bool FiscalPrinter::Take(const std::string& frame, const ReplySettings& settings,
-                         std::string* reply, std::string* roll) {
-  const std::string code = frame.size() >= 4 ? frame.substr(2, 2) : std::string();
+bool FiscalPrinter::Take(const std::string& frame, std::string* reply, std::string* roll) {
+  const std::string code = FrameCode(frame);
   if (!IsFiscalCode(code)) return false;
   if (code == "04") {
-    if (!settings.register_data.empty()) return false;
-    *reply = Register(frame.substr(4));
-    if (settings.partial_register >= 0 &&
-        settings.partial_register < static_cast<int>(reply->size())) {
-      reply->resize(static_cast<size_t>(settings.partial_register));
-    }
+    *reply = Register(FrameFields(frame).Raw(0));
     return true;
   }
-  auto scripted = settings.status.find(code);
-  if (scripted != settings.status.end() && scripted->second != kFiscalAccepted) return false;
   *reply = std::string(1, static_cast<char>(Apply(frame, roll)));
   return true;
 }

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
-#include "fiscal_memory.h"
-#include "replies.h"
-#include "state_file_os.h"
+#include "fiscal/fiscal_memory.h"
+#include "fiscal/memory_file.h"
+#include "os/state_file.h"
 
 namespace ecfsim {
 
@@ -31,13 +31,11 @@ class FiscalPrinter {
   // file but a new one is then left as it is.
   bool UseStateFile(const std::string& path, std::string* error);
 
-  // Answers one whole frame when its code is a fiscal one: *reply the bytes to send, *roll what
-  // is printed. False for the other codes, and for frames the settings answer instead (a status
-  // set for the code other than 33, fixed register data), which change nothing.
-  bool Take(const std::string& frame, const ReplySettings& settings, std::string* reply,
-            std::string* roll);
+  // Answers one whole frame when its code is a fiscal one: *reply the bytes to send (the status
+  // byte, or the 30 bytes of a register read), *roll what is printed. False for the other codes.
+  bool Take(const std::string& frame, std::string* reply, std::string* roll);
 
-  // The status byte alone, for tests: Take without settings, the roll appended to *roll.
+  // The status byte alone: the frame applied, the roll appended to *roll.
   uint8_t Apply(const std::string& frame, std::string* roll = nullptr);
 
   FiscalMemory Memory() const;
@@ -53,10 +51,5 @@ class FiscalPrinter {
   std::string state_file_;
   FileLock lock_;
 };
-
-// Writes text to path through a temporary file in the same directory (path + ".tmp-XXXXXX"), a
-// sync and a rename, then syncs the directory, so the file holds either the old text or the new,
-// never a part, and the rename outlives a crash. False with a reason.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);
 
 }  // namespace ecfsim

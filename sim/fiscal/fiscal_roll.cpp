@@ -1,9 +1,8 @@
-#include "fiscal_roll.h"
+#include "fiscal/fiscal_roll.h"
 
 #include <cstdio>
 
-#include "amounts.h"
-#include "paper_roll.h"
+#include "fiscal/amounts.h"
 
 namespace ecfsim {
 
@@ -22,20 +21,6 @@ std::string RateText(const FiscalMemory& memory, int tax) {
 }
 
 }  // namespace
-
-std::string RollLine(const std::string& left, const std::string& right) {
-  if (left.size() + right.size() + 1 > kRollWidth) return WrapRoll(left) + RollLine("", right);
-  return left + std::string(kRollWidth - left.size() - right.size(), ' ') + right + "\n";
-}
-
-std::string RollRule() { return std::string(kRollWidth, '-') + "\n"; }
-
-std::string RollDouble() { return std::string(kRollWidth, '=') + "\n"; }
-
-std::string Centered(const std::string& text) {
-  if (text.size() >= kRollWidth) return text + "\n";
-  return std::string((kRollWidth - text.size()) / 2, ' ') + text + "\n";
-}
 
 std::string OperationLine(int64_t operation, const std::string& when) {
   char number[32];

@@ -1,19 +1,15 @@
 // The printed side of the fiscal mode: a receipt as a customer reads it, the X and Z reports and
-// the linked documents, as lines of the paper roll (kRollWidth columns, each ended by '\n').
+// the linked documents, as lines of the paper roll (roll_lines.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "fiscal_memory.h"
+#include "fiscal/fiscal_memory.h"
+#include "fiscal/roll_lines.h"
 
 namespace ecfsim {
 
-// A label on the left and a value on the right of one roll line.
-std::string RollLine(const std::string& left, const std::string& right);
-std::string RollRule();    // a line of '-'
-std::string RollDouble();  // a line of '=', around whole documents
-std::string Centered(const std::string& text);
 // The first line of every document: its operation number and when it was printed.
 std::string OperationLine(int64_t operation, const std::string& when);
 

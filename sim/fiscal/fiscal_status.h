@@ -4,43 +4,55 @@
 // driver takes for a reply that did not come.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ecfsim {
 
 enum FiscalStatus : uint8_t {
-  kFiscalAccepted = 33,         // '!'
-  kBadField = 'A',              // a field does not parse, or is out of its range
-  kDayClosed = 'B',             // the Z report closed the day; wait for the printer's next date
-  kNoReceipt = 'C',             // no receipt is open
-  kReceiptOpen = 'D',           // a receipt is open; close or cancel it first
-  kPastThatStep = 'E',          // the receipt is past that step (subtotal adjusted, payment taken)
-  kTaxRateNotLoaded = 'F',      // the item's tax rate was not loaded
-  kPaymentFormNotLoaded = 'G',  // the payment form was not loaded
-  kNoSuchItem = 'H',            // the item does not exist or was cancelled; or no item is left
-  kPaymentsShort = 'I',         // the payments do not cover the total
-  kDiscountTooLarge = 'J',      // the discount is not smaller than the item or the subtotal
-  kReceiptFull = 'K',           // the receipt already holds 999 items
-  kNothingToActOn = 'L',        // no linked document to end, no receipt to link to or cancel
-  kLinkedDocumentOpen = 'M',    // a linked document is open; end it first ("45")
-  kClockBeforeLastZ = 'N',      // the clock may not go back behind the last document printed
-  kDocumentNotLoaded = 'O',     // the non-linked document was not loaded
-  kMemoryNotStored = 'P',       // the fiscal memory could not be written to its state file
-  kTaxRatesLocked = 'Q',        // tax rates load only between a Z report and the day's first sale
-  kNoPaymentToLink = 'R',       // no payment by that form left in the last receipt for a slip
-  kLinkedAbovePayment = 'S',    // the slip's amount is above the payment it goes with
-  kZPending = 'T',              // the day's date has passed: its Z report comes first
-  kTaxKindMismatch = 'U',       // the item's tax code is of another kind than its rate
-  kTotalFull = 'V',             // a total or counter would pass what its register can show
-  kClockOnlyAfterZ = 'W',       // the clock is set only after a Z report, before the day's first
-                                // document
-  kPaperOut = 'X',              // paper out: the roll could not be printed; no new document
+  kFiscalAccepted = 33,  // '!'
+  kBadField = 'A',
+  kDayClosed = 'B',
+  kNoReceipt = 'C',
+  kReceiptOpen = 'D',
+  kPastThatStep = 'E',
+  kTaxRateNotLoaded = 'F',
+  kPaymentFormNotLoaded = 'G',
+  kNoSuchItem = 'H',
+  kPaymentsShort = 'I',
+  kDiscountTooLarge = 'J',
+  kReceiptFull = 'K',
+  kNothingToActOn = 'L',
+  kLinkedDocumentOpen = 'M',
+  kClockBeforeLastZ = 'N',
+  kDocumentNotLoaded = 'O',
+  kMemoryNotStored = 'P',
+  kTaxRatesLocked = 'Q',
+  kNoPaymentToLink = 'R',
+  kLinkedAbovePayment = 'S',
+  kZPending = 'T',
+  kTaxKindMismatch = 'U',
+  kTotalFull = 'V',
+  kClockOnlyAfterZ = 'W',
+  kPaperOut = 'X',
 };
+
+// A status byte: what it means in a few words, and when the fiscal mode gives it.
+struct FiscalStatusRow {
+  uint8_t byte;
+  const char* meaning;
+  const char* given_when;
+};
+
+// Every status byte of the fiscal mode, in byte order: the one place of their meanings, which
+// ecfdecode --status, the trace reader, the demo and the table of docs/simulator.md show.
+extern const FiscalStatusRow kFiscalStatusTable[];
+extern const size_t kFiscalStatusCount;
+
+// The row of a status byte of the fiscal mode, or null.
+const FiscalStatusRow* FindFiscalStatus(uint8_t status);
 
 // What a status byte of the fiscal mode means, in a few words; "unknown status" for any other byte.
 const char* FiscalStatusMeaning(uint8_t status);
-
-// Every status byte of the fiscal mode, in table order, ended by 0 (for listings and tests).
-extern const uint8_t kFiscalStatuses[];
 
 }  // namespace ecfsim

@@ -1,4 +1,4 @@
-#include "pty_port.h"
+#include "line/pty_port.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "line/make_line.h"
 
 namespace ecfsim {
 
@@ -31,6 +33,12 @@ bool MakeRaw(int fd) {
 }
 
 }  // namespace
+
+std::unique_ptr<Line> OpenPseudoTerminal(std::string* error) {
+  auto pty = std::make_unique<PtyPort>();
+  if (!pty->Open(error)) return nullptr;
+  return pty;
+}
 
 PtyPort::~PtyPort() { Close(); }
 

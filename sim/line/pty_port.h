@@ -4,7 +4,7 @@
 #include <atomic>
 #include <string>
 
-#include "line.h"
+#include "line/line.h"
 
 namespace ecfsim {
 

@@ -1,4 +1,4 @@
-#include "tcp_line.h"
+#include "line/tcp_line.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,40 +9,16 @@ namespace ecfsim {
 
 namespace {
 
-// Telnet (RFC 854, 856) and its COM port control option (RFC 2217).
-constexpr uint8_t kIac = 255;
-constexpr uint8_t kDont = 254;
-constexpr uint8_t kDo = 253;
-constexpr uint8_t kWont = 252;
-constexpr uint8_t kWill = 251;
-constexpr uint8_t kSb = 250;
-constexpr uint8_t kSe = 240;
-constexpr uint8_t kBinary = 0;
-constexpr uint8_t kComPort = 44;
-
-constexpr uint8_t kSignature = 0;
-constexpr uint8_t kSetBaudRate = 1;
-constexpr uint8_t kSetDataSize = 2;
-constexpr uint8_t kSetParity = 3;
-constexpr uint8_t kSetStopSize = 4;
-constexpr uint8_t kSetControl = 5;
-constexpr uint8_t kPurgeData = 12;
-constexpr uint8_t kServerOffset = 100;  // the server's answer to command N is N + 100
-
-constexpr uint8_t kParityNone = 1;
-constexpr uint8_t kStopOne = 1;
-constexpr uint8_t kPurgeTransmit = 2;  // what the terminal sent that has not reached the port
-constexpr uint8_t kPurgeBoth = 3;
+namespace telnet = tamrisk::telnet;
+namespace comport = tamrisk::telnet::comport;
 
 constexpr int kSliceMs = 20;  // how often a blocked write looks at the stop flag
 
+// The data with byte 255 doubled, as Telnet sends it.
 std::string Escaped(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) {
-    out.push_back(c);
-    if (static_cast<uint8_t>(c) == kIac) out.push_back(c);
-  }
+  std::string out(2 * bytes.size(), '\0');
+  out.resize(telnet::Escape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                            reinterpret_cast<uint8_t*>(&out[0])));
   return out;
 }
 
@@ -114,14 +90,13 @@ void TcpLine::TakeTerminal(net::Handle connection) {
   terminal_ = connection;
   in_.clear();
   next_ = 0;
-  rx_ = Rx::kData;
-  sub_.clear();
+  decoder_.Reset();
   // Each terminal finds the line as the device server's port is configured: 9600 8N1.
   baud_ = 9600;
   data_size_ = 8;
-  parity_ = kParityNone;
-  stop_size_ = kStopOne;
-  control_ = 1;
+  parity_ = comport::kParityNone;
+  stop_size_ = comport::kStopOne;
+  control_ = comport::kFlowNone;
 }
 
 void TcpLine::DropTerminal() {
@@ -221,51 +196,25 @@ bool TcpLine::Receive() {
 // What a terminal sends at another speed or framing reaches a 9600 8N1 printer as noise, which
 // it ignores: the bytes are dropped and nothing is answered.
 bool TcpLine::LineUsable() const {
-  return baud_ == 9600 && data_size_ == 8 && parity_ == kParityNone && stop_size_ == kStopOne;
+  return baud_ == 9600 && data_size_ == 8 && parity_ == comport::kParityNone &&
+         stop_size_ == comport::kStopOne;
 }
 
+// Data goes to the printer; option requests and COM port commands are answered; other commands
+// need nothing.
 void TcpLine::Decode(uint8_t b) {
-  switch (rx_) {
-    case Rx::kData:
-      if (b == kIac) {
-        rx_ = Rx::kIac;
-      } else if (LineUsable()) {
-        in_.push_back(static_cast<char>(b));
-      }
+  telnet::ComPortMessage message;
+  switch (decoder_.Take(b)) {
+    case telnet::Event::kData:
+      if (LineUsable()) in_.push_back(static_cast<char>(decoder_.data()));
       break;
-    case Rx::kIac:
-      if (b == kIac) {
-        if (LineUsable()) in_.push_back(static_cast<char>(b));
-        rx_ = Rx::kData;
-      } else if (b == kSb) {
-        sub_.clear();
-        rx_ = Rx::kSub;
-      } else if (b >= kWill) {
-        verb_ = b;
-        rx_ = Rx::kOption;
-      } else {
-        rx_ = Rx::kData;  // a command without an option: nothing to do
-      }
+    case telnet::Event::kOption:
+      Negotiate(decoder_.command(), decoder_.option());
       break;
-    case Rx::kOption:
-      Negotiate(verb_, b);
-      rx_ = Rx::kData;
+    case telnet::Event::kSubnegotiation:
+      if (telnet::ReadComPort(decoder_, &message)) ComPortCommand(message);
       break;
-    case Rx::kSub:
-      if (b == kIac) {
-        rx_ = Rx::kSubIac;
-      } else if (sub_.size() < 64) {
-        sub_.push_back(static_cast<char>(b));
-      }
-      break;
-    case Rx::kSubIac:
-      if (b == kSe) {
-        if (sub_.size() >= 2 && static_cast<uint8_t>(sub_[0]) == kComPort) ComPortCommand(sub_);
-        rx_ = Rx::kData;
-      } else {
-        if (b == kIac && sub_.size() < 64) sub_.push_back(static_cast<char>(b));
-        rx_ = Rx::kSub;
-      }
+    default:
       break;
   }
 }
@@ -274,56 +223,56 @@ void TcpLine::Decode(uint8_t b) {
 // requests are answered, never answers, so no negotiation goes round in circles.
 void TcpLine::Negotiate(uint8_t verb, uint8_t option) {
   uint8_t reply = 0;
-  if (verb == kWill) reply = (option == kBinary || option == kComPort) ? kDo : kDont;
-  if (verb == kDo) reply = option == kBinary ? kWill : kWont;
+  if (verb == telnet::kWill) {
+    reply = option == telnet::kBinary || option == telnet::kComPort ? telnet::kDo : telnet::kDont;
+  }
+  if (verb == telnet::kDo) reply = option == telnet::kBinary ? telnet::kWill : telnet::kWont;
   if (reply == 0) return;
-  const char bytes[] = {static_cast<char>(kIac), static_cast<char>(reply),
-                        static_cast<char>(option)};
-  SendAll(std::string(bytes, sizeof bytes), nullptr);
+  uint8_t bytes[telnet::kOptionSize];
+  telnet::WriteOption(reply, option, bytes);
+  SendAll(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes), nullptr);
 }
 
 // Acknowledges a COM port command with the value now in force, as a server whose port took it.
-void TcpLine::ComPortCommand(const std::string& sub) {
-  const uint8_t command = static_cast<uint8_t>(sub[1]);
-  std::string value = sub.substr(2);
+void TcpLine::ComPortCommand(const telnet::ComPortMessage& message) {
+  const uint8_t command = message.code;
+  std::string value(reinterpret_cast<const char*>(message.value), message.size);
   const bool was_usable = LineUsable();
   const uint8_t first = value.empty() ? 0 : static_cast<uint8_t>(value[0]);
   switch (command) {
-    case kSignature:
+    case comport::kSignature:
       value = "ecfsim";
       break;
-    case kSetBaudRate:
-      if (value.size() != 4) return;
-      if (value != std::string(4, '\0')) {  // all zero: a question
-        baud_ = 0;
-        for (char c : value) baud_ = (baud_ << 8) | static_cast<uint8_t>(c);
-      }
-      value.clear();
-      for (int shift = 24; shift >= 0; shift -= 8) {
-        value.push_back(static_cast<char>((baud_ >> shift) & 0xFF));
-      }
+    case comport::kSetBaudRate: {
+      if (value.size() != telnet::kBaudSize) return;
+      const uint32_t asked = telnet::GetBaud(message.value);
+      if (asked != 0) baud_ = asked;  // zero: a question
+      uint8_t now[telnet::kBaudSize];
+      telnet::PutBaud(baud_, now);
+      value.assign(reinterpret_cast<const char*>(now), sizeof now);
       break;
-    case kSetDataSize:
+    }
+    case comport::kSetDataSize:
       if (first != 0) data_size_ = first;
       value = std::string(1, static_cast<char>(data_size_));
       break;
-    case kSetParity:
+    case comport::kSetParity:
       if (first != 0) parity_ = first;
       value = std::string(1, static_cast<char>(parity_));
       break;
-    case kSetStopSize:
+    case comport::kSetStopSize:
       if (first != 0) stop_size_ = first;
       value = std::string(1, static_cast<char>(stop_size_));
       break;
-    case kSetControl:
+    case comport::kSetControl:
       if (first == 0) {
         value = std::string(1, static_cast<char>(control_));
       } else if (first <= 3) {
         control_ = first;
       }
       break;
-    case kPurgeData:
-      if (first == kPurgeTransmit || first == kPurgeBoth) {
+    case comport::kPurgeData:
+      if (first == comport::kPurgeServerTransmit || first == comport::kPurgeBoth) {
         in_.clear();
         next_ = 0;
       }
@@ -338,11 +287,10 @@ void TcpLine::ComPortCommand(const std::string& sub) {
                  static_cast<unsigned>(baud_), static_cast<unsigned>(data_size_),
                  static_cast<unsigned>(parity_), static_cast<unsigned>(stop_size_));
   }
-  std::string answer = {static_cast<char>(kIac), static_cast<char>(kSb),
-                        static_cast<char>(kComPort),
-                        static_cast<char>(command + kServerOffset)};
-  answer += Escaped(value);
-  answer += {static_cast<char>(kIac), static_cast<char>(kSe)};
+  std::string answer(telnet::ComPortRoom(value.size()), '\0');
+  answer.resize(telnet::WriteComPort(comport::ServerCode(command),
+                                     reinterpret_cast<const uint8_t*>(value.data()), value.size(),
+                                     reinterpret_cast<uint8_t*>(&answer[0])));
   SendAll(answer, nullptr);
 }
 

@@ -1,7 +1,8 @@
 // The printer's line as a TCP port, as a serial device server offers a printer: each accepted
 // connection is the terminal on the line, one at a time. Raw (the bytes as they are) or Telnet
 // with the COM port control option (RFC 2217), which acknowledges the line settings, the flow
-// control and the purges a terminal sends, and escapes byte 255.
+// control and the purges a terminal sends, and escapes byte 255. The Telnet bytes are the
+// driver's codec (driver/net/telnet_codec.h); what this server agrees to is its own.
 //
 // A second connection while one is served gets kBusyText and is hung up, as a device server
 // answers. When the terminal disconnects, the next connection takes the line.
@@ -12,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "line.h"
-#include "net_socket.h"
+#include "line/line.h"
+#include "net/telnet_codec.h"
+#include "os/net_socket.h"
 
 namespace ecfsim {
 
@@ -59,7 +61,7 @@ class TcpLine : public Line {
   // Telnet: one byte of the stream from the terminal.
   void Decode(uint8_t b);
   void Negotiate(uint8_t verb, uint8_t option);
-  void ComPortCommand(const std::string& sub);
+  void ComPortCommand(const tamrisk::telnet::ComPortMessage& message);
   bool LineUsable() const;
   // Sends control bytes at once, waiting briefly if the connection is full.
   bool SendAll(const std::string& bytes, const std::atomic<bool>* stop);
@@ -78,10 +80,7 @@ class TcpLine : public Line {
   size_t next_ = 0;
 
   // Telnet receive state and the line the terminal set.
-  enum class Rx : uint8_t { kData, kIac, kOption, kSub, kSubIac };
-  Rx rx_ = Rx::kData;
-  uint8_t verb_ = 0;
-  std::string sub_;
+  tamrisk::telnet::Decoder decoder_;
   uint32_t baud_ = 9600;
   uint8_t data_size_ = 8;
   uint8_t parity_ = 1;     // NONE

@@ -1,5 +1,6 @@
-// The few socket calls of the simulated printer's TCP line, over BSD sockets (net_socket_posix.cpp)
-// or Winsock (net_socket_win32.cpp). Every socket is non-blocking.
+// The few socket calls of the simulated printer's TCP line, over BSD sockets
+// (posix/net_socket_posix.cpp) or Winsock (win32/net_socket_win32.cpp). Every socket is
+// non-blocking.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,6 @@
-// The operating system's part of the state file: reading it whole, the lock that keeps a second
-// printer off it, and the temporary files a killed run left beside it. POSIX in
-// state_file_posix.cpp, Win32 in state_file_win32.cpp; each also defines WriteFileAtomically
-// (fiscal_printer.h), the file's atomic replacement.
+// The operating system's part of the state file: reading it whole, replacing it whole, the lock
+// that keeps a second printer off it, and the temporary files a killed run left beside it. POSIX
+// in posix/state_file_posix.cpp, Win32 in win32/state_file_win32.cpp, chosen by the build.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +29,11 @@ void RemoveStaleTemporaries(const std::string& path);
 
 // An exclusive lock on a file of its own (created when missing), held until Release or the
 // object's end, and let go by the system when the process dies.
+// Writes text to path through a temporary file in the same directory (path + ".tmp-XXXXXX"), a
+// sync and a rename, then syncs the directory, so the file holds either the old text or the new,
+// never a part, and the rename outlives a crash. False with a reason.
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error);
+
 class FileLock {
  public:
   FileLock() = default;

@@ -1,4 +1,4 @@
-#include "frame_reader.h"
+#include "printer/frame_reader.h"
 
 #include <cctype>
 

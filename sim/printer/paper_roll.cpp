@@ -1,10 +1,9 @@
-#include "paper_roll.h"
+#include "printer/paper_roll.h"
 
 #include <cctype>
-#include <cstring>
 
-#include "commands/layouts.h"
-#include "replies.h"
+#include "decode/frame_fields.h"
+#include "printer/replies.h"
 
 namespace ecfsim {
 
@@ -79,37 +78,14 @@ const RollRow* FindRow(const std::string& code, size_t length) {
   return nullptr;
 }
 
-// A field as readable text: blanks at the ends cut, runs of blanks and control bytes made one
-// blank, zero bytes (an empty single-character field) dropped.
-std::string Readable(const std::string& bytes) {
-  std::string out;
-  for (char c : bytes) {
-    if (c == '\0') continue;
-    bool blank = c == ' ' || std::iscntrl(static_cast<unsigned char>(c));
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out.push_back(blank ? ' ' : c);
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-std::string Field(const tamrisk::CommandLayout& layout, const std::string& frame, int i) {
-  if (i < 0 || i >= layout.field_count) return std::string();
-  size_t at = static_cast<size_t>(layout.offset(i));
-  if (at >= frame.size()) return std::string();
-  // The last field of a frame may be longer than its layout says (the extended check form).
-  size_t width = i == layout.field_count - 1 ? std::string::npos : layout.fields[i].width;
-  return Readable(frame.substr(at, width));
-}
-
-std::string Fill(const char* text, const tamrisk::CommandLayout& layout, const std::string& frame) {
+std::string Fill(const char* text, const FrameFields& fields) {
   std::string out;
   for (const char* p = text; *p != '\0'; ++p) {
     const char* digits = p + 1;
     int index = 0;
     while (std::isdigit(static_cast<unsigned char>(*digits))) index = index * 10 + (*digits++ - '0');
     if (p[0] == '{' && digits > p + 1 && *digits == '}') {
-      out += Field(layout, frame, index);
+      out += fields.Readable(index);
       p = digits;
     } else {
       out.push_back(*p);
@@ -118,53 +94,27 @@ std::string Fill(const char* text, const tamrisk::CommandLayout& layout, const s
   return out;
 }
 
-// Splits on '\n', drops lines left empty by empty fields, wraps long ones at the roll's width.
-std::string Wrap(const std::string& text) {
-  std::string out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = Readable(text.substr(start, end - start));
-    // Break at the last blank that fits, as a printer's word wrap would; cut a word only when it
-    // is longer than the roll is wide.
-    while (line.size() > kRollWidth) {
-      size_t cut = line.rfind(' ', kRollWidth);
-      size_t next = cut == std::string::npos || cut == 0 ? kRollWidth : cut + 1;
-      if (cut == std::string::npos || cut == 0) cut = kRollWidth;
-      out += line.substr(0, cut) + "\n";
-      line.erase(0, next);
-    }
-    if (!line.empty()) out += line + "\n";
-    start = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string RollLines(const std::string& frame) {
   if (frame.size() < 4) return std::string();
-  const std::string code = frame.substr(2, 2);
+  const std::string code = FrameCode(frame);
+  const FrameFields fields(frame);
   if (code == "60") {
     // The X reading asked for by a raw command is printed after the command's own line.
-    const std::string text = frame.substr(8);
-    std::string lines = Wrap("VELMORA " + text);
-    if (text.rfind("EmiteLeituraX", 0) == 0) lines += Wrap(kXReading);
+    const std::string text = fields.Raw(1);
+    std::string lines = WrapRoll("VELMORA " + text);
+    if (text.rfind("EmiteLeituraX", 0) == 0) lines += WrapRoll(kXReading);
     return lines;
   }
   // A reading in modes '4' to '7' goes to the computer; in any other mode it is printed.
   if (code == "16") {
-    const bool streamed = frame.size() > 4 && frame[4] >= '4' && frame[4] <= '7';
-    return streamed ? std::string() : Wrap(DefaultReading(frame));
+    const bool streamed = fields.Char(0) >= '4' && fields.Char(0) <= '7';
+    return streamed ? std::string() : WrapRoll(DefaultReading(frame));
   }
   const RollRow* row = FindRow(code, frame.size());
-  const tamrisk::CommandLayout* layout =
-      tamrisk::FindFrameLayout(code.c_str(), static_cast<int>(frame.size()));
-  if (row == nullptr || layout == nullptr) return std::string();
-  return Wrap(Fill(row->text, *layout, frame));
+  if (row == nullptr || fields.layout() == nullptr) return std::string();
+  return WrapRoll(Fill(row->text, fields));
 }
-
-std::string WrapRoll(const std::string& text) { return Wrap(text); }
 
 }  // namespace ecfsim

@@ -1,17 +1,15 @@
-// The readable paper roll: what the printer printed, one or more text lines per command.
+// The readable paper roll of the plain mode: what the printer printed, one or more text lines per
+// command. The roll's width and wrapping are in fiscal/roll_lines.h, shared with the fiscal mode.
 #pragma once
 
 #include <string>
 
-namespace ecfsim {
+#include "fiscal/roll_lines.h"
 
-constexpr size_t kRollWidth = 48;  // columns of the roll; longer lines wrap
+namespace ecfsim {
 
 // The roll lines for one accepted frame, each ended by '\n'; empty for commands that print
 // nothing (status, sensor and register reads, readings sent to the computer, CMC-7 reads).
 std::string RollLines(const std::string& frame);
-
-// Text as roll lines: split at '\n', blanks squeezed, long lines wrapped between words.
-std::string WrapRoll(const std::string& text);
 
 }  // namespace ecfsim

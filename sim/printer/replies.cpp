@@ -1,13 +1,14 @@
-#include "replies.h"
+#include "printer/replies.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "decode/frame_fields.h"
 
 namespace ecfsim {
 
 namespace {
 
-constexpr int kFieldOffset = 4;
 const char kDefaultCmc7[] = "<00100010<0010000010>000100000001:";
 
 std::string ReadingText(const std::string& frame, const ReplySettings& settings) {
@@ -16,12 +17,10 @@ std::string ReadingText(const std::string& frame, const ReplySettings& settings)
 }
 
 std::string RegisterReply(const std::string& frame, const ReplySettings& settings) {
-  std::string data = settings.register_data.empty() ? RegisterData(frame.substr(kFieldOffset, 3))
+  std::string data = settings.register_data.empty() ? RegisterData(FrameFields(frame).Raw(0))
                                                     : settings.register_data;
   data.resize(kRegisterLength, ' ');
-  if (settings.partial_register >= 0 && settings.partial_register < kRegisterLength) {
-    data.resize(static_cast<size_t>(settings.partial_register));
-  }
+  CutRegisterAnswer(settings, &data);
   return data;
 }
 
@@ -42,9 +41,12 @@ std::string RegisterData(const std::string& field) {
 std::string EchoText(const std::string& command_text) { return command_text + "\nOK\n"; }
 
 std::string DefaultReading(const std::string& frame) {
-  if (frame.size() < 22) return "READING\r\nGRAND TOTAL 000000012345\r\n";
-  return "READING MODE " + frame.substr(kFieldOffset, 1) + " FROM " + frame.substr(5, 8) +
-         " TO " + frame.substr(13, 8) + "\r\nGRAND TOTAL 000000012345\r\n";
+  const FrameFields fields(frame);  // "16": the mode, from, to
+  if (fields.layout() == nullptr || static_cast<int>(frame.size()) < fields.layout()->send_len()) {
+    return "READING\r\nGRAND TOTAL 000000012345\r\n";
+  }
+  return "READING MODE " + fields.Raw(0) + " FROM " + fields.Raw(1) + " TO " + fields.Raw(2) +
+         "\r\nGRAND TOTAL 000000012345\r\n";
 }
 
 std::string GeneratedReading(size_t n) {
@@ -57,19 +59,33 @@ std::string GeneratedReading(size_t n) {
 }
 
 std::string BuildReply(const std::string& frame, const ReplySettings& settings) {
-  const std::string code = frame.substr(2, 2);
+  const std::string code = FrameCode(frame);
+  const FrameFields fields(frame);
   if (code == "04") return RegisterReply(frame, settings);
   if (code == "60") {
-    return settings.free_text.empty() ? EchoText(frame.substr(8)) : settings.free_text;
+    return settings.free_text.empty() ? EchoText(fields.Raw(1)) : settings.free_text;
   }
   const uint8_t status = StatusFor(settings, code);
   std::string reply(1, static_cast<char>(status));
-  if (code == "16" && frame[kFieldOffset] >= '4' && frame[kFieldOffset] <= '7') {
+  if (code == "16" && fields.Char(0) >= '4' && fields.Char(0) <= '7') {
     reply += ReadingText(frame, settings) + kEtx;
   } else if (code == "53" && status == kDataFollows) {
     reply += settings.cmc7_data.empty() ? kDefaultCmc7 : settings.cmc7_data;
   }
   return reply;
+}
+
+bool SettingsAnswerFiscalCode(const std::string& code, const ReplySettings& settings) {
+  if (code == "04") return !settings.register_data.empty();
+  auto scripted = settings.status.find(code);
+  return scripted != settings.status.end() && scripted->second != kAccepted;
+}
+
+void CutRegisterAnswer(const ReplySettings& settings, std::string* answer) {
+  if (settings.partial_register >= 0 &&
+      static_cast<size_t>(settings.partial_register) < answer->size()) {
+    answer->resize(static_cast<size_t>(settings.partial_register));
+  }
 }
 
 }  // namespace ecfsim

@@ -41,4 +41,11 @@ std::string GeneratedReading(size_t n);
 // Every byte the printer sends back for one frame (the frame is whole; its code is at offset 2).
 std::string BuildReply(const std::string& frame, const ReplySettings& settings);
 
+// True when the settings, not the fiscal rules, answer a fiscal code: a status other than 33 set
+// for it, or fixed register data for "04". Such a frame changes nothing in the fiscal memory.
+bool SettingsAnswerFiscalCode(const std::string& code, const ReplySettings& settings);
+
+// A register answer cut to settings.partial_register bytes, when that is set and shorter.
+void CutRegisterAnswer(const ReplySettings& settings, std::string* answer);
+
 }  // namespace ecfsim

@@ -1,15 +1,13 @@
-#include "sim_printer.h"
+#include "printer/sim_printer.h"
 
 #include <chrono>
 #include <cstdio>
 
-#include "fiscal_rules.h"
-#include "fiscal_status.h"
-#include "frame_reader.h"
-#include "paper_roll.h"
-#ifndef _WIN32
-#include "pty_port.h"
-#endif
+#include "decode/frame_fields.h"
+#include "fiscal/fiscal_rules.h"
+#include "fiscal/fiscal_status.h"
+#include "printer/frame_reader.h"
+#include "printer/paper_roll.h"
 
 namespace ecfsim {
 
@@ -31,7 +29,7 @@ std::string Hex(const std::string& bytes) {
 // True for a frame that prints on the roll when it is accepted: every fiscal command but the
 // register read, and the plain ones with roll lines.
 bool Prints(const std::string& frame, bool fiscal) {
-  const std::string code = frame.substr(2, 2);
+  const std::string code = FrameCode(frame);
   if (fiscal && IsFiscalCode(code)) return code != "04";
   return !RollLines(frame).empty();
 }
@@ -43,20 +41,8 @@ SimPrinter::~SimPrinter() { Stop(); }
 bool SimPrinter::Start(std::string* error) {
   Stop();
   line_.reset();
-  if (listen_.port >= 0) {
-    auto tcp = std::make_unique<TcpLine>();
-    if (!tcp->Open(listen_, error)) return false;
-    line_ = std::move(tcp);
-  } else {
-#ifdef _WIN32
-    if (error != nullptr) *error = "no pseudo-terminals on Windows: listen on a TCP port";
-    return false;
-#else
-    auto pty = std::make_unique<PtyPort>();
-    if (!pty->Open(error)) return false;
-    line_ = std::move(pty);
-#endif
-  }
+  line_ = MakeLine(listen_, error);
+  if (!line_) return false;
   stop_ = false;
   line_gone_ = false;
   worker_.Start([this] { Run(); });
@@ -86,31 +72,15 @@ void SimPrinter::Run() {
   line_gone_ = true;
 }
 
-SimPrinter::Plan SimPrinter::Receive(const std::string& frame) {
+Plan SimPrinter::Receive(const std::string& frame) {
   std::lock_guard<std::mutex> lock(mutex_);
   frames_.push_back(frame);
   if (record_file_.is_open()) record_file_ << Hex(frame) << std::endl;  // flushed at once
   arrived_.notify_all();
 
-  Plan plan;
-  plan.pacing = pacing_;
-  plan.delay_ms = delay_ms_;
-  plan.chunk_bytes = chunk_bytes_;
-  plan.chunk_pause_ms = chunk_pause_ms_;
+  Plan plan = PlanFrame(&faults_, FrameCode(frame));
   plan.replies = replies_;
   plan.paper_out = paper_out_;
-  if (hang_up_after_ > 0 && --hang_up_after_ == 0) plan.hang_up = true;
-  auto silent = silent_.find(frame.substr(2, 2));
-  if (silent != silent_.end() && silent->second != 0) {
-    plan.answer = false;
-    if (silent->second > 0) --silent->second;
-    return plan;
-  }
-  auto lost = lost_reply_.find(frame.substr(2, 2));
-  if (lost != lost_reply_.end() && lost->second != 0) {
-    plan.lose_reply = true;
-    if (lost->second > 0) --lost->second;
-  }
   return plan;
 }
 
@@ -122,25 +92,31 @@ void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
   }
   if (!plan.answer) return;
   if (plan.delay_ms > 0 && !Pause(plan.delay_ms)) return;
+  const std::string code = FrameCode(frame);
   // Out of paper: the status read says so, and nothing that prints is carried out.
-  if (plan.paper_out && (frame.substr(2, 2) == "00" || Prints(frame, fiscal_ != nullptr))) {
+  if (plan.paper_out && (code == "00" || Prints(frame, fiscal_ != nullptr))) {
     if (!plan.lose_reply) WriteChunked(std::string(1, static_cast<char>(kPaperOut)), plan);
     return;
   }
-  std::string fiscal_reply, fiscal_roll;
-  if (fiscal_ && fiscal_->Take(frame, plan.replies, &fiscal_reply, &fiscal_roll)) {
-    AppendRoll(fiscal_roll);
-    if (!plan.lose_reply) WriteChunked(fiscal_reply, plan);
-    return;
-  }
+  if (AnswerFiscal(frame, plan)) return;
   const std::string reply = BuildReply(frame, plan.replies);
   // The roll is written before the answer goes out, so it is complete when the driver returns.
-  const std::string code = frame.substr(2, 2);
   if (code == "60" || (!reply.empty() && static_cast<uint8_t>(reply[0]) == kAccepted)) {
     AppendRoll(RollLines(frame));
   }
   // A failed write needs no handling here: the next read finds the line gone, or we are stopping.
   if (!plan.lose_reply) WriteChunked(reply, plan);
+}
+
+bool SimPrinter::AnswerFiscal(const std::string& frame, const Plan& plan) {
+  const std::string code = FrameCode(frame);
+  if (!fiscal_ || !IsFiscalCode(code) || SettingsAnswerFiscalCode(code, plan.replies)) return false;
+  std::string reply, roll;
+  fiscal_->Take(frame, &reply, &roll);
+  if (code == "04") CutRegisterAnswer(plan.replies, &reply);
+  AppendRoll(roll);
+  if (!plan.lose_reply) WriteChunked(reply, plan);
+  return true;
 }
 
 bool SimPrinter::WriteChunked(const std::string& reply, const Plan& plan) {
@@ -231,17 +207,17 @@ void SimPrinter::SetStatus(const std::string& code, uint8_t status) {
 
 void SimPrinter::SetSilent(const std::string& code, int frames) {
   std::lock_guard<std::mutex> lock(mutex_);
-  silent_[code] = frames;
+  faults_.silent[code] = frames;
 }
 
 void SimPrinter::SetLostReply(const std::string& code, int frames) {
   std::lock_guard<std::mutex> lock(mutex_);
-  lost_reply_[code] = frames;
+  faults_.lost_reply[code] = frames;
 }
 
 void SimPrinter::SetDelay(int ms) {
   std::lock_guard<std::mutex> lock(mutex_);
-  delay_ms_ = ms;
+  faults_.delay_ms = ms;
 }
 
 void SimPrinter::SetPartialReply(int bytes) {
@@ -251,18 +227,18 @@ void SimPrinter::SetPartialReply(int bytes) {
 
 void SimPrinter::SetPacing(bool on) {
   std::lock_guard<std::mutex> lock(mutex_);
-  pacing_ = on;
+  faults_.pacing = on;
 }
 
 void SimPrinter::SetChunks(int bytes, int pause_ms) {
   std::lock_guard<std::mutex> lock(mutex_);
-  chunk_bytes_ = bytes;
-  chunk_pause_ms_ = pause_ms;
+  faults_.chunk_bytes = bytes;
+  faults_.chunk_pause_ms = pause_ms;
 }
 
 void SimPrinter::SetHangUpAfter(int frames) {
   std::lock_guard<std::mutex> lock(mutex_);
-  hang_up_after_ = frames;
+  faults_.hang_up_after = frames;
 }
 
 void SimPrinter::SetReadingText(const std::string& text) {
@@ -297,13 +273,7 @@ bool SimPrinter::EnableFiscal(const std::string& state_file, std::string* error,
 void SimPrinter::ResetBehaviours() {
   std::lock_guard<std::mutex> lock(mutex_);
   replies_ = ReplySettings();
-  silent_.clear();
-  lost_reply_.clear();
-  delay_ms_ = 0;
-  pacing_ = false;
-  hang_up_after_ = 0;
-  chunk_bytes_ = 0;
-  chunk_pause_ms_ = 0;
+  faults_ = Faults();
 }
 
 }  // namespace ecfsim

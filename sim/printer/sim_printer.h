@@ -17,25 +17,25 @@
 #include <thread>
 #include <vector>
 
-#include "fiscal_printer.h"
-#include "line.h"
-#include "replies.h"
-#include "tcp_line.h"
-#include "worker_thread.h"
+#include "fiscal/fiscal_printer.h"
+#include "line/make_line.h"
+#include "os/worker_thread.h"
+#include "printer/faults.h"
+#include "printer/replies.h"
 
 namespace ecfsim {
 
 class SimPrinter {
  public:
-  static constexpr int kAlways = -1;  // SetSilent: every frame of the code from now on
+  static constexpr int kAlways = Faults::kAlways;  // SetSilent: every frame of the code from now on
 
   SimPrinter() = default;
   ~SimPrinter();
   SimPrinter(const SimPrinter&) = delete;
   SimPrinter& operator=(const SimPrinter&) = delete;
 
-  // Opens the line and starts answering: a pseudo-terminal, or the TCP port set by Listen. False
-  // with a reason in *error.
+  // Opens the line and starts answering: a pseudo-terminal, or the TCP port set by Listen
+  // (MakeLine). False with a reason in *error.
   bool Start(std::string* error = nullptr);
   // Stops the worker and closes the line.
   void Stop();
@@ -102,22 +102,12 @@ class SimPrinter {
   FiscalPrinter* fiscal() { return fiscal_.get(); }
 
  private:
-  struct Plan {
-    bool answer = true;
-    bool lose_reply = false;  // carried out, answer not sent
-    bool paper_out = false;   // the roll could not be written: documents are refused
-    bool hang_up = false;
-    bool pacing = false;
-    int delay_ms = 0;
-    int chunk_bytes = 0;
-    int chunk_pause_ms = 0;
-    ReplySettings replies;
-  };
-
   void Run();
   // Records the frame and decides what to do with it, under the lock.
   Plan Receive(const std::string& frame);
   void Answer(const std::string& frame, const Plan& plan);
+  // The fiscal rules' answer, when they answer the frame. False when they do not.
+  bool AnswerFiscal(const std::string& frame, const Plan& plan);
   void AppendRoll(const std::string& lines);
   // Sleeps up to ms, in short slices so that Stop() is not held up. False once stopping.
   bool Pause(int ms);
@@ -139,14 +129,8 @@ class SimPrinter {
   std::ofstream roll_file_;
   bool paper_out_ = false;  // the roll file failed a write; until SetRollFile
   ReplySettings replies_;
-  std::map<std::string, int> silent_;
-  std::map<std::string, int> lost_reply_;
-  int delay_ms_ = 0;
-  bool pacing_ = false;
-  int hang_up_after_ = 0;
+  Faults faults_;
   std::unique_ptr<FiscalPrinter> fiscal_;  // set before the worker starts, then only read
-  int chunk_bytes_ = 0;
-  int chunk_pause_ms_ = 0;
 };
 
 }  // namespace ecfsim

@@ -1,9 +1,9 @@
-#include "cli_options.h"
+#include "program/cli_options.h"
 
 #include <cctype>
 #include <cstdlib>
 
-#include "fiscal_memory.h"
+#include "fiscal/fiscal_memory.h"
 
 namespace ecfsim {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_printer.h"
+#include "printer/sim_printer.h"
 
 namespace ecfsim {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli_options.h"
-#include "fiscal_rules.h"
-#include "sim_printer.h"
-#include "stop_signal.h"
+#include "fiscal/printer_clock.h"
+#include "os/stop_signal.h"
+#include "printer/sim_printer.h"
+#include "program/cli_options.h"
 
 int main(int argc, char** argv) {
   ecfsim::PrepareStop();  // before any thread starts

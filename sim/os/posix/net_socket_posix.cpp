@@ -1,4 +1,4 @@
-#include "net_socket.h"
+#include "os/net_socket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fiscal_printer.h"
-#include "state_file_os.h"
+#include "os/state_file.h"
 
 namespace ecfsim {
 

@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "stop_signal.h"
+#include "os/stop_signal.h"
 
 namespace ecfsim {
 

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "fiscal_printer.h"
-#include "state_file_os.h"
+#include "os/state_file.h"
 
 namespace ecfsim {
 

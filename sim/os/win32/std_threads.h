@@ -1,6 +1,7 @@
 // std::mutex and std::condition_variable for a MinGW compiler built with the win32 thread model,
-// whose library leaves them out (threads themselves are started through worker_thread.h). Given to every source of the simulated printer on
-// Windows (a forced include), so that its code is the same on every system. It uses Vista's
+// whose library leaves them out (threads themselves are started by os/worker_thread.h). Given to
+// every source of the simulated printer on Windows (a forced include), so that its code is the
+// same on every system. It uses Vista's
 // condition variables: the simulated printer is a developer's tool, not the driver that must
 // still load on XP. A library that has its own (the posix thread model) is used as it is.
 #pragma once

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "stop_signal.h"
+#include "os/stop_signal.h"
 
 namespace ecfsim {
 
