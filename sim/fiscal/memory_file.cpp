@@ -268,19 +268,65 @@ void MigrateOldMemory(FiscalMemory* m) {
   if (m->receipt.phase != Phase::kNone) m->receipt.operation = c.operations;
 }
 
-// The end line: the file whole, every line there once that must be. False with a reason.
-bool Finish(const std::map<std::string, int>& seen, bool old, bool checksum_read,
-            std::string* error) {
-  if (!old && !checksum_read) {
+// A file being read, line by line after its first.
+struct Reading {
+  Reading(const std::string& file_text, bool old_format) : text(file_text), old(old_format) {}
+
+  const std::string& text;
+  bool old;  // the previous format
+  FiscalMemory memory;
+  std::map<std::string, int> seen;  // lines by key
+  int number = 1;                   // of the line
+  size_t at = 0;                    // where the line starts in the text
+  bool checksum_read = false;
+  bool ended = false;
+};
+
+// The end line: the last of the file, and every line there once that must be. False with a reason.
+bool TakeEnd(Reading& r, const std::string& line, std::string* error) {
+  if (r.at + line.size() + 1 != r.text.size() || line != "end") {
+    *error = "line " + std::to_string(r.number) + ": the end line is not the last";
+    return false;
+  }
+  if (!r.old && !r.checksum_read) {
     *error = "no checksum: the file was cut or altered";
     return false;
   }
   for (const LineKind& kind : kLineKinds) {
-    auto count = seen.find(kind.key);
-    if (kind.count == nullptr && (count == seen.end() || count->second != 1)) {
+    auto count = r.seen.find(kind.key);
+    if (kind.count == nullptr && (count == r.seen.end() || count->second != 1)) {
       *error = std::string("the line ") + kind.key + " is missing or repeated";
       return false;
     }
+  }
+  r.ended = true;
+  return true;
+}
+
+// One line after the first. False with a reason when it does not read where it stands.
+bool TakeLine(Reading& r, const std::string& line, std::string* error) {
+  std::istringstream in(line);
+  std::string key, rest;
+  in >> key;
+  if (key == "end") return TakeEnd(r, line, error);
+  if (r.checksum_read) {
+    *error = "line " + std::to_string(r.number) + " follows the checksum";
+    return false;
+  }
+  if (key == "checksum" && !r.old) {
+    if (line + "\n" != ChecksumLine(r.text.substr(0, r.at))) {
+      *error = "the checksum does not match: the file was altered";
+      return false;
+    }
+    r.checksum_read = true;
+    return true;
+  }
+  ++r.seen[key];
+  const LineKind* kind = FindKind(key);
+  LineReader reader(in, r.old);
+  if (kind == nullptr || !kind->fields(reader, r.memory, 0) || (in >> rest)) {
+    *error = "line " + std::to_string(r.number) + " does not read: " + line;
+    return false;
   }
   return true;
 }
@@ -308,55 +354,26 @@ bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* erro
                 bool* old_format) {
   std::istringstream lines(text);
   std::string line;
-  FiscalMemory m;
   if (!std::getline(lines, line) || (line != kMagic && line != kOldMagic)) {
     *error = "not a fiscal memory file";
     return false;
   }
-  const bool old = line == kOldMagic;
-  std::map<std::string, int> seen;
-  int number = 1;
-  size_t at = line.size() + 1;  // where the current line starts
-  bool checksum_read = false;
-  for (; std::getline(lines, line); at += line.size() + 1) {
-    ++number;
-    std::istringstream in(line);
-    std::string key, rest;
-    in >> key;
-    if (key == "end") {
-      if (at + line.size() + 1 != text.size() || line != "end") {
-        *error = "line " + std::to_string(number) + ": the end line is not the last";
-        return false;
-      }
-      if (!Finish(seen, old, checksum_read, error)) return false;
-      if (old) MigrateOldMemory(&m);
-      if (!CheckMemory(m, error)) return false;
-      if (old_format != nullptr) *old_format = old;
-      *memory = m;
-      return true;
-    }
-    if (checksum_read) {
-      *error = "line " + std::to_string(number) + " follows the checksum";
-      return false;
-    }
-    if (key == "checksum" && !old) {
-      if (line + "\n" != ChecksumLine(text.substr(0, at))) {
-        *error = "the checksum does not match: the file was altered";
-        return false;
-      }
-      checksum_read = true;
-      continue;
-    }
-    ++seen[key];
-    const LineKind* kind = FindKind(key);
-    LineReader reader(in, old);
-    if (kind == nullptr || !kind->fields(reader, m, 0) || (in >> rest)) {
-      *error = "line " + std::to_string(number) + " does not read: " + line;
-      return false;
-    }
+  Reading r(text, line == kOldMagic);
+  r.at = line.size() + 1;
+  while (!r.ended && std::getline(lines, line)) {
+    ++r.number;
+    if (!TakeLine(r, line, error)) return false;
+    r.at += line.size() + 1;
   }
-  *error = "the file ends before its end line";
-  return false;
+  if (!r.ended) {
+    *error = "the file ends before its end line";
+    return false;
+  }
+  if (r.old) MigrateOldMemory(&r.memory);
+  if (!CheckMemory(r.memory, error)) return false;
+  if (old_format != nullptr) *old_format = r.old;
+  *memory = r.memory;
+  return true;
 }
 
 }  // namespace ecfsim

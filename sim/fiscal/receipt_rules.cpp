@@ -1,4 +1,5 @@
-// The rules of a receipt: its opening, items, subtotal adjustments, payments, close and cancellation.
+// The rules of a receipt: its opening, items, subtotal adjustments, payments, close and
+// cancellation.
 #include <cstdio>
 
 #include "fiscal/amounts.h"

@@ -233,41 +233,39 @@ void TcpLine::Negotiate(uint8_t verb, uint8_t option) {
   SendAll(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes), nullptr);
 }
 
-// Acknowledges a COM port command with the value now in force, as a server whose port took it.
-void TcpLine::ComPortCommand(const telnet::ComPortMessage& message) {
-  const uint8_t command = message.code;
-  std::string value(reinterpret_cast<const char*>(message.value), message.size);
-  const bool was_usable = LineUsable();
-  const uint8_t first = value.empty() ? 0 : static_cast<uint8_t>(value[0]);
+// Carries a COM port command out on the line: false when it does not read (no answer then), else
+// *value is the value now in force that the answer carries.
+bool TcpLine::SetLine(uint8_t command, std::string* value) {
+  const uint8_t first = value->empty() ? 0 : static_cast<uint8_t>((*value)[0]);
   switch (command) {
     case comport::kSignature:
-      value = "ecfsim";
+      *value = "ecfsim";
       break;
     case comport::kSetBaudRate: {
-      if (value.size() != telnet::kBaudSize) return;
-      const uint32_t asked = telnet::GetBaud(message.value);
+      if (value->size() != telnet::kBaudSize) return false;
+      const uint32_t asked = telnet::GetBaud(reinterpret_cast<const uint8_t*>(value->data()));
       if (asked != 0) baud_ = asked;  // zero: a question
       uint8_t now[telnet::kBaudSize];
       telnet::PutBaud(baud_, now);
-      value.assign(reinterpret_cast<const char*>(now), sizeof now);
+      value->assign(reinterpret_cast<const char*>(now), sizeof now);
       break;
     }
     case comport::kSetDataSize:
       if (first != 0) data_size_ = first;
-      value = std::string(1, static_cast<char>(data_size_));
+      *value = std::string(1, static_cast<char>(data_size_));
       break;
     case comport::kSetParity:
       if (first != 0) parity_ = first;
-      value = std::string(1, static_cast<char>(parity_));
+      *value = std::string(1, static_cast<char>(parity_));
       break;
     case comport::kSetStopSize:
       if (first != 0) stop_size_ = first;
-      value = std::string(1, static_cast<char>(stop_size_));
+      *value = std::string(1, static_cast<char>(stop_size_));
       break;
     case comport::kSetControl:
       if (first == 0) {
-        value = std::string(1, static_cast<char>(control_));
-      } else if (first <= 3) {
+        *value = std::string(1, static_cast<char>(control_));
+      } else if (first <= comport::kFlowHardware) {
         control_ = first;
       }
       break;
@@ -280,6 +278,14 @@ void TcpLine::ComPortCommand(const telnet::ComPortMessage& message) {
     default:
       break;  // masks, flow suspension: acknowledged as they came
   }
+  return true;
+}
+
+// Acknowledges a COM port command with the value now in force, as a server whose port took it.
+void TcpLine::ComPortCommand(const telnet::ComPortMessage& message) {
+  std::string value(reinterpret_cast<const char*>(message.value), message.size);
+  const bool was_usable = LineUsable();
+  if (!SetLine(message.code, &value)) return;
   if (was_usable && !LineUsable()) {
     std::fprintf(stderr,
                  "ecfsim: the terminal set the line to %u baud, %u data bits, parity %u, stop "
@@ -288,7 +294,7 @@ void TcpLine::ComPortCommand(const telnet::ComPortMessage& message) {
                  static_cast<unsigned>(parity_), static_cast<unsigned>(stop_size_));
   }
   std::string answer(telnet::ComPortRoom(value.size()), '\0');
-  answer.resize(telnet::WriteComPort(comport::ServerCode(command),
+  answer.resize(telnet::WriteComPort(comport::ServerCode(message.code),
                                      reinterpret_cast<const uint8_t*>(value.data()), value.size(),
                                      reinterpret_cast<uint8_t*>(&answer[0])));
   SendAll(answer, nullptr);

@@ -62,6 +62,7 @@ class TcpLine : public Line {
   void Decode(uint8_t b);
   void Negotiate(uint8_t verb, uint8_t option);
   void ComPortCommand(const tamrisk::telnet::ComPortMessage& message);
+  bool SetLine(uint8_t command, std::string* value);
   bool LineUsable() const;
   // Sends control bytes at once, waiting briefly if the connection is full.
   bool SendAll(const std::string& bytes, const std::atomic<bool>* stop);
