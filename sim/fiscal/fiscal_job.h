@@ -39,16 +39,16 @@ bool Positive(const std::string& field, int decimals, int64_t* value);
 bool Money(const std::string& field, int64_t* value);
 bool TableNumber(const std::string& field, int limit, int* n);
 
-// The rules, one per command; each returns the status byte (receipt_rules.cpp).
-uint8_t Sell(Job& j);                   // "05"
-uint8_t CancelLastItem(Job& j);         // "06"
-uint8_t CancelReceipt(Job& j);          // "07"
-uint8_t Close(Job& j);                  // "09"
-uint8_t Pay(Job& j);                    // "10"
-uint8_t PrintHeader(Job& j);            // "11"
-uint8_t CancelNumberedItem(Job& j);     // "17"
+// The rules of a receipt, one per command; each returns the status byte (receipt_rules.cpp).
+uint8_t Sell(Job& j);                            // "05"
+uint8_t CancelLastItem(Job& j);                  // "06"
+uint8_t CancelReceipt(Job& j);                   // "07"
+uint8_t Close(Job& j);                           // "09"
+uint8_t Pay(Job& j);                             // "10"
+uint8_t PrintHeader(Job& j);                     // "11"
+uint8_t CancelNumberedItem(Job& j);              // "17"
 uint8_t AdjustSubtotal(Job& j, bool surcharge);  // "18", "19"
-uint8_t DiscountItem(Job& j);           // "20"
+uint8_t DiscountItem(Job& j);                    // "20"
 
 // Reports and the documents outside receipts (document_rules.cpp).
 uint8_t Report(Job& j);     // "08"
@@ -59,9 +59,10 @@ uint8_t Linked(Job& j, int form_field, int amount_field, int text_field, int seq
 uint8_t EndLinked(Job& j);  // "45"
 
 // The tables and the clock (table_rules.cpp).
-uint8_t LoadCliche(Job& j);                                                 // "13"
-uint8_t LoadTaxRate(Job& j, bool with_option);                              // "15", "25"
-uint8_t LoadForm(Job& j, std::map<int, std::string>* table, const char* what);  // "23", "24"
-uint8_t SetClock(Job& j);                                                   // "22"
+uint8_t LoadCliche(Job& j);                     // "13"
+uint8_t LoadTaxRate(Job& j, bool with_option);  // "15", "25"
+uint8_t SetClock(Job& j);                       // "22"
+// "23", "24": a description under a number in the table, printed with what it is.
+uint8_t LoadForm(Job& j, std::map<int, std::string>* table, const char* what);
 
 }  // namespace ecfsim::rules

@@ -43,7 +43,6 @@ bool TableNumber(const std::string& field, int limit, int* n) {
   return ParseWhole(field, n) && *n >= 1 && *n <= limit;
 }
 
-
 }  // namespace rules
 
 namespace {

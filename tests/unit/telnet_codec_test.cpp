@@ -186,7 +186,8 @@ TEST(TelnetEncoder, WhatIsWrittenDecodesToTheSameMessage) {
   for (int value = 0; value < 256; ++value) {
     const Bytes payload = {static_cast<uint8_t>(value), 255, 255, static_cast<uint8_t>(value)};
     uint8_t out[telnet::ComPortRoom(4)];
-    const size_t n = telnet::WriteComPort(comport::kSetControl, payload.data(), payload.size(), out);
+    const size_t n =
+        telnet::WriteComPort(comport::kSetControl, payload.data(), payload.size(), out);
     telnet::Decoder decoder;
     telnet::Event last = telnet::Event::kNone;
     for (size_t i = 0; i < n; ++i) last = decoder.Take(out[i]);
