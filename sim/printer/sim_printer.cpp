@@ -40,7 +40,7 @@ SimPrinter::~SimPrinter() { Stop(); }
 
 bool SimPrinter::Start(std::string* error) {
   Stop();
-  line_.reset();
+  line_.reset();  // the old line lets its port go before the new one takes it
   line_ = MakeLine(listen_, error);
   if (!line_) return false;
   stop_ = false;
