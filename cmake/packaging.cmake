@@ -228,7 +228,8 @@ endif()
 # The worked example: its source in both packages; on Linux also built, with tamrisk-demo, which
 # runs it against the simulated printer.
 set(_tamrisk_demo_sources ${PROJECT_SOURCE_DIR}/demo/demo_main.cpp
-    ${PROJECT_SOURCE_DIR}/sim/fiscal_status.h ${PROJECT_SOURCE_DIR}/sim/fiscal_status.cpp)
+    ${PROJECT_SOURCE_DIR}/sim/fiscal/fiscal_status.h
+    ${PROJECT_SOURCE_DIR}/sim/fiscal/fiscal_status.cpp)
 set(_tamrisk_examples_dir ${_tamrisk_docs_dir}/examples/demo)
 if(WIN32)
   set(_tamrisk_examples_dir examples/demo)

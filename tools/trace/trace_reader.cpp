@@ -284,10 +284,8 @@ const char* StatusMeaning(unsigned char status) {
   // simulated printer's fiscal mode gives each refusal a byte of its own, named here so that a
   // trace of a session with it reads plainly.
   if (status == 33) return "accepted";
-  for (const uint8_t* known = ecfsim::kFiscalStatuses; *known != 0; ++known) {
-    if (*known == status) return ecfsim::FiscalStatusMeaning(status);
-  }
-  return nullptr;
+  const ecfsim::FiscalStatusRow* known = ecfsim::FindFiscalStatus(status);
+  return known != nullptr ? known->meaning : nullptr;
 }
 
 }  // namespace tamrisk_trace

@@ -1,0 +1,103 @@
+#include "decode/frame_describe.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "commands/layouts.h"
+#include "decode/frame_fields.h"
+
+namespace ecfsim {
+
+namespace {
+
+// Unicode of the Windows-1252 bytes 0x80..0x9F (0: undefined); 0xA0..0xFF are Latin-1.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(uint16_t code, std::string* out) {
+  if (code < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+  } else {
+    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+  }
+  out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+}
+
+std::string Visible(const std::string& bytes, TextStyle style = TextStyle::kEscaped) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    uint16_t letter = 0;
+    if (style == TextStyle::kUtf8 && c >= 0x80) letter = c < 0xA0 ? kCp1252High[c - 0x80] : c;
+    if (c == 0x1B) {
+      out += "<ESC>";
+    } else if (letter != 0) {
+      AppendUtf8(letter, &out);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof(hex), "<%02X>", c);
+      out += hex;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string DescribeField(const tamrisk::FieldSpec& spec, const std::string& bytes,
+                          TextStyle style) {
+  bool single = spec.kind == tamrisk::FieldKind::kChar || spec.kind == tamrisk::FieldKind::kFixed;
+  if (single) return "'" + Visible(bytes, style) + "'";
+  return "\"" + Visible(Trimmed(bytes), style) + "\"";
+}
+
+}  // namespace
+
+std::string DescribeFrame(const std::string& frame) {
+  return DescribeFrame(frame, TextStyle::kEscaped);
+}
+
+std::string VisibleText(const std::string& bytes, TextStyle style) { return Visible(bytes, style); }
+
+std::string DescribeFrame(const std::string& frame, TextStyle style) {
+  if (frame.size() < 4) return "short frame: " + Visible(frame, style);
+  const std::string code = FrameCode(frame);
+  const FrameFields fields(frame);
+  const tamrisk::CommandLayout* layout = fields.layout();
+  if (layout == nullptr) return "unknown code \"" + code + "\": " + Visible(frame, style);
+  std::string out = std::string(layout->name) + " \"" + code + "\" (" +
+                    std::to_string(frame.size()) + " bytes):";
+  bool open_length = layout->field_count > 0 && layout->fields[layout->field_count - 1].width == 0;
+  if (!open_length && static_cast<int>(frame.size()) != layout->send_len()) {
+    int lengths[2] = {0, 0};
+    int n = tamrisk::ExpectedFrameLengths(code.c_str(), lengths);
+    bool known = false;
+    for (int i = 0; i < n; ++i) known = known || lengths[i] == static_cast<int>(frame.size());
+    if (!known) return out + " length differs from the layout: " + Visible(frame.substr(4), style);
+  }
+  for (int i = 0; fields.Has(i); ++i) {
+    out += " " + DescribeField(layout->fields[i], fields.Raw(i), style);
+  }
+  return out;
+}
+
+bool FromHex(const std::string& hex, std::string* bytes) {
+  if (hex.size() % 2 != 0) return false;
+  bytes->clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    unsigned value = 0;
+    if (std::sscanf(hex.c_str() + i, "%2x", &value) != 1) return false;
+    bytes->push_back(static_cast<char>(value));
+  }
+  return true;
+}
+
+}  // namespace ecfsim

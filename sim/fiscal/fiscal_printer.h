@@ -1,0 +1,55 @@
+// The fiscal mode of the simulated printer: the fiscal memory, its rules, and the state file that
+// keeps the memory between runs. Safe to use from several threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "fiscal/fiscal_memory.h"
+#include "fiscal/memory_file.h"
+#include "os/state_file.h"
+
+namespace ecfsim {
+
+class FiscalPrinter {
+ public:
+  // The host's local time, in seconds since 1970 read as UTC; tests pass a clock of their own.
+  using Clock = std::function<int64_t()>;
+
+  explicit FiscalPrinter(Clock clock = Clock());
+  ~FiscalPrinter();
+  FiscalPrinter(const FiscalPrinter&) = delete;
+  FiscalPrinter& operator=(const FiscalPrinter&) = delete;
+
+  // Keeps the memory in path from now on: loads it when the file exists, writes it at once when
+  // it does not. The file is locked (through path + ".lock") for as long as this printer lives,
+  // so a second printer on it is refused; temporary files a killed run left beside it are
+  // removed. False with a reason when the file is in use, cannot be opened or read (only a
+  // missing file starts a new memory), does not read as a memory, or cannot be written; every
+  // file but a new one is then left as it is.
+  bool UseStateFile(const std::string& path, std::string* error);
+
+  // Answers one whole frame when its code is a fiscal one: *reply the bytes to send (the status
+  // byte, or the 30 bytes of a register read), *roll what is printed. False for the other codes.
+  bool Take(const std::string& frame, std::string* reply, std::string* roll);
+
+  // The status byte alone: the frame applied, the roll appended to *roll.
+  uint8_t Apply(const std::string& frame, std::string* roll = nullptr);
+
+  FiscalMemory Memory() const;
+  // The 30-byte answer to a register read of this field.
+  std::string Register(const std::string& field) const;
+
+ private:
+  bool Store(const FiscalMemory& memory, std::string* error);
+
+  Clock clock_;
+  mutable std::mutex mutex_;
+  FiscalMemory memory_;
+  std::string state_file_;
+  FileLock lock_;
+};
+
+}  // namespace ecfsim

@@ -1,0 +1,33 @@
+// Command line of the ecfsim program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "printer/sim_printer.h"
+
+namespace ecfsim {
+
+struct CliOptions {
+  bool stdin_lifetime = false;
+  bool help = false;
+  std::string record_file;
+  std::string roll_file;
+  bool fiscal = false;     // --fiscal, or implied by --state
+  std::string state_file;  // --state: the fiscal memory between runs
+  int64_t clock_offset_s = 0;  // --clock-offset: added to the host's clock in the fiscal mode
+  ListenOptions listen;        // --listen, --listen-rfc2217, --listen-any: the line on a TCP port
+};
+
+// Applies the behaviour options to the printer and returns the rest in *options.
+// False with a message in *error for an unknown option or a bad value.
+bool ParseCommandLine(const std::vector<std::string>& args, SimPrinter* printer,
+                      CliOptions* options, std::string* error);
+
+// Turns \n, \r, \t, \\ and \xHH in a command-line text into the bytes they stand for.
+std::string Unescape(const std::string& text);
+
+extern const char kUsage[];
+
+}  // namespace ecfsim
