@@ -29,7 +29,8 @@ same "bindings/nodejs/package-lock.json (root package)" \
 # documents' examples may).
 others=$(cd "$root" && git grep -nF "$version" -- ':!VERSION' ':!cmake/package/changelog' \
   ':!bindings/python/tamrisk_build.py' ':!bindings/nodejs/package.json' \
-  ':!bindings/nodejs/package-lock.json' ':!tests/' ':!*.md' 2>/dev/null)
+  ':!bindings/nodejs/package-lock.json' ':!tests/' ':!*.md' 2>/dev/null |
+  grep -v -e 'POM/4\.0\.0' -e 'maven-4\.0\.0' -e '<modelVersion>4\.0\.0<')  # the POM format's own
 if [[ -n $others ]]; then
   echo "FAIL: the version written out elsewhere (take it from VERSION):"; echo "$others"
   failures=$((failures + 1))
