@@ -748,8 +748,8 @@ namespace Tamrisk
                     System.IO.Path.Combine(folder, file),
                     System.IO.Path.Combine(folder, "..", "..", native, file) })
                 {
-                    if (System.IO.File.Exists(candidate) && !files.Contains(candidate))
-                        files.Add(System.IO.Path.GetFullPath(candidate));
+                    string full = System.IO.Path.GetFullPath(candidate);
+                    if (System.IO.File.Exists(full) && !files.Contains(full)) files.Add(full);
                 }
                 return files.ToArray();
             }
