@@ -111,6 +111,83 @@ TEST_F(Reliability, ReadingWhoseFirstByteComesLateIsCapturedWhole) {
   }
 }
 
+// Waits up to limit_ms for the child; kills it when it has not ended. Its exit status, or -1.
+int ReapChild(pid_t child, int limit_ms) {
+  int status = 0;
+  for (int waited = 0; waited < limit_ms; waited += 20) {
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return -1;
+}
+
+// ----- A caller stopped in the middle of an answer -----
+
+// Reads two ints from fd within limit_ms; false when they did not come.
+bool ReadResults(int fd, int* a, int* b, int limit_ms) {
+  int both[2] = {-1, -1};
+  size_t got = 0;
+  for (int waited = 0; got < sizeof(both) && waited < limit_ms; waited += 20) {
+    const ssize_t n = read(fd, reinterpret_cast<char*>(both) + got, sizeof(both) - got);
+    if (n > 0) got += static_cast<size_t>(n);
+    if (n == 0) break;
+    if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  *a = both[0];
+  *b = both[1];
+  return got == sizeof(both);
+}
+
+// A child process makes the capture; the test stops it (SIGSTOP) for two seconds in the middle of
+// an answer of 3,000 bytes that comes in 300-byte pieces 0.4 s apart, so that it runs again with
+// its clock past the one-second idle limit and the pieces of those two seconds in its queue. It
+// takes the whole answer (33), and its next status is the printer's.
+TEST_F(Reliability, CallerStoppedInTheMiddleOfAnAnswerTakesItWhole) {
+  const std::string text = ecfsim::GeneratedReading(3000);
+  Open(false);
+  for (const char* which : {"Velmora", "LeECF"}) {
+    const bool reading = which == std::string("LeECF");
+    printer.SetChunks(300, 400);
+    if (reading) {
+      printer.SetReadingText(text);
+    } else {
+      printer.SetFreeText(text);
+    }
+    unlink(path.c_str());
+    int results[2];
+    ASSERT_EQ(pipe2(results, O_CLOEXEC | O_NONBLOCK), 0);
+    const size_t frames = printer.FrameCount();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (reading) ecf_ProximoTimeout("1");
+      const int both[2] = {reading ? ecf_LeECF("4", "1", "2", "0", path.c_str())
+                                   : ecf_Velmora("X;", path.c_str()),
+                           ecf_EstadoImpressora()};
+      (void)!write(results[1], both, sizeof(both));
+      _exit(0);
+    }
+    close(results[1]);
+    ASSERT_TRUE(printer.WaitForFrames(frames + 1, 10000)) << which;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    kill(child, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    kill(child, SIGCONT);
+    int result = -1, next = -1;
+    EXPECT_TRUE(ReadResults(results[0], &result, &next, 20000)) << which;
+    close(results[0]);
+    EXPECT_EQ(ReapChild(child, 5000), 0) << which;
+    const std::string want = reading ? "!" + text + "\x03" : text;
+    EXPECT_EQ(result, ECF_OK) << which;
+    EXPECT_EQ(Content(path).size(), Stored(want).size()) << which;
+    EXPECT_TRUE(Content(path) == Stored(want)) << which;
+    EXPECT_EQ(next, ECF_OK) << which;
+    printer.SetChunks(0, 0);
+  }
+}
+
 // ----- fork() while a call is under way -----
 
 // A reading that streams for some four seconds on another thread; the test forks while it runs.
@@ -136,18 +213,6 @@ class ForkDuringReading {
   std::thread reader_;
   int result_ = -1;
 };
-
-// Waits up to limit_ms for the child; kills it when it has not ended. Its exit status, or -1.
-int ReapChild(pid_t child, int limit_ms) {
-  int status = 0;
-  for (int waited = 0; waited < limit_ms; waited += 20) {
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(child, SIGKILL);
-  waitpid(child, &status, 0);
-  return -1;
-}
 
 // A child forked during a reading that only sleeps does not keep the port (its descriptor and
 // lock) from the parent: the parent's next calls work while the child lives.
