@@ -14,6 +14,7 @@
 #   call NAME ARG... => RESULT [out TEXT]   played by the Windows program, in order
 #   thread-call NAME ARG... => RESULT        the same, on a thread of its own (ended before the
 #                                            next line)
+#   sleep MS                a pause of the program between two calls
 #   sim OPTION...           options of ecfsim (behaviour of the simulated printer)
 #   env NAME=VALUE          environment of the Windows program (the stand-in library reads it)
 #   library                 put Norrivel.DLL beside the program (the driver finds it)
@@ -266,7 +267,7 @@ run_scenario() {
     keyword=${line%%[[:space:]]*}
     rest=${line#"$keyword"}
     case $keyword in
-      call|thread-call) ;;
+      call|thread-call|sleep) ;;
       sim)
         if mapfile -d '' -t arg < <(split_words "$rest"); then sim_args+=("${arg[@]}"); else problems+=("line $number: bad quoting"); fi ;;
       env) envs+=("${rest#"${rest%%[![:space:]]*}"}") ;;
