@@ -280,6 +280,7 @@ stop_program() {
   kill -STOP "${stopped[@]}"
   sleep "$(printf '%d.%03d' $((for_ms / 1000)) $((for_ms % 1000)))"
   kill -CONT "${stopped[@]}"
+  echo "    the program (process ${stopped[*]}) was stopped for $for_ms ms"
 }
 
 # run_program DIR STOP_SPEC ENV...: plays DIR/script.scn; with a STOP_SPEC ("FRAMES AFTER FOR")
