@@ -302,7 +302,7 @@ bool CloseHeldChecked(int fd) {
 // rename itself survives a crash.
 long ReplaceFile(const std::string& path, const std::string& data) {
   struct stat before;
-  const mode_t mode = stat(path.c_str(), &before) == 0 ? (before.st_mode & 07777) : 0600;
+  const mode_t mode = stat(path.c_str(), &before) == 0 ? (before.st_mode & 0777) : 0600;
   std::string temporary = path + '.' + kTemporarySuffix;
   int fd;
   {
