@@ -62,19 +62,19 @@ int Descriptor(FileHandle file) { return static_cast<int>(file - 1); }
 
 FileHandle HandleOf(int fd) { return fd < 0 ? -1 : static_cast<FileHandle>(fd) + 1; }
 
-
 }  // namespace
 
 // O_NONBLOCK keeps open() from waiting for the other end of a FIFO (or for a device); once the
 // descriptor is known to be a regular file, where the flag means nothing, it is cleared again so
 // that later calls behave as usual. O_TRUNC waits for the check: opening a FIFO or a device with
-// it may change what stands behind them.
+// it may change what stands behind them. O_CLOEXEC always: no program the caller starts inherits a
+// file of the driver's.
 int OpenRegularFile(const char* path, int flags, mode_t mode) {
   if (path == nullptr) {
     errno = EINVAL;
     return -1;
   }
-  const int fd = open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY, mode);
+  const int fd = open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   struct stat info;
   int error = 0;
