@@ -597,18 +597,25 @@ TEST_F(HostNames, ANameWhoseFirstAddressNeverAnswersReachesTheSecond) {
       return 80;
     }
     MapCom5("tcp://caixa2.loja.test:" + port);
+    const auto start = std::chrono::steady_clock::now();
     const int opened = ecf_InicializaDLL("COM5");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
     const int status = ecf_EstadoImpressora();
     ecf_FinalizaDLL();
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
-    std::ofstream(results) << opened << " " << status << "\n";
+    std::ofstream(results) << opened << " " << status << "\n" << took.count() << "\n";
     return 0;
   });
   if (code == 77) GTEST_SKIP() << "no network and mount namespace of its own here";
   if (code == 78) GTEST_SKIP() << "this system does not put ::1 before 127.0.0.1";
   ASSERT_EQ(code, 0);
-  EXPECT_EQ(Results(), "33 33");
+  std::ifstream in(results);
+  std::string got, took;
+  std::getline(in, got);
+  std::getline(in, took);
+  EXPECT_EQ(got, "33 33") << "the open took " << took << " ms; trace:\n" << Trace();
 }
 
 }  // namespace
