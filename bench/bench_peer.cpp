@@ -40,6 +40,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/telnet_codec.h"
+
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -68,6 +70,8 @@ void free(void* p) { __libc_free(p); }
 }
 
 namespace {
+
+namespace telnet = tamrisk::telnet;
 
 double Now() {
   timespec ts;
@@ -171,23 +175,24 @@ int Receipt(const Driver& d, int* failures) {
 }
 
 // The bare network exchange on a connection fd already made: write the status frame, read the
-// reply. Through a Telnet accepter the reply is the first byte that is no Telnet command.
-// Returns the reply byte, or -1 when the connection ended first.
+// reply. Through a Telnet accepter the reply is the first byte that is no Telnet command (the
+// driver's codec tells them apart). Returns the reply byte, or -1 when the connection ended first.
 int TcpBareFrame(int fd, bool telnet) {
   if (write(fd, "\x1b" "f00", 4) != 4) return -1;
-  char reply = 0;
-  // Telnet: 0 data, 1 after IAC, 2 the option of a request, 3 in a subnegotiation, 4 IAC in it.
-  int state = 0;
-  while (read(fd, &reply, 1) == 1) {
-    const unsigned char b = static_cast<unsigned char>(reply);
-    if (!telnet || (state == 0 && b != 255) || (state == 1 && b == 255)) return b;
-    if (state == 0) state = 1;
-    else if (state == 1) state = b == 250 ? 3 : b >= 251 ? 2 : 0;
-    else if (state == 2) state = 0;
-    else if (state == 3) state = b == 255 ? 4 : 3;
-    else state = b == 240 ? 0 : 3;
+  telnet::Decoder decoder;
+  unsigned char b = 0;
+  while (read(fd, &b, 1) == 1) {
+    if (!telnet || decoder.Take(b) == telnet::Event::kData) return b;
   }
   return -1;
+}
+
+// A held bare connection to a Telnet accepter offers the COM port option first, as a client of
+// one does.
+void OfferComPort(int fd) {
+  uint8_t will[telnet::kOptionSize];
+  telnet::WriteOption(telnet::kWill, telnet::kComPort, will);
+  (void)!write(fd, will, sizeof will);
 }
 
 int TcpConnect(int port) {
@@ -232,229 +237,262 @@ int Usage() {
   return 2;
 }
 
+// ---- the modes: each returns the process's exit code ----
+
+// bare DEVICE N
+int Bare(char** argv) {
+  const int n = std::atoi(argv[3]);
+  BareExchange(argv[2]);  // warm-up
+  int failures = 0;
+  const double start = Now();
+  for (int i = 0; i < n; ++i) failures += BareExchange(argv[2]) ? 0 : 1;
+  std::printf("us %.3f\nfailures %d\n", (Now() - start) * 1e6 / n, failures);
+  return failures == 0 ? 0 : 1;
+}
+
+// frames DEVICE FILE
+int Frames(char** argv) {
+  static char frames[64][512];
+  static int lengths[64];
+  int count = 0;
+  FILE* in = std::fopen(argv[3], "r");
+  if (in == nullptr) return 1;
+  char line[1100];
+  while (count < 64 && std::fgets(line, sizeof line, in) != nullptr) {
+    int length = 0;
+    unsigned byte;
+    for (const char* p = line; length < 512 && std::sscanf(p, "%2x", &byte) == 1; p += 2) {
+      frames[count][length++] = static_cast<char>(byte);
+    }
+    if (length > 0) lengths[count++] = length;
+  }
+  std::fclose(in);
+  int failures = 0;
+  const double start = Now();
+  for (int i = 0; i < count; ++i) {
+    failures += tamrisk_bench_bare_frame(argv[2], frames[i], lengths[i]) ? 0 : 1;
+  }
+  std::printf("seconds %.6f\ncommands %d\nfailures %d\n", Now() - start, count, failures);
+  return failures == 0 ? 0 : 1;
+}
+
+// copy DEVICE FILE
+int Copy(char** argv) {
+  const double start = Now();
+  const long bytes = tamrisk_bench_bare_copy(argv[2], argv[3]);
+  std::printf("seconds %.6f\nbytes %ld\n", Now() - start, bytes);
+  return bytes >= 0 ? 0 : 1;
+}
+
+// status LIBRARY DEVICE N TRACE
+int Status(Driver& d, const char* device, char** argv) {
+  const int n = std::atoi(argv[4]);
+  if (!d.Open(device, std::atoi(argv[5]) != 0)) return 1;
+  d.status();  // warm-up: the trace file exists from here on
+  int failures = 0;
+  const long allocations = g_allocations;
+  const double start = Now();
+  for (int i = 0; i < n; ++i) failures += d.status() == 33 ? 0 : 1;
+  const double us = (Now() - start) * 1e6 / n;
+  std::printf("us %.3f\nallocations %ld\nfailures %d\n", us, g_allocations - allocations,
+              failures);
+  d.finish();
+  return failures == 0 ? 0 : 1;
+}
+
+// mix LIBRARY DEVICE N BLOCK
+int Mix(Driver& d, const char* device, char** argv) {
+  // Turns of a few dozen exchanges each, so that all three kinds see the same moments of a
+  // shared machine's load.
+  const int n = std::atoi(argv[4]);
+  const int block = std::max(1, std::atoi(argv[5]));
+  if (!d.Open(device, true)) return 1;
+  d.status();
+  BareExchange(device);
+  double seconds[3] = {0, 0, 0};
+  int failures = 0;
+  const long allocations = g_allocations;
+  for (int done = 0; done < n; done += block) {
+    const int count = std::min(block, n - done);
+    for (int kind = 0; kind < 3; ++kind) {
+      if (kind > 0) d.log(kind == 2 ? "1" : "0");
+      const double start = Now();
+      for (int i = 0; i < count; ++i) {
+        failures += (kind == 0 ? BareExchange(device) : d.status() == 33) ? 0 : 1;
+      }
+      seconds[kind] += Now() - start;
+    }
+  }
+  std::printf("bare_us %.3f\nus %.3f\ntraced_us %.3f\nallocations %ld\nfailures %d\n",
+              seconds[0] * 1e6 / n, seconds[1] * 1e6 / n, seconds[2] * 1e6 / n,
+              g_allocations - allocations, failures);
+  d.finish();
+  return failures == 0 ? 0 : 1;
+}
+
+// netmix LIBRARY NAME PORT N BLOCK
+int NetMix(Driver& d, const char* device, char** argv) {
+  // A negative port is a Telnet accepter's.
+  const bool telnet = std::atoi(argv[4]) < 0;
+  const int port = std::abs(std::atoi(argv[4]));
+  const int n = std::atoi(argv[5]);
+  const int block = std::max(1, std::atoi(argv[6]));
+  if (!d.Open(device, false)) return 1;
+  d.status();
+  TcpBareExchange(port, telnet);
+  double seconds[2] = {0, 0};
+  int failures = 0;
+  const long allocations = g_allocations;
+  for (int done = 0; done < n; done += block) {
+    const int count = std::min(block, n - done);
+    for (int kind = 0; kind < 2; ++kind) {
+      const double start = Now();
+      for (int i = 0; i < count; ++i) {
+        // A failure says which exchange it was and what it gave, for the run's log.
+        const int result = kind == 0 ? (TcpBareExchange(port, telnet) ? 33 : -1) : d.status();
+        if (result != 33) {
+          ++failures;
+          std::fprintf(stderr, "bench_peer: exchange %d, %s, gave %d\n", done + i,
+                       kind == 0 ? "bare TCP" : "driver", result);
+        }
+      }
+      seconds[kind] += Now() - start;
+    }
+  }
+  std::printf("bare_us %.3f\nus %.3f\nallocations %ld\nfailures %d\n", seconds[0] * 1e6 / n,
+              seconds[1] * 1e6 / n, g_allocations - allocations, failures);
+  d.finish();
+  return failures == 0 ? 0 : 1;
+}
+
+// netheld LIBRARY NAME PORT N BLOCK
+int NetHeld(Driver& d, const char* device, char** argv) {
+  // Held connections: the driver on a "?hold" name against one bare connection kept open, in
+  // turns of BLOCK; a server takes one client at a time, so each turn has the line to itself.
+  const bool telnet = std::atoi(argv[4]) < 0;
+  const int port = std::abs(std::atoi(argv[4]));
+  const int n = std::atoi(argv[5]);
+  const int block = std::max(1, std::atoi(argv[6]));
+  double seconds[2] = {0, 0};
+  int failures = 0;
+  long allocations = 0;
+  for (int done = 0; done < n; done += block) {
+    const int count = std::min(block, n - done);
+    int fd = -1;
+    for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
+      fd = TcpConnect(port);
+      if (fd >= 0 && telnet) write(fd, "\xff\xfb\x2c", 3);
+      // The server refuses while it lets the driver's connection go.
+      if (fd >= 0 && TcpBareFrame(fd, telnet) != '!') {
+        close(fd);
+        fd = -1;
+        usleep(20000);
+      }
+    }
+    if (fd < 0) return 1;
+    double start = Now();
+    for (int i = 0; i < count; ++i) failures += TcpBareFrame(fd, telnet) == '!' ? 0 : 1;
+    seconds[0] += Now() - start;
+    close(fd);
+    if (!d.Open(device, false)) return 1;
+    d.status();
+    const long before = g_allocations;
+    start = Now();
+    for (int i = 0; i < count; ++i) failures += d.status() == 33 ? 0 : 1;
+    seconds[1] += Now() - start;
+    allocations += g_allocations - before;
+    d.finish();
+  }
+  std::printf("bare_us %.3f\nus %.3f\nallocations %ld\nfailures %d\n", seconds[0] * 1e6 / n,
+              seconds[1] * 1e6 / n, allocations, failures);
+  return failures == 0 ? 0 : 1;
+}
+
+// receipt LIBRARY DEVICE TRACED
+int ReceiptMode(Driver& d, const char* device, char** argv) {
+  if (!d.Open(device, false)) return 1;
+  d.status();  // warm-up, not part of the receipt
+  int failures = 0;
+  const long allocations = g_allocations;
+  const double start = Now();
+  const int commands = Receipt(d, &failures);
+  const double elapsed = Now() - start;
+  const long receipt_allocations = g_allocations - allocations;
+  long traced_allocations = 0;
+  if (std::atoi(argv[4]) != 0) {
+    // The same receipt traced: the trace path must not allocate either.
+    d.log("1");
+    const long traced_before = g_allocations;
+    Receipt(d, &failures);
+    traced_allocations = g_allocations - traced_before;
+  }
+  std::printf("seconds %.6f\ncommands %d\nallocations %ld\ntraced_allocations %ld\n"
+              "failures %d\n",
+              elapsed, commands, receipt_allocations, traced_allocations, failures);
+  d.finish();
+  return failures == 0 ? 0 : 1;
+}
+
+// report LIBRARY DEVICE
+int Report(Driver& d, const char* device, char**) {
+  if (!d.Open(device, false)) return 1;
+  const double cpu = CpuSeconds();
+  const double start = Now();
+  const int result = d.report("1");
+  std::printf("seconds %.3f\ncpu_seconds %.6f\nresult %d\n", Now() - start, CpuSeconds() - cpu,
+              result);
+  d.finish();
+  return 0;
+}
+
+// capture LIBRARY DEVICE FILE, idle LIBRARY DEVICE FILE SECONDS
+int Capture(Driver& d, const char* device, char** argv) {
+  if (d.read_ecf == nullptr) {
+    std::printf("unavailable 1\n");
+    return 0;
+  }
+  if (!d.Open(device, false)) return 1;
+  if (std::strcmp(argv[1], "idle") == 0) d.next_timeout(argv[5]);
+  const double cpu = CpuSeconds();
+  const double start = Now();
+  const int result = d.read_ecf("4", "00000001", "00000009", "0", argv[4]);
+  std::printf("seconds %.6f\ncpu_seconds %.6f\nresult %d\n", Now() - start, CpuSeconds() - cpu,
+              result);
+  d.finish();
+  return 0;
+}
+
+// The modes without the driver, then those with it, by name and argument count.
+struct LineMode {
+  const char* name;
+  int argc;
+  int (*run)(char** argv);
+};
+constexpr LineMode kLineModes[] = {{"bare", 4, Bare}, {"frames", 4, Frames}, {"copy", 4, Copy}};
+
+struct DriverMode {
+  const char* name;
+  int argc;
+  int (*run)(Driver& d, const char* device, char** argv);
+};
+constexpr DriverMode kDriverModes[] = {
+    {"status", 6, Status},   {"mix", 6, Mix},         {"netmix", 7, NetMix},
+    {"netheld", 7, NetHeld}, {"receipt", 5, ReceiptMode}, {"report", 4, Report},
+    {"capture", 5, Capture}, {"idle", 6, Capture},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
-  const char* mode = argv[1];
-
-  if (std::strcmp(mode, "bare") == 0 && argc == 4) {
-    const int n = std::atoi(argv[3]);
-    BareExchange(argv[2]);  // warm-up
-    int failures = 0;
-    const double start = Now();
-    for (int i = 0; i < n; ++i) failures += BareExchange(argv[2]) ? 0 : 1;
-    std::printf("us %.3f\nfailures %d\n", (Now() - start) * 1e6 / n, failures);
-    return failures == 0 ? 0 : 1;
+  for (const LineMode& m : kLineModes) {
+    if (std::strcmp(argv[1], m.name) == 0 && argc == m.argc) return m.run(argv);
   }
-
-  if (std::strcmp(mode, "frames") == 0 && argc == 4) {
-    static char frames[64][512];
-    static int lengths[64];
-    int count = 0;
-    FILE* in = std::fopen(argv[3], "r");
-    if (in == nullptr) return 1;
-    char line[1100];
-    while (count < 64 && std::fgets(line, sizeof line, in) != nullptr) {
-      int length = 0;
-      unsigned byte;
-      for (const char* p = line; length < 512 && std::sscanf(p, "%2x", &byte) == 1; p += 2) {
-        frames[count][length++] = static_cast<char>(byte);
-      }
-      if (length > 0) lengths[count++] = length;
-    }
-    std::fclose(in);
-    int failures = 0;
-    const double start = Now();
-    for (int i = 0; i < count; ++i) {
-      failures += tamrisk_bench_bare_frame(argv[2], frames[i], lengths[i]) ? 0 : 1;
-    }
-    std::printf("seconds %.6f\ncommands %d\nfailures %d\n", Now() - start, count, failures);
-    return failures == 0 ? 0 : 1;
-  }
-
-  if (std::strcmp(mode, "copy") == 0 && argc == 4) {
-    const double start = Now();
-    const long bytes = tamrisk_bench_bare_copy(argv[2], argv[3]);
-    std::printf("seconds %.6f\nbytes %ld\n", Now() - start, bytes);
-    return bytes >= 0 ? 0 : 1;
-  }
-
   if (argc < 4) return Usage();
   Driver d;
   if (!d.Load(argv[2])) return 1;
-  const char* device = argv[3];
-
-  if (std::strcmp(mode, "status") == 0 && argc == 6) {
-    const int n = std::atoi(argv[4]);
-    if (!d.Open(device, std::atoi(argv[5]) != 0)) return 1;
-    d.status();  // warm-up: the trace file exists from here on
-    int failures = 0;
-    const long allocations = g_allocations;
-    const double start = Now();
-    for (int i = 0; i < n; ++i) failures += d.status() == 33 ? 0 : 1;
-    const double us = (Now() - start) * 1e6 / n;
-    std::printf("us %.3f\nallocations %ld\nfailures %d\n", us, g_allocations - allocations,
-                failures);
-    d.finish();
-    return failures == 0 ? 0 : 1;
-  }
-
-  if (std::strcmp(mode, "mix") == 0 && argc == 6) {
-    // Turns of a few dozen exchanges each, so that all three kinds see the same moments of a
-    // shared machine's load.
-    const int n = std::atoi(argv[4]);
-    const int block = std::max(1, std::atoi(argv[5]));
-    if (!d.Open(device, true)) return 1;
-    d.status();
-    BareExchange(device);
-    double seconds[3] = {0, 0, 0};
-    int failures = 0;
-    const long allocations = g_allocations;
-    for (int done = 0; done < n; done += block) {
-      const int count = std::min(block, n - done);
-      for (int kind = 0; kind < 3; ++kind) {
-        if (kind > 0) d.log(kind == 2 ? "1" : "0");
-        const double start = Now();
-        for (int i = 0; i < count; ++i) {
-          failures += (kind == 0 ? BareExchange(device) : d.status() == 33) ? 0 : 1;
-        }
-        seconds[kind] += Now() - start;
-      }
-    }
-    std::printf("bare_us %.3f\nus %.3f\ntraced_us %.3f\nallocations %ld\nfailures %d\n",
-                seconds[0] * 1e6 / n, seconds[1] * 1e6 / n, seconds[2] * 1e6 / n,
-                g_allocations - allocations, failures);
-    d.finish();
-    return failures == 0 ? 0 : 1;
-  }
-
-  if (std::strcmp(mode, "netmix") == 0 && argc == 7) {
-    // A negative port is a Telnet accepter's.
-    const bool telnet = std::atoi(argv[4]) < 0;
-    const int port = std::abs(std::atoi(argv[4]));
-    const int n = std::atoi(argv[5]);
-    const int block = std::max(1, std::atoi(argv[6]));
-    if (!d.Open(device, false)) return 1;
-    d.status();
-    TcpBareExchange(port, telnet);
-    double seconds[2] = {0, 0};
-    int failures = 0;
-    const long allocations = g_allocations;
-    for (int done = 0; done < n; done += block) {
-      const int count = std::min(block, n - done);
-      for (int kind = 0; kind < 2; ++kind) {
-        const double start = Now();
-        for (int i = 0; i < count; ++i) {
-          // A failure says which exchange it was and what it gave, for the run's log.
-          const int result = kind == 0 ? (TcpBareExchange(port, telnet) ? 33 : -1) : d.status();
-          if (result != 33) {
-            ++failures;
-            std::fprintf(stderr, "bench_peer: exchange %d, %s, gave %d\n", done + i,
-                         kind == 0 ? "bare TCP" : "driver", result);
-          }
-        }
-        seconds[kind] += Now() - start;
-      }
-    }
-    std::printf("bare_us %.3f\nus %.3f\nallocations %ld\nfailures %d\n", seconds[0] * 1e6 / n,
-                seconds[1] * 1e6 / n, g_allocations - allocations, failures);
-    d.finish();
-    return failures == 0 ? 0 : 1;
-  }
-
-  if (std::strcmp(mode, "netheld") == 0 && argc == 7) {
-    // Held connections: the driver on a "?hold" name against one bare connection kept open, in
-    // turns of BLOCK; a server takes one client at a time, so each turn has the line to itself.
-    const bool telnet = std::atoi(argv[4]) < 0;
-    const int port = std::abs(std::atoi(argv[4]));
-    const int n = std::atoi(argv[5]);
-    const int block = std::max(1, std::atoi(argv[6]));
-    double seconds[2] = {0, 0};
-    int failures = 0;
-    long allocations = 0;
-    for (int done = 0; done < n; done += block) {
-      const int count = std::min(block, n - done);
-      int fd = -1;
-      for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
-        fd = TcpConnect(port);
-        if (fd >= 0 && telnet) write(fd, "\xff\xfb\x2c", 3);
-        // The server refuses while it lets the driver's connection go.
-        if (fd >= 0 && TcpBareFrame(fd, telnet) != '!') {
-          close(fd);
-          fd = -1;
-          usleep(20000);
-        }
-      }
-      if (fd < 0) return 1;
-      double start = Now();
-      for (int i = 0; i < count; ++i) failures += TcpBareFrame(fd, telnet) == '!' ? 0 : 1;
-      seconds[0] += Now() - start;
-      close(fd);
-      if (!d.Open(device, false)) return 1;
-      d.status();
-      const long before = g_allocations;
-      start = Now();
-      for (int i = 0; i < count; ++i) failures += d.status() == 33 ? 0 : 1;
-      seconds[1] += Now() - start;
-      allocations += g_allocations - before;
-      d.finish();
-    }
-    std::printf("bare_us %.3f\nus %.3f\nallocations %ld\nfailures %d\n", seconds[0] * 1e6 / n,
-                seconds[1] * 1e6 / n, allocations, failures);
-    return failures == 0 ? 0 : 1;
-  }
-
-  if (std::strcmp(mode, "receipt") == 0 && argc == 5) {
-    if (!d.Open(device, false)) return 1;
-    d.status();  // warm-up, not part of the receipt
-    int failures = 0;
-    const long allocations = g_allocations;
-    const double start = Now();
-    const int commands = Receipt(d, &failures);
-    const double elapsed = Now() - start;
-    const long receipt_allocations = g_allocations - allocations;
-    long traced_allocations = 0;
-    if (std::atoi(argv[4]) != 0) {
-      // The same receipt traced: the trace path must not allocate either.
-      d.log("1");
-      const long traced_before = g_allocations;
-      Receipt(d, &failures);
-      traced_allocations = g_allocations - traced_before;
-    }
-    std::printf("seconds %.6f\ncommands %d\nallocations %ld\ntraced_allocations %ld\n"
-                "failures %d\n",
-                elapsed, commands, receipt_allocations, traced_allocations, failures);
-    d.finish();
-    return failures == 0 ? 0 : 1;
-  }
-
-  if (std::strcmp(mode, "report") == 0 && argc == 4) {
-    if (!d.Open(device, false)) return 1;
-    const double cpu = CpuSeconds();
-    const double start = Now();
-    const int result = d.report("1");
-    std::printf("seconds %.3f\ncpu_seconds %.6f\nresult %d\n", Now() - start, CpuSeconds() - cpu,
-                result);
-    d.finish();
-    return 0;
-  }
-
-  if ((std::strcmp(mode, "capture") == 0 && argc == 5) ||
-      (std::strcmp(mode, "idle") == 0 && argc == 6)) {
-    if (d.read_ecf == nullptr) {
-      std::printf("unavailable 1\n");
-      return 0;
-    }
-    if (!d.Open(device, false)) return 1;
-    if (argc == 6) d.next_timeout(argv[5]);
-    const double cpu = CpuSeconds();
-    const double start = Now();
-    const int result = d.read_ecf("4", "00000001", "00000009", "0", argv[4]);
-    std::printf("seconds %.6f\ncpu_seconds %.6f\nresult %d\n", Now() - start, CpuSeconds() - cpu,
-                result);
-    d.finish();
-    return 0;
+  for (const DriverMode& m : kDriverModes) {
+    if (std::strcmp(argv[1], m.name) == 0 && argc == m.argc) return m.run(d, argv[3], argv);
   }
   return Usage();
 }

@@ -66,7 +66,7 @@ endfunction()
 # tcp://127.0.0.1:4001 (ecfsim.exe --fiscal --listen 4001), in both registry views, so that it
 # serves the 32-bit Tamrisk.dll on 32-bit and on 64-bit Windows alike. The key is the driver's own.
 function(_tamrisk_rehearsal_file out)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/driver/core/port_map.h _key REGEX "kPortMapKey = \"")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/driver/net/port_map.h _key REGEX "kPortMapKey = \"")
   string(REGEX REPLACE ".*= \"([^\"]*)\".*" "\\1" _key "${_key}")
   string(REPLACE "\\\\" "\\" _key "${_key}")
   set(_name ${PROJECT_BINARY_DIR}/package/rehearsal-com9-to-ecfsim.reg)

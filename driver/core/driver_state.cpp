@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "core/fiscal_library.h"
-#include "core/network_port.h"
-#include "core/port_map.h"
 #include "core/registry_settings.h"
 #include "core/serial.h"
 #include "core/trace_log.h"
 #include "core/transact.h"
+#include "net/network_port.h"
+#include "net/port_map.h"
 #include "platform/platform.h"
 #include "tamrisk.h"
 

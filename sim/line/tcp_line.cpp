@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "net/port_entry.h"
+
 namespace ecfsim {
 
 namespace {
@@ -30,27 +32,23 @@ int MsLeft(std::chrono::steady_clock::time_point end) {
 
 }  // namespace
 
+// A port alone, or host:port as a port map entry has it after its scheme (net/port_entry.h).
 bool ParseListenAddress(const std::string& text, std::string* host, int* port) {
-  std::string port_text = text;
-  const size_t colon = text.rfind(':');
-  if (colon != std::string::npos) {
-    std::string h = text.substr(0, colon);
-    if (h.size() >= 2 && h.front() == '[' && h.back() == ']') {
-      h = h.substr(1, h.size() - 2);
-    } else if (h.find(':') != std::string::npos) {
-      return false;  // an IPv6 address goes in brackets
-    }
-    if (h.empty()) return false;
-    *host = h;
-    port_text = text.substr(colon + 1);
+  if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+    const long number = text.size() <= 5 ? std::atol(text.c_str()) : 65536;
+    if (number > 65535) return false;
+    *port = static_cast<int>(number);
+    return true;
   }
-  if (port_text.empty() || port_text.size() > 5) return false;
-  for (char c : port_text) {
-    if (c < '0' || c > '9') return false;
+  char name[tamrisk::kHostSize];
+  uint32_t number = 0;
+  const char* rest = nullptr;
+  if (!tamrisk::ParseHostPort(text.c_str(), name, &number, &rest, nullptr) || *rest != '\0' ||
+      number > 65535) {
+    return false;
   }
-  const int value = std::atoi(port_text.c_str());
-  if (value > 65535) return false;
-  *port = value;
+  *host = name;
+  *port = static_cast<int>(number);
   return true;
 }
 

@@ -26,8 +26,8 @@ struct ListenOptions {
   bool rfc2217 = false;  // Telnet with the COM port option instead of raw bytes
 };
 
-// "[HOST:]PORT": "4001", "127.0.0.1:4001", "localhost:4001", "[::1]:4001". False when it does not
-// parse or the port is out of 0..65535.
+// "[HOST:]PORT": "4001", "127.0.0.1:4001", "localhost:4001", "[::1]:4001" (the host as a port map
+// entry has it). False when it does not parse or the port is out of 0..65535.
 bool ParseListenAddress(const std::string& text, std::string* host, int* port);
 
 class TcpLine : public Line {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "core/driver_state.h"
+#include "net/port_entry.h"
 #include "platform/platform.h"
 #include "tamrisk.h"
 
@@ -99,6 +100,14 @@ int ConnectTo(int port) {
     return -1;
   }
   return fd;
+}
+
+int PortOf(const std::string& entry) {
+  PortTarget target;
+  if (!ParsePortTarget(entry.c_str(), &target, nullptr) || target.kind == PortKind::kDevice) {
+    return -1;
+  }
+  return target.port;
 }
 
 }  // namespace tamrisk::e2e

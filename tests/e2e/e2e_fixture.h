@@ -42,5 +42,8 @@ std::string Hdr(const char* code);
 
 // A TCP connection to 127.0.0.1:port, as another terminal makes one; -1 when refused.
 int ConnectTo(int port);
+// The TCP port of a port map entry ("tcp://127.0.0.1:4001", "rfc2217://[::1]:2217?hold"), read
+// as the driver reads it; -1 for an entry that names no server.
+int PortOf(const std::string& entry);
 
 }  // namespace tamrisk::e2e

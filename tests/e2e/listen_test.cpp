@@ -16,14 +16,13 @@
 
 #include "e2e_fixture.h"
 #include "fiscal_status.h"
+#include "net/telnet_codec.h"
 #include "tamrisk.h"
 
 namespace tamrisk::e2e {
 namespace {
 
 constexpr int64_t kMonday = 1797242400;  // 14/12/2026 10:00:00 on the host's local clock
-
-int PortOf(const std::string& entry) { return std::stoi(entry.substr(entry.rfind(':') + 1)); }
 
 // Holds the printer's line as another terminal does: connected, and answered once, so the
 // server has surely given it the port.
@@ -38,25 +37,10 @@ class OtherTerminal {
     // Up to the status byte: Telnet answers first, then one data byte.
     timeval wait{5, 0};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    telnet::Decoder decoder;
     unsigned char b = 0;
-    int iac_state = 0;
     while (read(fd_, &b, 1) == 1) {
-      if (!rfc2217) break;
-      if (iac_state == 0 && b == 0xFF) {
-        iac_state = 1;
-      } else if (iac_state == 1 && b == 0xFA) {
-        iac_state = 2;  // inside a subnegotiation, up to IAC SE
-      } else if (iac_state == 1 && b >= 0xFB) {
-        iac_state = 3;  // an option byte follows
-      } else if (iac_state == 3) {
-        iac_state = 0;
-      } else if (iac_state == 2 && b == 0xFF) {
-        iac_state = 4;
-      } else if (iac_state == 4) {
-        iac_state = b == 0xF0 ? 0 : 2;
-      } else if (iac_state == 0) {
-        break;  // the status byte
-      }
+      if (!rfc2217 || decoder.Take(b) == telnet::Event::kData) break;
     }
     answered_ = b == '!';
   }
@@ -168,6 +152,34 @@ TEST_F(ThroughListen, AFiscalReceiptGoesAsOverThePseudoTerminal) {
     EXPECT_EQ(mapped.frames, direct.frames) << device;
     EXPECT_EQ(mapped.roll, direct.roll) << device;
     EXPECT_EQ(mapped.capture, direct.capture) << device;
+  }
+}
+
+// An IPv6 address in the port map, in brackets: the driver reaches the printer on ::1 with both
+// kinds of entry, held or not, as on 127.0.0.1.
+TEST_F(ThroughListen, AnIpv6EntryReachesThePrinter) {
+  for (bool rfc2217 : {false, true}) {
+    ecf_FinalizaDLL();
+    printer.Stop();
+    ecfsim::ListenOptions options;
+    options.host = "::1";
+    options.port = 0;
+    options.rfc2217 = rfc2217;
+    printer.Listen(options);
+    std::string error;
+    if (!printer.Start(&error)) GTEST_SKIP() << "no IPv6 loopback here: " << error;
+    device = printer.device_path();
+    ASSERT_EQ(device.rfind(rfc2217 ? "rfc2217://[::1]:" : "tcp://[::1]:", 0), 0u) << device;
+    EXPECT_GT(PortOf(device), 0) << device;
+    for (const char* hold : {"", "?hold"}) {
+      WriteMap("COM9=" + device + hold + "\n");
+      const size_t frames = printer.FrameCount();
+      EXPECT_EQ(ecf_InicializaDLL("COM9"), ECF_OK) << device << hold;
+      EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << device << hold;
+      EXPECT_EQ(ecf_AbreGaveta(), ECF_OK) << device << hold;
+      EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK) << device << hold;
+      EXPECT_EQ(printer.FrameCount(), frames + 2) << device << hold;
+    }
   }
 }
 

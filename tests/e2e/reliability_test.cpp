@@ -319,7 +319,7 @@ TEST_F(Reliability, ForkAtAnyInstantLeavesTheChildNoDescriptorOfTheDriver) {
       std::string error;
       ASSERT_TRUE(printer.Start(&error)) << error;
       const std::string entry = printer.device_path();
-      targets.tcp_port = std::stoi(entry.substr(entry.rfind(':') + 1));
+      targets.tcp_port = PortOf(entry);
       std::ofstream(home + "/settings.ini", std::ios::binary)
           << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
           << "Gerar Log=0\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\nCOM5=" << entry

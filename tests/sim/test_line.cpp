@@ -1,8 +1,7 @@
 #include "test_line.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -15,24 +14,36 @@
 #include <sstream>
 
 #include "commands/layouts.h"
+#include "net/port_entry.h"
 
 namespace simtest {
 
 namespace {
 
-// A connection to a port map entry on 127.0.0.1 ("tcp://127.0.0.1:PORT", "rfc2217://..."); -1
-// when refused.
+// A connection to a port map entry of the simulated printer's TCP port ("tcp://127.0.0.1:PORT",
+// "rfc2217://[::1]:PORT"), read as the driver reads it; -1 when it names no server or is refused.
 int ConnectTo(const std::string& entry) {
-  const int port = std::atoi(entry.substr(entry.rfind(':') + 1).c_str());
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(fd);
+  tamrisk::PortTarget target;
+  if (!tamrisk::ParsePortTarget(entry.c_str(), &target, nullptr) ||
+      target.kind == tamrisk::PortKind::kDevice) {
     return -1;
   }
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(target.host, std::to_string(target.port).c_str(), &hints, &found) != 0) {
+    return -1;
+  }
+  int fd = -1;
+  for (const addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
+    fd = socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(found);
   return fd;
 }
 

@@ -7,6 +7,7 @@
 #include "core/frame.h"
 #include "core/serial.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/read_deadline.h"
 #include "tamrisk.h"
 
 namespace tamrisk::testing {
@@ -44,6 +45,9 @@ int TAMRISK_CALL FakeFechaPorta() {
 
 char g_module_tag;  // the fake library's "handle"
 
+// The fake clock's milliseconds as the read deadline's microseconds.
+uint64_t Us(int64_t ms) { return static_cast<uint64_t>(ms) * 1000; }
+
 }  // namespace
 
 void FakeSerialPort::Deliver() {
@@ -70,28 +74,27 @@ bool FakeSerialPort::WaitForInput(uint32_t max_ms) {
   return !rx.empty();
 }
 
+// The read ends as ReadDeadline says, on the fake clock: what is queued is taken at once, bytes yet
+// to come when they arrive before the end, and the clock stands where the read ended (a read with
+// nothing queued and nothing to come takes its whole time; one without any limit, none).
 void FakeSerialPort::ReadTimedArrivals(uint32_t count) {
   if (clock == nullptr) return;
   Deliver();
-  if (rx.empty() && !arrivals.empty()) {
-    // Nothing queued: the read waits up to its total timeout for a byte that is yet to come.
-    const int64_t total =
-        static_cast<int64_t>(count) * timeouts.total_multiplier_ms + timeouts.total_constant_ms;
-    if (arrivals.front().at_ms - clock->now_ms > total) {
-      clock->now_ms += total;
-      return;
+  ReadDeadline deadline(timeouts, count, Us(clock->now_ms));
+  if (!rx.empty()) deadline.BytesArrived(Us(clock->now_ms));
+  while (rx.size() < count) {
+    const uint64_t end = deadline.End();
+    if (!arrivals.empty() && Us(arrivals.front().at_ms) <= end) {
+      clock->now_ms = std::max(clock->now_ms, arrivals.front().at_ms);
+      Deliver();
+      deadline.BytesArrived(Us(clock->now_ms));
+      continue;
     }
-    clock->now_ms = arrivals.front().at_ms;
-    Deliver();
+    if (end != ReadDeadline::kNever) {
+      clock->now_ms = std::max(clock->now_ms, static_cast<int64_t>(end / 1000));
+    }
+    break;
   }
-  if (rx.empty()) return;
-  // Bytes that follow within the interval timeout belong to the same read.
-  while (rx.size() < count && !arrivals.empty() &&
-         arrivals.front().at_ms - clock->now_ms <= timeouts.interval_ms) {
-    clock->now_ms = arrivals.front().at_ms;
-    Deliver();
-  }
-  if (rx.size() < count) clock->now_ms += timeouts.interval_ms;  // the pause that ends the read
 }
 
 FakeFiscal& Fiscal() {

@@ -45,8 +45,8 @@ class FakeSerialPort : public SerialPort {
   std::string rx;  // bytes waiting to be read
 
   // Bytes that reach the receive queue later, at a time of the clock (set by FakePlatform). A
-  // Read then behaves as the real one under its timeouts: it takes the bytes that arrive with
-  // pauses of at most the interval timeout, up to its count, and ends one interval after the last.
+  // Read then behaves as the real one under its timeouts (ReadDeadline): it takes the bytes that
+  // arrive before its end, up to its count, and moves the clock to where it ended.
   struct Arrival {
     int64_t at_ms;
     std::string bytes;

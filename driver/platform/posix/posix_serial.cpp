@@ -1,6 +1,7 @@
 #include "platform/posix/posix_serial.h"
 
 #include "platform/posix/posix_platform.h"
+#include "platform/read_deadline.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,7 +25,6 @@ namespace tamrisk {
 
 namespace {
 
-constexpr uint32_t kMaxDword = 0xFFFFFFFFu;
 // How long an open tries again while the port's lock is held, and the pause between tries.
 constexpr int64_t kBusyRetryMs = 100;
 constexpr int64_t kBusyPauseMs = 5;
@@ -132,47 +132,12 @@ void SleepUntil(int64_t end_us) {
   }
 }
 
-// The Win32 read timeouts of one read, turned into the time poll() may still wait.
-class ReadTimer {
- public:
-  ReadTimer(const PortTimeouts& t, uint32_t count) {
-    const int64_t start = MonotonicUs();
-    if (t.interval_ms == kMaxDword && t.total_multiplier_ms == 0 && t.total_constant_ms == 0) {
-      // Return at once with whatever is queued.
-      total_end_us_ = start;
-    } else if (t.interval_ms == kMaxDword && t.total_multiplier_ms == kMaxDword &&
-               t.total_constant_ms != kMaxDword) {
-      // Wait up to the constant for the first byte, then return with what is queued.
-      total_end_us_ = start + static_cast<int64_t>(t.total_constant_ms) * 1000;
-      interval_us_ = 0;
-    } else {
-      const uint64_t total_ms =
-          static_cast<uint64_t>(count) * t.total_multiplier_ms + t.total_constant_ms;
-      if (total_ms != 0) total_end_us_ = start + static_cast<int64_t>(total_ms) * 1000;
-      if (t.interval_ms != 0 && t.interval_ms != kMaxDword) {
-        interval_us_ = static_cast<int64_t>(t.interval_ms) * 1000;
-      }
-    }
-  }
-
-  // The interval timer runs from the latest byte and only once a byte has come.
-  void ByteArrived() { last_byte_us_ = MonotonicUs(); }
-
-  // Milliseconds for poll(): -1 to wait without limit, 0 once a limit has passed.
-  int PollMs() const {
-    int64_t end = INT64_MAX;
-    if (total_end_us_ >= 0) end = total_end_us_;
-    if (last_byte_us_ >= 0 && interval_us_ >= 0 && last_byte_us_ + interval_us_ < end) {
-      end = last_byte_us_ + interval_us_;
-    }
-    return end == INT64_MAX ? -1 : MsUntil(end);
-  }
-
- private:
-  int64_t total_end_us_ = -1;  // -1: no total limit
-  int64_t interval_us_ = -1;   // -1: no interval limit
-  int64_t last_byte_us_ = -1;  // -1: no byte yet
-};
+// Milliseconds for poll() until the deadline: -1 to wait without limit, 0 once it has passed.
+int PollMs(const ReadDeadline& deadline) {
+  const uint64_t end = deadline.End();
+  if (end > static_cast<uint64_t>(INT64_MAX)) return -1;  // kNever, or as good as
+  return MsUntil(static_cast<int64_t>(end));
+}
 
 }  // namespace
 
@@ -445,10 +410,10 @@ bool PosixSerialPort::Read(void* data, uint32_t count, uint32_t* received) {
   uint32_t got = 0;
   uint8_t* bytes = static_cast<uint8_t*>(data);
   bool ok = fd_ >= 0 && (count == 0 || data != nullptr) && ApplyPendingFlow();
-  ReadTimer timer(timeouts_, count);
+  ReadDeadline deadline(timeouts_, count, static_cast<uint64_t>(MonotonicUs()));
   while (ok && got < count) {
     pollfd p{fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, timer.PollMs());
+    const int ready = poll(&p, 1, PollMs(deadline));
     if (ready < 0) {
       ok = errno == EINTR;
       continue;
@@ -457,7 +422,7 @@ bool PosixSerialPort::Read(void* data, uint32_t count, uint32_t* received) {
     const ssize_t n = read(fd_, bytes + got, count - got);
     if (n > 0) {
       got += static_cast<uint32_t>(n);
-      timer.ByteArrived();
+      deadline.BytesArrived(static_cast<uint64_t>(MonotonicUs()));
     } else if (!(n < 0 && (errno == EAGAIN || errno == EINTR))) {
       // EIO, or end of file after poll said readable: the line was hung up.
       ok = false;

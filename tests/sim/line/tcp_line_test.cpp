@@ -110,6 +110,32 @@ TEST_F(Listening, Rfc2217AtAnotherSpeedOrFramingIsNoiseThePrinterIgnores) {
   EXPECT_EQ(printer.FrameCount(), wrong.size());
 }
 
+// On the IPv6 loopback address: the line says where in brackets, and a terminal that reads that
+// entry as the driver does reaches the printer, raw and through Telnet.
+TEST(ListenOnIpv6, TheLineIsAnEntryInBracketsThatATerminalReaches) {
+  for (bool rfc2217 : {false, true}) {
+    ecfsim::ListenOptions options;
+    options.host = "::1";
+    options.port = 0;
+    options.rfc2217 = rfc2217;
+    ecfsim::SimPrinter v6;
+    v6.Listen(options);
+    std::string error;
+    if (!v6.Start(&error)) GTEST_SKIP() << "no IPv6 loopback here: " << error;
+    const std::string where = v6.device_path();
+    ASSERT_EQ(where.rfind(rfc2217 ? "rfc2217://[::1]:" : "tcp://[::1]:", 0), 0u) << where;
+    v6.SetStatus("00", 0x25);
+    simtest::TestLine line(where);
+    ASSERT_TRUE(line.ok()) << where;
+    const std::string hello = rfc2217 ? Bytes({255, 251, 44}) : "";
+    ASSERT_TRUE(line.Send(hello + kStatusFrame));
+    const std::string reply = line.Read(64);
+    ASSERT_FALSE(reply.empty()) << where;
+    EXPECT_EQ(reply.back(), '\x25') << where;
+    EXPECT_EQ(v6.FrameCount(), 1u) << where;
+  }
+}
+
 TEST(ListenAddress, ParsesHostAndPortAndRefusesAnAddressBeyondThisMachine) {
   struct Case {
     const char* text;
