@@ -3,6 +3,7 @@
 #include "rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 

@@ -54,7 +54,9 @@ TEST(ReadDeadline, EndsAsTheWindowsReadTimeoutsSay) {
     } else {
       EXPECT_EQ(deadline.Left(c.end), 0u) << c.what;
       EXPECT_EQ(deadline.Left(c.end + 1), 0u) << c.what;
-      if (c.end > kStart) EXPECT_EQ(deadline.Left(kStart), c.end - kStart) << c.what;
+      if (c.end > kStart) {
+        EXPECT_EQ(deadline.Left(kStart), c.end - kStart) << c.what;
+      }
     }
   }
 }
