@@ -439,63 +439,6 @@ void StreamingPrinter(FakePlatform& os, const std::string& status) {
   };
 }
 
-// Once the command has gone out, a capture whose file fails still reads the printer's answer to its
-// end by the capture's own rules and throws it away; only then does it give 20. The next command
-// gets its own status, not a byte of the reading. What the file holds is what fitted.
-TEST_F(CaptureTest, FailingCaptureFileStillReadsTheAnswerToItsEnd) {
-  OpenSerialLink();
-  for (const char* which : {"LeECF", "Velmora", "LeCMC7"}) {
-    for (const FileFault& fault : kFileFaults) {
-      const std::string label = std::string(which) + ", " + fault.name;
-      const std::string status = std::string(which) == "LeCMC7" ? "\x02" : "!";
-      os.files.files.clear();
-      os.files.writable = fault.writable;
-      os.files.capacity = fault.capacity;
-      StreamingPrinter(os, status);
-      EXPECT_EQ(CaptureTo(which, fault.path), ECF_FILE_ERROR) << label;
-      os.files.writable = true;
-      os.files.capacity = static_cast<size_t>(-1);
-      EXPECT_TRUE(os.serial.arrivals.empty()) << label;
-      if (fault.capacity == 4) EXPECT_EQ(os.files.Content(kPath), status + " on") << label;
-      if (!fault.writable || fault.path != kPath) EXPECT_TRUE(os.files.files.empty()) << label;
-      EXPECT_TRUE(PortClosed()) << label;
-      EXPECT_EQ(os.files.open_handles(), 0) << label;
-      EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << label;
-    }
-  }
-}
-
-// The printer starts its answer only after the first exchange's read has given up (10): the
-// capture still runs its loop, takes the whole answer into the file and gives 33; the next command
-// gets its own status, not a byte of the answer. A late answer whose file fails is still read off
-// the line (20).
-TEST_F(CaptureTest, FirstExchangeWithoutAnswerStillTakesALateAnswer) {
-  const std::vector<std::string> pieces = {"R1\n", "R2", "R3\x03"};
-  OpenSerialLink();
-  for (const char* which : {"LeECF", "Velmora"}) {
-    for (const char* path : {kPath, "missing/cap.txt"}) {
-      const std::string label = std::string(which) + " " + path;
-      os.files.files.clear();
-      os.serial.respond = [this, &pieces, first = true](const std::string&) mutable {
-        if (!first) return std::string("!");
-        first = false;
-        int64_t at = os.clock.now_ms + 1500;
-        for (const std::string& piece : pieces) os.serial.arrivals.push_back({at += 100, piece});
-        return std::string();
-      };
-      ecf_ProximoTimeout("1");
-      EXPECT_EQ(CaptureTo(which, path), path == kPath ? ECF_OK : ECF_FILE_ERROR) << label;
-      if (path == kPath) {
-        EXPECT_EQ(File(), "R1\r\nR2R3\x03") << label;
-      }
-      EXPECT_TRUE(os.serial.arrivals.empty()) << label;
-      EXPECT_TRUE(PortClosed()) << label;
-      EXPECT_EQ(os.files.open_handles(), 0) << label;
-      EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << label;
-    }
-  }
-}
-
 TEST_F(CaptureTest, SerialCaptureWaitsOnThePortInsteadOfSpinning) {
   OpenSerialLink();
   Answer("!");
@@ -635,45 +578,6 @@ TEST_F(LibraryCaptureTest, LibraryThatAnswersAtOnceDoesNotMakeTheLoopSpin) {
   EXPECT_LE(calls_, 2000u / 20 + 2);
 }
 
-// The same on the library link: the stream is what the printer has yet to send, and the library
-// hands its next piece to whichever request comes, a poll or the next command.
-TEST_F(LibraryCaptureTest, FailingCaptureFileStillReadsTheAnswerToItsEnd) {
-  OpenLibraryLink();
-  std::deque<std::string> line;
-  Fiscal().respond = [&line](const std::string& request) {
-    FakeFiscal& f = Fiscal();
-    f.process_answer = 0;
-    const std::string code = request.substr(0, 4);
-    if (line.empty() && (code == Esc("16") || code == Esc("60"))) {
-      line.assign(kStreamed.begin(), kStreamed.end());
-      return std::string("!");
-    }
-    if (line.empty()) {
-      if (request.empty()) f.process_answer = -101;  // nothing within the read time-out
-      return std::string(request.empty() ? "" : "!");
-    }
-    std::string piece = line.front();
-    line.pop_front();
-    return piece;
-  };
-  for (const char* which : {"LeECF", "Velmora"}) {
-    for (const FileFault& fault : kFileFaults) {
-      const std::string label = std::string(which) + ", " + fault.name;
-      os.files.files.clear();
-      os.files.writable = fault.writable;
-      os.files.capacity = fault.capacity;
-      EXPECT_EQ(CaptureTo(which, fault.path), ECF_FILE_ERROR) << label;
-      os.files.writable = true;
-      os.files.capacity = static_cast<size_t>(-1);
-      EXPECT_TRUE(line.empty()) << label;
-      if (fault.capacity == 4) EXPECT_EQ(os.files.Content(kPath), "! on") << label;
-      if (!fault.writable || fault.path != kPath) EXPECT_TRUE(os.files.files.empty()) << label;
-      EXPECT_EQ(os.files.open_handles(), 0) << label;
-      EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << label;
-    }
-  }
-}
-
 // A library that comes back early from an empty poll (-101, or 0 with nothing delivered, long
 // before its read time-out), in front of a printer that streams pieces at times of the clock: a
 // poll takes no time and hands over every piece that has arrived, or nothing. The first exchange
@@ -789,28 +693,10 @@ TEST_F(LibraryCaptureTest, PausesAfterEarlyEmptyPollsGrowAndStartOverAfterData) 
   EXPECT_EQ(os.clock.sleeps, 0);
 }
 
-// The first exchange got no answer in time (-101, or nothing delivered), yet the printer answers
-// late: the capture still runs its loop, takes the whole answer into the file and gives 33, and
-// the next command gets its own status. When nothing comes until the idle limit: 10 and no file.
-// -100 and -102 give 9 at once, with no poll and no file.
-TEST_F(LibraryCaptureTest, FirstExchangeWithoutAnswerStillTakesALateAnswer) {
+// A first exchange that fails (-100, -102) gives 9 at once, with no poll and no file; one that
+// gets no answer, with nothing coming until the idle limit, gives 10 and no file.
+TEST_F(LibraryCaptureTest, FirstExchangeThatFailsOrIsNeverAnsweredMakesNoFile) {
   OpenLibraryLink();
-  for (int first : {-101, 0}) {
-    os.files.files.clear();
-    TimedLine line{{{1500, "R1\n"}, {1600, "R2"}, {1700, "\x03"}}, {}};
-    QuickEmptyPolls(os, &line, false);
-    Fiscal().respond = [respond = Fiscal().respond, first](const std::string& r) {
-      std::string bytes = respond(r);
-      if (!r.empty()) Fiscal().process_answer = first;
-      return bytes;
-    };
-    ecf_ProximoTimeout("1");
-    EXPECT_EQ(LeECF4(), ECF_OK) << first;
-    EXPECT_EQ(File(), "R1\r\nR2\x03") << first;
-    EXPECT_TRUE(line.pieces.empty()) << first;
-  }
-  // Nothing at all: 10 after the idle limit, no file.
-  os.files.files.clear();
   TimedLine silent{{}, {}};
   QuickEmptyPolls(os, &silent, false);
   ecf_ProximoTimeout("1");
@@ -905,6 +791,162 @@ TEST_F(LibraryCaptureTest, Cmc7TakesTheOneShotTimeoutAndReportsFileErrors) {
   EXPECT_EQ(LeCMC7(), ECF_OK);
   EXPECT_EQ(File(), "\x02" + std::string(4094, 'd'));
 }
+
+// ----- Both links -----
+
+enum class Link { kSerial, kLibrary };
+
+// The same capture rules over the serial port and through the fiscal connection library: on the
+// library link the printer's stream is what it has yet to send, and the library hands its next
+// piece to whichever request comes, a poll or the next command.
+class EitherLink : public CaptureTest, public ::testing::WithParamInterface<Link> {
+ protected:
+  bool Serial() const { return GetParam() == Link::kSerial; }
+  void OpenLink() {
+    if (Serial()) {
+      OpenSerialLink();
+    } else {
+      OpenLibraryLink();
+    }
+  }
+  // The exports whose answer streams on: CMC-7 through the library is one exchange of its own.
+  std::vector<const char*> StreamingCaptures() const {
+    if (Serial()) return {"LeECF", "Velmora", "LeCMC7"};
+    return {"LeECF", "Velmora"};
+  }
+
+  // The printer answers the capture's command with status, then streams kStreamed, and answers a
+  // later command only after the rest of its stream.
+  void StreamAfterStatus(const std::string& status) {
+    if (Serial()) {
+      StreamingPrinter(os, status);
+      return;
+    }
+    Fiscal().respond = [this, status](const std::string& request) {
+      FakeFiscal& f = Fiscal();
+      f.process_answer = 0;
+      const std::string code = request.substr(0, 4);
+      if (line_.empty() && (code == Esc("16") || code == Esc("60"))) {
+        line_.assign(kStreamed.begin(), kStreamed.end());
+        return status;
+      }
+      if (line_.empty()) {
+        if (request.empty()) f.process_answer = -101;  // nothing within the read time-out
+        return std::string(request.empty() ? "" : "!");
+      }
+      std::string piece = line_.front();
+      line_.pop_front();
+      return piece;
+    };
+  }
+
+  // The first exchange gets no answer in time, in the way numbered `way` (WaysUnanswered), and the
+  // printer sends pieces from 1.5 s on, 0.1 s apart.
+  void AnswerLate(const std::vector<std::string>& pieces, int way) {
+    if (Serial()) {
+      os.serial.respond = [this, pieces, first = true](const std::string&) mutable {
+        if (!first) return std::string("!");
+        first = false;
+        int64_t at = os.clock.now_ms + 1500;
+        for (const std::string& piece : pieces) os.serial.arrivals.push_back({at += 100, piece});
+        return std::string();
+      };
+      return;
+    }
+    late_ = TimedLine{};
+    int64_t at = 1400;
+    for (const std::string& piece : pieces) late_.pieces.push_back({at += 100, piece});
+    QuickEmptyPolls(os, &late_, false);
+    // The first command goes unanswered; a later one gets the printer's status.
+    Fiscal().respond = [respond = Fiscal().respond, way, first = true](
+                           const std::string& r) mutable {
+      if (!r.empty() && !first) {
+        Fiscal().process_answer = 0;
+        return std::string("!");
+      }
+      std::string bytes = respond(r);
+      if (!r.empty()) {
+        Fiscal().process_answer = way;
+        first = false;
+      }
+      return bytes;
+    };
+  }
+  // The serial port's read delivers nothing; the library answers -101 (its time-out), or 0 with
+  // nothing delivered.
+  std::vector<int> WaysUnanswered() const {
+    if (Serial()) return {0};
+    return {-101, 0};
+  }
+
+  // Nothing of the printer's answer is left unread.
+  bool StreamTaken() const {
+    return Serial() ? os.serial.arrivals.empty() : line_.empty() && late_.pieces.empty();
+  }
+
+  std::deque<std::string> line_;  // library: what the printer has yet to send
+  TimedLine late_;                // library: the late answer
+};
+
+std::string LinkName(const ::testing::TestParamInfo<Link>& info) {
+  return info.param == Link::kSerial ? "serial" : "library";
+}
+
+// Once the command has gone out, a capture whose file fails still reads the printer's answer to
+// its end by the capture's own rules and throws it away; only then does it give 20. The next
+// command gets its own status, not a byte of the reading. What the file holds is what fitted.
+TEST_P(EitherLink, FailingCaptureFileStillReadsTheAnswerToItsEnd) {
+  OpenLink();
+  for (const char* which : StreamingCaptures()) {
+    for (const FileFault& fault : kFileFaults) {
+      const std::string label = std::string(which) + ", " + fault.name;
+      const std::string status = std::string(which) == "LeCMC7" ? "\x02" : "!";
+      os.files.files.clear();
+      os.files.writable = fault.writable;
+      os.files.capacity = fault.capacity;
+      StreamAfterStatus(status);
+      EXPECT_EQ(CaptureTo(which, fault.path), ECF_FILE_ERROR) << label;
+      os.files.writable = true;
+      os.files.capacity = static_cast<size_t>(-1);
+      EXPECT_TRUE(StreamTaken()) << label;
+      if (fault.capacity == 4) EXPECT_EQ(os.files.Content(kPath), status + " on") << label;
+      if (!fault.writable || fault.path != kPath) EXPECT_TRUE(os.files.files.empty()) << label;
+      EXPECT_TRUE(PortClosed()) << label;
+      EXPECT_EQ(os.files.open_handles(), 0) << label;
+      EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << label;
+    }
+  }
+}
+
+// The printer starts its answer only after the first exchange got none in time: the capture
+// still runs its loop, takes the whole answer into the file and gives 33; the next command gets
+// its own status, not a byte of the answer. A late answer whose file fails is still read off the
+// line (20).
+TEST_P(EitherLink, FirstExchangeWithoutAnswerStillTakesALateAnswer) {
+  const std::vector<std::string> pieces = {"R1\n", "R2", "R3\x03"};
+  OpenLink();
+  for (int way : WaysUnanswered()) {
+    for (const char* which : {"LeECF", "Velmora"}) {
+      for (const char* path : {kPath, "missing/cap.txt"}) {
+        const std::string label = std::string(which) + " " + path + " " + std::to_string(way);
+        os.files.files.clear();
+        AnswerLate(pieces, way);
+        ecf_ProximoTimeout("1");
+        EXPECT_EQ(CaptureTo(which, path), path == kPath ? ECF_OK : ECF_FILE_ERROR) << label;
+        if (path == kPath) {
+          EXPECT_EQ(File(), "R1\r\nR2R3\x03") << label;
+        }
+        EXPECT_TRUE(StreamTaken()) << label;
+        EXPECT_TRUE(PortClosed()) << label;
+        EXPECT_EQ(os.files.open_handles(), 0) << label;
+        EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << label;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLinks, EitherLink, ::testing::Values(Link::kSerial, Link::kLibrary),
+                         LinkName);
 
 }  // namespace
 }  // namespace tamrisk::testing
