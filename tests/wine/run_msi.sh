@@ -12,43 +12,21 @@
 #   DIR: the win32 build (the older installer is made from it). Only 127.0.0.1 is used.
 # Exit 0: all passed; 1: a check failed; 77: cannot run here.
 set -u
-build= msi= work=
-while (($#)); do
-  case $1 in
-    --build) build=$2; shift 2 ;;
-    --msi) msi=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[[ -n $build && -n $msi && -n $work ]] || { sed -n '11,13p' "$0" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/wine_prefix.sh"
+source "$here/wine_run.sh"
+wine_args "msi" "$@"
+wine_need build msi work
 wine_use_arch i686 "$build"
 [[ -f $msi ]] || { echo "FAIL: $msi is missing (packages/make.sh msi)"; exit 1; }
 wine_require "$build/Tamrisk.dll" "$build/ecfsim.exe" "$build/velmorac.exe"
 
-mkdir -p "$work" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-sim_pid= failed=0
 stop_sim() {
   [[ -n $sim_pid ]] || return 0
   timeout 30 "$WINE" taskkill /f /im ecfsim.exe >/dev/null 2>&1
   kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; sim_pid=
 }
-cleanup() {
-  stop_sim
-  wine_stop
-  if ((failed)); then
-    [[ -n ${TAMRISK_KEEP_PREFIX:-} ]] || rm -rf "$run/prefix"
-    echo "run folder kept: $run"
-  else
-    rm -rf "$run"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() { echo "FAIL: $*"; failed=1; }
+on_exit() { stop_sim; }
+wine_run_folder
 check() { if "${@:2}"; then echo "ok   $1"; else fail "$1"; fi; }
 
 # The older installer: the same files under an older version.
@@ -59,9 +37,9 @@ TAMRISK_SOURCE=$here/../.. TAMRISK_STAGE=$run/older-stage TAMRISK_OUT=$run TAMRI
   TAMRISK_WIN32_BUILD=$build "$here/../../packages/msi/make.sh" >/dev/null ||
   { fail "the older installer could not be made"; exit 1; }
 
-wine_start "$run" || { failed=1; exit 1; }
+wine_start "$run" || exit 1
 c=$WINEPREFIX/drive_c
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(free_port)
 cp "$msi" "$run/tamrisk.msi" || exit 1
 runs=0
 msiexec() {  # msiexec ARGS...: run in the run folder, its log kept

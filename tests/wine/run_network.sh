@@ -16,59 +16,32 @@
 # Exit 0: all passed; 1: a check failed; 77: cannot run here (ctest shows a skip).
 set -u
 
-build= arch=x86_64 ecfsim= work= fake=
-while (($#)); do
-  case $1 in
-    --build | --win64) build=$2; shift 2 ;;
-    --arch) arch=$2; shift 2 ;;
-    --ecfsim) ecfsim=$2; shift 2 ;;
-    --fake) fake=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[[ -n $build && -n $ecfsim && -n $work ]] || { sed -n '8,10p' "$0" >&2; exit 2; }
-
-source "$(dirname "$0")/wine_prefix.sh"
+source "$(dirname "$0")/wine_run.sh"
+arch=x86_64
+wine_args "ecfsim fake" "$@"
+wine_need build ecfsim work
 wine_use_arch "$arch" "$build"
 wine_require "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe"
-[[ -x $ecfsim ]] || skip "$ecfsim is missing: cmake --build --preset linux"
+need_linux "$ecfsim"
 SER2NET=$(command -v ser2net || echo /usr/sbin/ser2net)
 [[ -x $SER2NET ]] || skip "ser2net is not installed (scripts/install-deps.sh)"
 # A 32-bit DLL reads the 32-bit view of the registry.
 reg_view=/reg:64
 [[ $wine_arch == i686 ]] && reg_view=/reg:32
 
-mkdir -p "$work" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-sim_pid= server_pid= failed=0
-stop_sim() { [[ -n $sim_pid ]] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }; sim_pid=; }
-stop_server() {
-  [[ -n $server_pid ]] && { kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; }
-  server_pid=
-}
-cleanup() {
+server_pid= fake_pid=
+stop_sim() { stop_pid sim_pid; }
+stop_server() { stop_pid server_pid; }
+stop_fake() { stop_pid fake_pid; }
+on_exit() {
   exec 3>&- 2>/dev/null
-  [[ -n ${fake_pid:-} ]] && { kill "$fake_pid" 2>/dev/null; wait "$fake_pid" 2>/dev/null; }
+  stop_fake
   stop_server
   stop_sim
-  wine_stop
-  if ((failed)); then
-    rm -rf "$run/prefix"
-    echo "run folder kept: $run"
-  else
-    rm -rf "$run"
-  fi
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() { echo "FAIL: $*"; failed=1; }
+wine_run_folder
+wine_start "$run" || exit 1
 
-wine_start "$run" || { failed=1; exit 1; }
-
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 raw=$(free_port) telnet=$(free_port) closed=$(free_port)
 
 # start_sim OPTION...: a new simulated printer; sets pty.
@@ -221,8 +194,6 @@ stop_sim
 
 # 4. Hostile and broken servers.
 # fake MODE SCHEME[OPTION]: a fake server; maps COM5 to it; sets fake_pid and fake_log.
-fake_pid=
-stop_fake() { [[ -n $fake_pid ]] && { kill "$fake_pid" 2>/dev/null; wait "$fake_pid" 2>/dev/null; }; fake_pid=; }
 start_fake() {
   rm -f "$run/fake.port"
   fake_log=$run/fake-$1.log

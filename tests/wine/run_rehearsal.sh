@@ -11,42 +11,19 @@
 # Exit 0: all passed; 1: a check failed; 77: cannot run here (ctest shows a skip).
 set -u
 
-build= arch=x86_64 work=
-while (($#)); do
-  case $1 in
-    --build | --win64) build=$2; shift 2 ;;
-    --arch) arch=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[[ -n $build && -n $work ]] || { sed -n '8,10p' "$0" >&2; exit 2; }
-
-source "$(dirname "$0")/wine_prefix.sh"
+source "$(dirname "$0")/wine_run.sh"
+arch=x86_64
+wine_args "" "$@"
+wine_need build work
 wine_use_arch "$arch" "$build"
 wine_require "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe" "$build/ecfsim.exe" \
   "$build/velmorac.exe" "$build/package/rehearsal-com9-to-ecfsim.reg"
 
-mkdir -p "$work" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-sim_pid= failed=0
-stop_sim() { [[ -n $sim_pid ]] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }; sim_pid=; }
-cleanup() {
-  stop_sim
-  wine_stop
-  if ((failed)); then
-    rm -rf "$run/prefix"
-    echo "run folder kept: $run"
-  else
-    rm -rf "$run"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() { echo "FAIL: $*"; failed=1; }
-
-wine_start "$run" || { failed=1; exit 1; }
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+stop_sim() { stop_pid sim_pid; }
+on_exit() { stop_sim; }
+wine_run_folder
+wine_start "$run" || exit 1
+port=$(free_port)
 cp "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe" "$build/ecfsim.exe" "$build/velmorac.exe" \
   "$run/" || exit 1
 

@@ -51,38 +51,22 @@
 #                           application data
 set -u
 
-build= arch= ecfsim= scenarios= work=
-only=()
-while (($#)); do
-  case $1 in
-    --build) build=$2; shift 2 ;;
-    --arch) arch=$2; shift 2 ;;
-    --win64) build=$2; arch=x86_64; shift 2 ;;
-    --ecfsim) ecfsim=$2; shift 2 ;;
-    --scenarios) scenarios=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    -*) echo "unknown option $1" >&2; exit 2 ;;
-    *) only+=("$1"); shift ;;
-  esac
-done
-if [[ -z $build || -z $arch || -z $ecfsim || -z $scenarios || -z $work ]]; then
-  sed -n '6,8p' "$0" >&2
-  exit 2
-fi
+source "$(dirname "$0")/wine_run.sh"
+wine_args "ecfsim scenarios ..." "$@"
+wine_need build arch ecfsim scenarios work
+only=("${wine_rest[@]}")
 if ((${#only[@]} == 0)) && [[ -n ${TAMRISK_WINE_SCENARIOS:-} ]]; then
   read -r -a only <<<"$TAMRISK_WINE_SCENARIOS"
 fi
 
-source "$(dirname "$0")/wine_prefix.sh"
 wine_use_arch "$arch" "$build"
 PORT=COM7
 
 wine_require "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe"
-[[ -x $ecfsim ]] || skip "$ecfsim is missing: cmake --build --preset linux"
+need_linux "$ecfsim"
 norrivel=$build/sim/norrivel/Norrivel.DLL
 
-mkdir -p "$work" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
+wine_run_folder
 # "Held by another program" is a Linux program holding the pty exclusively (TIOCEXCL): Wine does
 # not apply Windows sharing rules to serial devices, so a second Wine process could still open it.
 # Root ignores TIOCEXCL through CAP_SYS_ADMIN, so as root Wine runs without that capability.
@@ -95,32 +79,14 @@ if [[ $(id -u) == 0 ]]; then
   fi
 fi
 
-sim_pid= hold_pid=
+hold_pid=
 stop_helpers() {
-  [[ -n $hold_pid ]] && { kill "$hold_pid" 2>/dev/null; wait "$hold_pid" 2>/dev/null; }
-  [[ -n $sim_pid ]] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }
-  hold_pid= sim_pid=
+  stop_pid hold_pid
+  stop_pid sim_pid
 }
-failed=0
-cleanup() {
-  stop_helpers
-  wine_stop
-  if [[ ${TAMRISK_WINE_KEEP:-0} == 1 ]]; then
-    echo "run folder kept: $run"
-  elif ((failed)); then
-    rm -rf "$WINEPREFIX"  # the prefix is large; the scenario folders tell what happened
-    echo "scenario folders kept: $run"
-  else
-    rm -rf "$run"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+on_exit() { stop_helpers; }
 
-if ! wine_start "$run"; then
-  failed=1
-  exit 1
-fi
+wine_start "$run" || exit 1
 
 # Splits a directive's arguments: one output line per token, "h" + hex for text and hex bytes.
 # Quoted texts take \" and \\ escapes.

@@ -8,43 +8,14 @@
 # TAMRISK_WINE_KEEP=1 keeps the run folder for a look afterwards.
 set -u
 
-build= arch= work=
-while (($#)); do
-  case $1 in
-    --build) build=$2; shift 2 ;;
-    --arch) arch=$2; shift 2 ;;
-    --win64) build=$2; arch=x86_64; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-if [[ -z $build || -z $arch || -z $work ]]; then
-  sed -n '6p' "$0" >&2
-  exit 2
-fi
-
-source "$(dirname "$0")/wine_prefix.sh"
+source "$(dirname "$0")/wine_run.sh"
+wine_args "" "$@"
+wine_need build arch work
 wine_use_arch "$arch" "$build"
 program=tamrisk_wine_settings.exe
 wine_require "$build/$program"
 
-mkdir -p "$work" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-failed=1
-cleanup() {
-  wine_stop
-  if [[ ${TAMRISK_WINE_KEEP:-0} == 1 ]]; then
-    echo "run folder kept: $run"
-  elif ((failed)); then
-    rm -rf "$WINEPREFIX"
-    echo "run folder kept: $run"
-  else
-    rm -rf "$run"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
+wine_run_folder
 wine_start "$run" || exit 1
 
 cp "$build/$program" "$run/" || exit 1
@@ -74,9 +45,8 @@ if ! tr -d '\r' <"$run/reg.out" | grep -qE "$want"; then
 fi
 
 if ((ok)); then
-  failed=0
   echo "PASS"
   exit 0
 fi
-echo "FAIL (files in $run)"
+echo "FAIL"
 exit 1

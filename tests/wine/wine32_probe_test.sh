@@ -5,15 +5,8 @@
 # test skips with the probe's reason (and fails in CI, where 32-bit Wine must run).
 # Usage: wine32_probe_test.sh --build WIN32_BUILD --work DIR
 set -u
-source "$(dirname "$0")/wine_prefix.sh"
-build= work=
-while (($#)); do
-  case $1 in
-    --build) build=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
+source "$(dirname "$0")/wine_run.sh"
+wine_args "" "$@"
 wine_use_arch i686 "$build"
 rm -rf "$work" && mkdir -p "$work" || exit 1
 [[ -x $WINE32 ]] || skip "32-bit Wine cannot run on this machine: $WINE32 is missing (scripts/install-deps.sh installs wine32:i386)"

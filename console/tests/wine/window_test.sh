@@ -9,64 +9,34 @@
 # TAMRISK_WINE_KEEP=1 keeps the run folder.
 set -u
 
-build= arch= ecfsim= layout= work= artefacts=
-while (($#)); do
-  case $1 in
-    --build) build=$2; shift 2 ;;
-    --arch) arch=$2; shift 2 ;;
-    --win64) build=$2; arch=x86_64; shift 2 ;;
-    --ecfsim) ecfsim=$2; shift 2 ;;
-    --layout) layout=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    --artefacts) artefacts=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-if [[ -z $build || -z $arch || -z $ecfsim || -z $layout || -z $work || -z $artefacts ]]; then
-  sed -n '7p' "$0" >&2
-  exit 2
-fi
-
-source "$(dirname "$0")/../../../tests/wine/wine_prefix.sh"
+source "$(dirname "$0")/../../../tests/wine/wine_run.sh"
+wine_args "ecfsim layout artefacts" "$@"
+wine_need build arch ecfsim layout work artefacts
 wine_use_arch "$arch" "$build"
 PORT=COM7
 
 wine_require "$build/Tamrisk.dll" "$build/Velmora.exe" "$build/velmorac.exe" "$build/velmora_probe.exe"
-[[ -x $ecfsim ]] || skip "$ecfsim is missing: cmake --build --preset linux"
+need_linux "$ecfsim"
 for tool in Xvfb xdotool xwd xwdtopnm pnmcut pnmtopng; do
   command -v "$tool" >/dev/null || skip "$tool is missing: scripts/install-deps.sh"
 done
 
-mkdir -p "$work" "$artefacts" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
+mkdir -p "$artefacts" || exit 1
+xvfb_pid= window_pid=
+on_exit() {
+  stop_pid window_pid
+  wine_stop
+  stop_pid sim_pid
+  stop_pid xvfb_pid
+}
+wine_run_folder
 app=$run/app
 mkdir -p "$app"
 cp "$build/Tamrisk.dll" "$build/Velmora.exe" "$build/velmorac.exe" "$build/velmora_probe.exe" "$app/" || exit 1
 
-xvfb_pid= sim_pid= window_pid=
-failed=0
-cleanup() {
-  [[ -n $window_pid ]] && { kill "$window_pid" 2>/dev/null; wait "$window_pid" 2>/dev/null; }
-  wine_stop
-  [[ -n $sim_pid ]] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }
-  [[ -n $xvfb_pid ]] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
-  if [[ ${TAMRISK_WINE_KEEP:-0} == 1 ]] || ((failed)); then
-    rm -rf "$WINEPREFIX"
-    echo "run folder kept: $run"
-  else
-    rm -rf "$run"
-  fi
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() { echo "FAIL: $*"; failed=1; }
-
 # The prefix is made without a display; the server then starts again with the display set, so
 # that Wine's desktop process draws on the virtual X server.
-if ! wine_start "$run"; then
-  failed=1
-  exit 1
-fi
+wine_start "$run" || exit 1
 # Wine draws the windows' frames and captions itself: the virtual X server has no window manager.
 "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >"$run/reg.log" 2>&1 ||
   { fail "cannot set the X11 driver's options: $(cat "$run/reg.log")"; exit 1; }
@@ -85,15 +55,7 @@ export DISPLAY=:$(head -n1 "$run/xvfb.display")
 echo "X display $DISPLAY"
 "$WINESERVER" -p >>"$run/wineserver.log" 2>&1
 
-"$ecfsim" --record "$run/frames.hex" >"$run/sim.out" 2>"$run/sim.err" &
-sim_pid=$!
-pty=
-for ((i = 0; i < 200; i++)); do
-  [[ -s $run/sim.out ]] && IFS= read -r pty <"$run/sim.out" && [[ -n $pty ]] && break
-  sleep 0.05
-done
-[[ -n $pty ]] || { fail "ecfsim printed no device path"; exit 1; }
-ln -sfn "$pty" "$WINEPREFIX/dosdevices/${PORT,,}"
+sim_on_com "$run" "$PORT" --record "$run/frames.hex" || { fail "no simulated printer"; exit 1; }
 
 probe() { (cd "$app" && timeout 90 "$WINE" ./velmora_probe.exe "$@" 2>>"$run/probe.err" | tr -d '\r'); }
 # click X Y: a click at the point X, Y of the window's client area.

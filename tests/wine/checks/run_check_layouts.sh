@@ -7,29 +7,14 @@
 # Exit 0: all cases passed; 1: a case failed; 77: cannot run here (ctest shows a skip).
 set -u
 
-build= arch= work=
-while (($#)); do
-  case $1 in
-    --build) build=$2; shift 2 ;;
-    --arch) arch=$2; shift 2 ;;
-    --win64) build=$2; arch=x86_64; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[[ -n $build && -n $arch && -n $work ]] || { sed -n '6p' "$0" >&2; exit 2; }
-
-source "$(dirname "$0")/../wine_prefix.sh"
+source "$(dirname "$0")/../wine_run.sh"
+wine_args "" "$@"
+wine_need build arch work
 wine_use_arch "$arch" "$build"
 program=$build/tamrisk_check_layouts.exe
 wine_require "$program"
 
-mkdir -p "$work" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-cleanup() { wine_stop; chmod -R u+w "$run" 2>/dev/null; rm -rf "$run"; }
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
+wine_run_folder
 wine_start "$run" || exit 1
 
 mkdir "$run/cases" && cp "$program" "$run/cases/" || exit 1

@@ -9,37 +9,24 @@
 # Exit 0: every check of both printed its own layout; 1: one went wrong; 77: cannot run here.
 set -u
 
-native= windows= arch=x86_64 work= count=300
-while (($#)); do
-  case $1 in
-    --native) native=$2; shift 2 ;;
-    --windows) windows=$2; shift 2 ;;
-    --arch) arch=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    --count) count=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[[ ( -n $native || -n $windows ) && -n $work ]] || { sed -n '7,8p' "$0" >&2; exit 2; }
-
-mkdir -p "$work" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-mkdir "$run/cases" || exit 1
+source "$(dirname "$0")/../wine_run.sh"
+arch=x86_64 count=300
+wine_args "native windows count" "$@"
+[[ -n $native || -n $windows ]] || wine_need windows
+wine_need work
 
 if [[ -n $native ]]; then
   program=$(cd "$native" && pwd)/tamrisk_check_processes
-  cleanup() { rm -rf "$run"; }
-  trap cleanup EXIT
+  wine_run_folder
+  mkdir "$run/cases" || exit 1
   export TAMRISK_HOME=$run/state
   start() { (cd "$run/cases" && timeout 120 "$program" "$@"); }
 else
-  source "$(dirname "$0")/../wine_prefix.sh"
-wine_use_arch "$arch" "$windows"
+  wine_use_arch "$arch" "$windows"
   program=$windows/tamrisk_check_processes.exe
   wine_require "$program"
-  cleanup() { wine_stop; rm -rf "$run"; }
-  trap cleanup EXIT
-  trap 'exit 1' INT TERM
+  wine_run_folder
+  mkdir "$run/cases" || exit 1
   wine_start "$run" || exit 1
   cp "$program" "$run/cases/" || exit 1
   start() { (cd "$run/cases" && timeout 300 "$WINE" ./tamrisk_check_processes.exe "$@" | tr -d '\r'); }

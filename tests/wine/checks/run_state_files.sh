@@ -9,28 +9,16 @@
 # Exit 0: all passed; 1: one failed; 77: cannot run here.
 set -u
 
-windows= arch=x86_64 work=
-while (($#)); do
-  case $1 in
-    --windows) windows=$2; shift 2 ;;
-    --arch) arch=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[[ -n $windows && -n $work ]] || { sed -n '7,8p' "$0" >&2; exit 2; }
-
-source "$(dirname "$0")/../wine_prefix.sh"
+source "$(dirname "$0")/../wine_run.sh"
+arch=x86_64
+wine_args "windows" "$@"
+wine_need windows work
 wine_use_arch "$arch" "$windows"
 program=$windows/tamrisk_state_files.exe
 wine_require "$program"
 
-mkdir -p "$work" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-cleanup() { exec 3<&- 2>/dev/null; wine_stop; rm -rf "$run"; }
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
+on_exit() { exec 3<&- 2>/dev/null; }
+wine_run_folder
 wine_start "$run" || exit 1
 mkdir "$run/cases" && cp "$program" "$run/cases/" || exit 1
 drive_c=$WINEPREFIX/drive_c

@@ -9,20 +9,10 @@
 # Exit 0: passed; 1: failed; 77: cannot run here (ctest shows a skip).
 set -u
 
-build= arch= work= ecfsim=
-while (($#)); do
-  case $1 in
-    --build) build=$2; shift 2 ;;
-    --arch) arch=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    --ecfsim) ecfsim=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[[ -n $build && -n $arch && -n $work ]] || { sed -n '8p' "$0" >&2; exit 2; }
-
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../wine_prefix.sh"
+source "$here/../wine_run.sh"
+wine_args "ecfsim" "$@"
+wine_need build arch work
 wine_use_arch "$arch" "$build"
 
 tool() {
@@ -45,9 +35,9 @@ case $arch in
   i686) target=i686-pc-windows-msvc machine=i386 kill_at=(-k) ;;
   x86_64) target=x86_64-pc-windows-msvc machine=i386:x86-64 kill_at=() ;;
 esac
-mkdir -p "$work" || exit 1
-out=$(mktemp -d "$work/msvc.XXXXXX") || exit 1
-fail() { echo "FAIL: $*"; echo "files in $out"; exit 1; }
+wine_run_folder
+out=$run
+fail() { echo "FAIL: $*"; exit 1; }
 
 # kernel32.def names the stdcall functions with their argument sizes, as i686 needs them.
 def=$here/kernel32.def
@@ -74,35 +64,19 @@ fi
 [[ $(pe_machine "$out/tamrisk_msvc_caller.exe") == "$(arch_machine "$arch")" ]] ||
   fail "the program is not an $arch program"
 echo "linked: imports $(echo $imports) from Tamrisk.dll"
-[[ -n $ecfsim ]] || { rm -rf "$out"; echo "PASS"; exit 0; }
+[[ -n $ecfsim ]] || { echo "PASS"; exit 0; }
 
 # Under Wine against the simulated printer.
 wine_require "$build/Tamrisk.dll"
-[[ -x $ecfsim ]] || skip "$ecfsim is missing: cmake --build --preset linux"
-sim_pid=
-cleanup() {
-  [[ -n $sim_pid ]] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }
-  wine_stop
-  [[ -n ${WINEPREFIX:-} ]] && rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+need_linux "$ecfsim"
+on_exit() { stop_pid sim_pid; }
 wine_start "$out" || exit 1
 cp "$build/Tamrisk.dll" "$out/" || exit 1
-"$ecfsim" --record "$out/frames.hex" >"$out/sim.out" 2>"$out/sim.err" &
-sim_pid=$!
-pty=
-for ((i = 0; i < 200; i++)); do
-  [[ -s $out/sim.out ]] && IFS= read -r pty <"$out/sim.out" && [[ -n $pty ]] && break
-  sleep 0.05
-done
-[[ -n $pty ]] || fail "ecfsim printed no device path"
-ln -sfn "$pty" "$WINEPREFIX/dosdevices/com7"
+sim_on_com "$out" COM7 --record "$out/frames.hex" || fail "no simulated printer"
 (cd "$out" && timeout 120 "$WINE" ./tamrisk_msvc_caller.exe COM7 >caller.out 2>caller.err)
 rc=$?
 tr -d '\r' <"$out/caller.out" | sed 's/^/    /'
 ((rc == 0)) || fail "the caller ended with exit code $rc: $(head -c 300 "$out/caller.err")"
 frame=$(printf '\033f057891000100103ARROZ TIPO 1 5KG' | od -An -v -tx1 | tr -d ' \n')
 grep -q "^$frame" < <(tr -d ' \r' <"$out/frames.hex") || fail "the printer did not receive the sale"
-rm -rf "$out"
 echo "PASS"

@@ -6,26 +6,13 @@
 # Exit 0: passed; 1: failed; 77: cannot run here (ctest shows a skip).
 set -u
 
-build= work=
-while (($#)); do
-  case $1 in
-    --build) build=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[[ -n $build && -n $work ]] || { sed -n '5p' "$0" >&2; exit 2; }
-
-source "$(dirname "$0")/../wine_prefix.sh"
+source "$(dirname "$0")/../wine_run.sh"
+wine_args "" "$@"
+wine_need build work
 wine_use_arch i686 "$build"
 wine_require "$build/Tamrisk.dll" "$build/tamrisk_stdcall_esp.exe"
 
-mkdir -p "$work" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-cleanup() { wine_stop; rm -rf "$run"; }
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
+wine_run_folder
 wine_start "$run" || exit 1
 mkdir "$run/app" && cp "$build/Tamrisk.dll" "$build/tamrisk_stdcall_esp.exe" "$run/app/" || exit 1
 (cd "$run/app" && timeout 120 "$WINE" ./tamrisk_stdcall_esp.exe) | tr -d '\r' | tee "$run/out.txt"

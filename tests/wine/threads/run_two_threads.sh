@@ -8,53 +8,23 @@
 # Exit 0: passed; 1: failed; 77: cannot run here (ctest shows a skip).
 set -u
 
-build= arch=x86_64 ecfsim= work=
-while (($#)); do
-  case $1 in
-    --build) build=$2; shift 2 ;;
-    --arch) arch=$2; shift 2 ;;
-    --ecfsim) ecfsim=$2; shift 2 ;;
-    --work) work=$2; shift 2 ;;
-    *) echo "unknown argument $1" >&2; exit 2 ;;
-  esac
-done
-[[ -n $build && -n $ecfsim && -n $work ]] || { sed -n '6p' "$0" >&2; exit 2; }
-
-source "$(dirname "$0")/../wine_prefix.sh"
+source "$(dirname "$0")/../wine_run.sh"
+arch=x86_64
+wine_args "ecfsim" "$@"
+wine_need build ecfsim work
 wine_use_arch "$arch" "$build"
 wine_require "$build/Tamrisk.dll" "$build/tamrisk_two_threads.exe"
-[[ -x $ecfsim ]] || skip "$ecfsim is missing: cmake --build --preset linux"
+need_linux "$ecfsim"
 
-mkdir -p "$work" || exit 1
-run=$(mktemp -d "$work/run.XXXXXX") || exit 1
-sim_pid=
-cleanup() {
-  [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  wine_stop
-  rm -rf "$run"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
+on_exit() { stop_pid sim_pid; }
+wine_run_folder
 wine_start "$run" || exit 1
 mkdir "$run/program" && cp "$build/Tamrisk.dll" "$build/tamrisk_two_threads.exe" "$run/program/" || exit 1
-
-"$ecfsim" --record "$run/frames.hex" >"$run/sim.out" 2>"$run/sim.err" &
-sim_pid=$!
-pty=
-for _ in $(seq 100); do
-  pty=$(head -n1 "$run/sim.out" 2>/dev/null)
-  [[ -n $pty ]] && break
-  sleep 0.1
-done
-[[ -n $pty ]] || { echo "FAIL: ecfsim printed no device path"; cat "$run/sim.err"; exit 1; }
-ln -sfn "$pty" "$WINEPREFIX/dosdevices/com7"
+sim_on_com "$run" COM7 --record "$run/frames.hex" || { echo "FAIL: no simulated printer"; exit 1; }
 
 (cd "$run/program" && timeout 300 "$WINE" ./tamrisk_two_threads.exe COM7) | tr -d '\r' | tee "$run/out.txt"
 status=${PIPESTATUS[0]}
-kill "$sim_pid" 2>/dev/null
-wait "$sim_pid" 2>/dev/null
-sim_pid=
+stop_pid sim_pid
 
 # Every frame is the sale's or the status command's, whole: two kinds, 300 of each.
 tr -d ' \r' <"$run/frames.hex" | sed '/^$/d' | sort | uniq -c >"$run/kinds.txt"
