@@ -296,13 +296,20 @@ TEST_F(NetworkLink, AServerThatFloodsRequestsAndStopsReadingCannotHoldACommand) 
 
 // --- The port alone -------------------------------------------------------------------------
 
+// The port configured for entry and opened, outside the driver.
+::testing::AssertionResult OpenAlone(NetworkPort* port, const char* entry) {
+  PortTarget target;
+  if (!ParsePortTarget(entry, &target, nullptr)) return ::testing::AssertionFailure() << entry;
+  if (!port->Configure(target) || !port->Open("COM3")) {
+    return ::testing::AssertionFailure() << "not open: " << entry;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(NetworkPortAlone, ReadTakesBytesUntilTheIntervalAfterTheLastOne) {
   FakeSocket socket;
   NetworkPort port(&socket);
-  PortTarget target;
-  ASSERT_TRUE(ParsePortTarget("tcp://127.0.0.1:9", &target, nullptr));
-  ASSERT_TRUE(port.Configure(target));
-  ASSERT_TRUE(port.Open("COM3"));
+  ASSERT_TRUE(OpenAlone(&port, "tcp://127.0.0.1:9"));
   port.SetTimeouts(PortTimeouts{100, 100, 10000, 0, 0});
   socket.incoming = {"ab", "cd"};
   char buffer[16] = {};
@@ -329,10 +336,7 @@ TEST(NetworkPortAlone, WaitingOnALostConnectionSleepsInsteadOfSpinning) {
   FakePlatform os;
   FakeSocket socket;
   NetworkPort port(&socket);
-  PortTarget target;
-  ASSERT_TRUE(ParsePortTarget("tcp://127.0.0.1:9", &target, nullptr));
-  ASSERT_TRUE(port.Configure(target));
-  ASSERT_TRUE(port.Open("x"));
+  ASSERT_TRUE(OpenAlone(&port, "tcp://127.0.0.1:9"));
   socket.lost_when_empty = true;
   const int64_t before = os.clock.now_ms;
   EXPECT_FALSE(port.WaitForInput(200));
@@ -342,10 +346,7 @@ TEST(NetworkPortAlone, WaitingOnALostConnectionSleepsInsteadOfSpinning) {
 TEST(NetworkPortAlone, TelnetCommandsSplitAcrossReceivesAreTakenOutAndAnswered) {
   FakeSocket socket;
   NetworkPort port(&socket);
-  PortTarget target;
-  ASSERT_TRUE(ParsePortTarget("rfc2217://127.0.0.1:9", &target, nullptr));
-  ASSERT_TRUE(port.Configure(target));
-  ASSERT_TRUE(port.Open("x"));
+  ASSERT_TRUE(OpenAlone(&port, "rfc2217://127.0.0.1:9"));
   port.SetTimeouts(PortTimeouts{100, 100, 1000, 0, 0});
   socket.incoming = {Bytes({'a', 255}), Bytes({250, 44, 106}), Bytes({255}),
                      Bytes({240, 'b', 255}), Bytes({253, 1, 255}), Bytes({255, 'c'})};

@@ -92,13 +92,8 @@ map COM5 "tcp://127.0.0.1:$raw" && map COM6 "rfc2217://127.0.0.1:$telnet" &&
 cp "$build/Tamrisk.dll" "$build/tamrisk_wine_e2e.exe" "$run/" || exit 1
 printf '[ITAU]\r\nValor=5,7\r\nExtenso=12,60,3,70\r\nFavorecido=4,50\r\nCidade=20,30\r\nMensagem=1,40\r\nData=45,52,60\r\neSpacamento=12\r\n' >"$run/cheques.ini"
 
-# play NAME: plays $run/NAME.scn; the program's lines are shown.
-play() {
-  (cd "$run" && timeout 120 "$WINE" ./tamrisk_wine_e2e.exe "$1.scn" COM5 >"$1.out" 2>"$1.err")
-  local rc=$?
-  sed 's/^/    /' "$run/$1.out"
-  ((rc == 0)) || fail "$1: the program exit code is $rc"
-}
+# play NAME: plays $run/NAME.scn on COM5; the program's lines are shown.
+play() { play_scenario "$1" COM5; }
 
 # 1. A sale, a capture and a check over each mode.
 sale() {

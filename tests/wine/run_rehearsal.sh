@@ -57,12 +57,7 @@ for view in /reg:64 /reg:32; do
     { fail "COM9 is not mapped in the $view view after the import"; exit 1; }
 done
 
-play() {
-  (cd "$run" && timeout 120 "$WINE" ./tamrisk_wine_e2e.exe "$1.scn" COM9 >"$1.out" 2>"$1.err")
-  local rc=$?
-  sed 's/^/    /' "$run/$1.out"
-  ((rc == 0)) || fail "$1: the program exit code is $rc"
-}
+play() { play_scenario "$1" COM9; }
 
 receipt() {
   cat <<SCN

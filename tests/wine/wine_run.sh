@@ -20,6 +20,8 @@
 #   stop_pid VAR                ends the process whose id VAR holds, waits for it, empties VAR
 #   free_port                   a TCP port on 127.0.0.1 that nothing listens on now
 #   need_linux PATH...          skips the run unless each Linux program of the build is there
+#   play_scenario NAME COMn     plays $run/NAME.scn with tamrisk_wine_e2e.exe (in $run) on COMn,
+#                               showing the program's lines; a failure is fail's
 #   sim_on_com DIR COMn ARGS... the simulated printer ($ecfsim ARGS...) on a pseudo-terminal that
 #                               Wine sees as COMn; its output in DIR/sim.out and DIR/sim.err, its
 #                               id in sim_pid; false when it names no device within 10 s
@@ -111,6 +113,13 @@ need_linux() {
   for f in "$@"; do
     [[ -x $f ]] || skip "$f is missing: cmake --build --preset linux"
   done
+}
+
+play_scenario() {
+  (cd "$run" && timeout 120 "$WINE" ./tamrisk_wine_e2e.exe "$1.scn" "$2" >"$1.out" 2>"$1.err")
+  local rc=$?
+  sed 's/^/    /' "$run/$1.out"
+  ((rc == 0)) || fail "$1: the program exit code is $rc"
 }
 
 sim_on_com() {
