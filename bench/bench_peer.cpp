@@ -381,7 +381,7 @@ int NetHeld(Driver& d, const char* device, char** argv) {
     int fd = -1;
     for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
       fd = TcpConnect(port);
-      if (fd >= 0 && telnet) write(fd, "\xff\xfb\x2c", 3);
+      if (fd >= 0 && telnet) OfferComPort(fd);
       // The server refuses while it lets the driver's connection go.
       if (fd >= 0 && TcpBareFrame(fd, telnet) != '!') {
         close(fd);
