@@ -53,6 +53,18 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
   return out;
 }
 
+bool IsUtf8(const std::string& text) {
+  const unsigned char* at = reinterpret_cast<const unsigned char*>(text.c_str());
+  const unsigned char* end = at + text.size();
+  unsigned long code = 0;
+  while (at < end) {
+    const size_t length = tamrisk_utf8_read(at, &code);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 bool Utf8ToCp1252(const std::string& text, std::string* bytes, std::string* error) {
   std::string out(text.size() + 1, '\0');
   tamrisk_text_error where{};

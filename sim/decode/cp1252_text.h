@@ -17,6 +17,9 @@ bool AppendCp1252Letter(unsigned char byte, std::string* out);
 // UTF-8 bytes of "CAFÉ" sent as they are -> "CAFÃ‰".
 std::string Cp1252ToUtf8(const std::string& bytes);
 
+// True when the bytes read as UTF-8 (ASCII among them).
+bool IsUtf8(const std::string& text);
+
 // UTF-8 text as Windows-1252 bytes. False with *error saying which character, for a character
 // Windows-1252 lacks or bytes that are not UTF-8.
 bool Utf8ToCp1252(const std::string& text, std::string* bytes, std::string* error);

@@ -43,8 +43,8 @@ const char kUsage[] =
     "  --clock-offset S       run the fiscal clock S seconds (may be negative) off the host's,\n"
     "                         e.g. 86400 to start on the next day\n"
     "TEXT is sent in Windows-1252, the printer's code page: under a UTF-8 locale (and on\n"
-    "Windows) its characters are converted, and one that Windows-1252 lacks is refused.\n"
-    "TEXT may hold \\n, \\r, \\t, \\\\ and \\xHH (a byte as it is).\n";
+    "Windows) its characters are converted, and one that Windows-1252 lacks is refused; bytes\n"
+    "that are not UTF-8 go as they are. TEXT may hold \\n, \\r, \\t, \\\\ and \\xHH (a byte).\n";
 
 namespace {
 
@@ -135,7 +135,8 @@ bool ApplyNumber(const std::string& name, const std::string& value, SimPrinter* 
 }
 
 // Options whose value is a text of the answers: the printer's bytes. Typed characters become
-// their Windows-1252 bytes when the command line is UTF-8; \xHH is a byte as it is.
+// their Windows-1252 bytes when the command line is UTF-8; a value that does not read as UTF-8
+// holds the bytes themselves (a script's $'\xC9'), and goes as it is, as \xHH does.
 bool ApplyText(const std::string& name, const std::string& value, SimPrinter* printer,
                const CliOptions& options, std::string* why) {
   static const struct {
@@ -148,7 +149,7 @@ bool ApplyText(const std::string& name, const std::string& value, SimPrinter* pr
   for (const auto& option : kTexts) {
     if (name != option.name) continue;
     std::string typed = value;
-    if (options.text_in_utf8 && !Utf8ToCp1252(value, &typed, why)) {
+    if (options.text_in_utf8 && IsUtf8(value) && !Utf8ToCp1252(value, &typed, why)) {
       *why += " (write a byte as \\xHH)";
       return false;
     }

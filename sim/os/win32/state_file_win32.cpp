@@ -39,7 +39,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 void RemoveStaleTemporaries(const std::string& path) {
   const std::string prefix = BaseOf(path) + kTempInfix;
   const std::string directory = DirectoryOf(path);
-  WIN32_FINDDATAW found;
+  WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW(Wide(directory + "\\" + prefix + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {

@@ -224,7 +224,8 @@ TEST(EcfsimProgramTest, TextOptionsTakeEscapes) {
 }
 
 // A TEXT is the printer's bytes: what a UTF-8 terminal types is sent in Windows-1252, a byte
-// written as \xHH as it is; under LC_ALL=C the argument's bytes go unchanged.
+// written as \xHH as it is; bytes that are not UTF-8 (a script's $'\xC9'), and under LC_ALL=C
+// any argument, go unchanged.
 TEST(EcfsimProgramTest, TextOptionsAreSentInWindows1252) {
   struct {
     const char* locale;
@@ -232,6 +233,7 @@ TEST(EcfsimProgramTest, TextOptionsAreSentInWindows1252) {
     std::string answer;
   } cases[] = {
       {"C.UTF-8", "AÇÚCAR \\x81", "A\xC7\xDA" "CAR \x81"},
+      {"C.UTF-8", "CAF\xC9 \x80", "CAF\xC9 \x80"},
       {"C", "AÇÚCAR", "AÇÚCAR"},
   };
   for (const auto& c : cases) {
