@@ -1,6 +1,6 @@
 #include <langinfo.h>
+#include <locale.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -22,11 +22,15 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 bool TerminalTakesUtf8() {
-  // Only the character set is taken from the environment: numbers and messages stay as they are.
+  // The environment's locale is only looked at: the program keeps the C locale, so that the
+  // printer's rules (which bytes are letters, digits, control bytes) never depend on it.
   static const bool utf8 = [] {
-    std::setlocale(LC_CTYPE, "");
-    const char* set = nl_langinfo(CODESET);
-    return set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+    const locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (environment == static_cast<locale_t>(0)) return false;
+    const char* set = nl_langinfo_l(CODESET, environment);
+    const bool is_utf8 = set != nullptr && std::strcmp(set, "UTF-8") == 0;
+    freelocale(environment);
+    return is_utf8;
   }();
   return utf8;
 }
