@@ -142,7 +142,7 @@ TEST_F(FiscalMode, RulesOfARealPrinterComeBackAsTheirStatusBytes) {
   };
   const Case cases[] = {
       {"tax rate changed after the day's first sale", closed_then(nullptr), 0,
-       [] { return ecf_CargaAliquota("1", "0700"); }, ecfsim::kTaxRatesLocked},
+       [] { return ecf_CargaAliquota("1", "0700"); }, ecfsim::kTablesLocked},
       {"slip for a form the receipt was not paid by", closed_then(nullptr), 0,
        [] { return ecf_Vinculado("02", "1", "10,00", "CARTAO", "1", "T", "01", "01"); },
        ecfsim::kNoPaymentToLink},

@@ -145,9 +145,9 @@ std::vector<BreakCase> BreakCases() {
   for (int i = 0; i < ecfsim::kMaxItems; ++i) full.push_back(Sale("1", "1"));
   return {
       {"tax rate changed after the day's first sale", closed, BuildFrame("15", {"1", "0700"}),
-       ecfsim::kTaxRatesLocked},
+       ecfsim::kTablesLocked},
       {"tax rate added after the day's first sale", closed, BuildFrame("25", {"3", "1200", "T"}),
-       ecfsim::kTaxRatesLocked},
+       ecfsim::kTablesLocked},
       {"slip for a form the receipt was not paid by", closed,
        BuildFrame("50", {"2", "", "10,00", "", "1", "T", "1", "1"}), ecfsim::kNoPaymentToLink},
       {"slip for a form never loaded", closed,
@@ -329,7 +329,7 @@ TEST_F(FiscalTest, TaxRatesReloadUnchangedAndTaxCodesWithoutKindTakeAnyRate) {
                           Sale("1", "10,00", "01"), BuildFrame("10", {"1", "", "40,00"}),
                           BuildFrame("09", {""})}));
   ApplyAll({BuildFrame("15", {"1", "1800"}), BuildFrame("25", {"3", "0500", "S"})});
-  EXPECT_EQ(fiscal_.Apply(BuildFrame("25", {"3", "0500", "T"})), ecfsim::kTaxRatesLocked);
+  EXPECT_EQ(fiscal_.Apply(BuildFrame("25", {"3", "0500", "T"})), ecfsim::kTablesLocked);
 }
 
 TEST_F(FiscalTest, SettingTheClockForwardOpensTheNextDay) {
