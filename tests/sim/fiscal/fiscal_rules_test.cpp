@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <set>
 
 #include "fiscal_memory.h"
@@ -553,6 +554,62 @@ TEST_F(FiscalTest, ARawXReadingIsARealXReport) {
   ApplyAll({Sale("1", "10,00")});
   EXPECT_EQ(raw("EmiteLeituraX;"), "EmiteLeituraX;\nREFUSED D: a receipt is open\n");
   EXPECT_EQ(Reg("005"), 1);
+}
+
+// Long random runs of every fiscal command, the clock moving on (and now and then back): no frame
+// the rules accept leaves a memory that the checks of a state file would refuse (the printer
+// would answer kMemoryNotStored for it), and every memory reads back from its text as it is.
+TEST_F(FiscalTest, NoRunOfFramesLeavesAMemoryTheChecksRefuse) {
+  const std::string slip = BuildFrame("50", {"2", "", "20,00", "", "1", "T", "1", "1"});
+  const std::string by_operation;  // "44" naming the last receipt, read from register 009 after it
+  const Frames receipt = {Sale("1", "10,00"), BuildFrame("10", {"2", "", "20,00"}),
+                          BuildFrame("09", {""})};
+  const std::vector<Frames> menu = {
+      kTables, receipt, receipt, Join(receipt, {slip}), Join(receipt, {slip, by_operation}),
+      {Sale("1", "10,00")}, {Sale("2,5", "3,99", "T2")}, {Sale("1", "1,00", "F")},
+      {Sale("1", "7", "S3")}, {BuildFrame("06", {""})}, {BuildFrame("17", {"1"})},
+      {BuildFrame("20", {"0", "", "0,50"})}, {BuildFrame("20", {"1", "", "10,00"})},
+      {BuildFrame("18", {"", "", "0,30"})}, {BuildFrame("19", {"", "", "0,70"})},
+      {BuildFrame("10", {"1", "", "5,00"})}, {BuildFrame("10", {"2", "", "20,00"})},
+      {BuildFrame("09", {""})}, {BuildFrame("07", {""})}, {BuildFrame("11", {})},
+      {BuildFrame("08", {"0"})}, {BuildFrame("08", {"1"})}, {BuildFrame("42", {"1", "", "2,00"})},
+      {slip}, {BuildFrame("27", {"1", "", "5,00", "T", "1", "1"})}, {by_operation},
+      {BuildFrame("45", {})}, {BuildFrame("45", {})}, {BuildFrame("48", {"4", "MESA"})},
+      {BuildFrame("12", {"OFERTA"})}, {BuildFrame("29", {"AUT"})},
+      {BuildFrame("22", {"1", "", ""})}, {BuildFrame("22", {"2", "", ""})},
+      {BuildFrame("22", {"0", "14122026", "100000"})}, {BuildFrame("25", {"3", "0500", "S"})},
+      {BuildFrame("23", {"3", "VALE"})}, {BuildFrame("13", {"1", "LOJA", "", "", "", ""})},
+  };
+  std::mt19937 random(20261214);
+  std::map<std::string, int> accepted;  // by code
+  for (int run = 0; run < 50; ++run) {
+    int64_t now = kMonday;
+    FiscalPrinter fiscal([&now] { return now; });
+    for (int i = 0; i < 1000; ++i) {
+      const int step = static_cast<int>(random() % 100);
+      now += step < 80 ? step * 7 : step < 95 ? 3600 : step < 98 ? kDay : -120;
+      for (const std::string& listed : menu[random() % menu.size()]) {
+        const std::string frame =
+            !listed.empty() ? listed
+                            : BuildFrame("44", {std::to_string(fiscal.Memory().receipt.operation),
+                                                "2", "T"});
+        const uint8_t status = fiscal.Apply(frame);
+        ASSERT_NE(status, ecfsim::kMemoryNotStored) << "run " << run << ", step " << i << ": "
+                                                    << frame.substr(2, 2);
+        if (status == ecfsim::kFiscalAccepted) ++accepted[frame.substr(2, 2)];
+      }
+    }
+    ecfsim::FiscalMemory back;
+    std::string error;
+    const std::string text = ecfsim::SaveMemory(fiscal.Memory());
+    ASSERT_TRUE(ecfsim::LoadMemory(text, &back, &error)) << error;
+    EXPECT_EQ(ecfsim::SaveMemory(back), text);
+  }
+  // The runs went through every kind of document.
+  for (const char* code : {"05", "07", "08", "09", "18", "19", "22", "29", "42", "44", "45", "48",
+                           "50"}) {
+    EXPECT_GT(accepted[code], 20) << code;
+  }
 }
 
 }  // namespace
