@@ -91,13 +91,14 @@ uint8_t SetDateAndTime(Job& j, bool behind) {
   if ((j.m.last_z_date != 0 && j.Today() < j.m.last_z_date) || ClockBehind(j.m, j.Now())) {
     return kClockBeforeLastZ;
   }
+  j.m.last_document = j.Now();  // the notice is on the paper: the clock never goes behind it
   j.roll += "[CLOCK " + j.When() + "]\n";
   return kFiscalAccepted;
 }
 
 // "22" mode '1' enters summer time (the clock an hour forward), '2' leaves it (an hour back),
-// printed as a notice. Leaving is refused while it would take the clock behind the last
-// document: an hour after it at least.
+// printed as a notice with its time. Leaving is refused while it would take the clock behind the
+// last document or notice printed: an hour after it at least.
 uint8_t SetSummerTime(Job& j, bool enter) {
   if (j.m.summer_time == enter) return kSummerTimeAlready;
   if (ClockBehind(j.m, j.Now())) return kClockBeforeLastZ;
@@ -107,6 +108,7 @@ uint8_t SetSummerTime(Job& j, bool enter) {
   }
   if (ClockBehind(j.m, j.Now())) return kClockBeforeLastZ;
   j.m.summer_time = enter;
+  j.m.last_document = j.Now();
   j.roll += std::string("[SUMMER TIME ") + (enter ? "ON " : "OFF ") + j.When() + "]\n";
   return kFiscalAccepted;
 }

@@ -409,27 +409,31 @@ TEST_F(FiscalTest, TablesLoadedAgainAsTheyAreAreTakenAtAnyTime) {
 }
 
 // Summer time moves the clock an hour, printed as a notice, between a Z report and the day's
-// first document; it is left only once the clock, an hour back, is not behind the last document.
-TEST_F(FiscalTest, SummerTimeMovesTheClockAnHourAndNeverBehindTheLastDocument) {
+// first document; it is left only once the clock, an hour back, is not behind the last document
+// or notice printed.
+TEST_F(FiscalTest, SummerTimeMovesTheClockAnHourAndNeverBehindWhatWasPrinted) {
   ApplyAll(Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
                           BuildFrame("09", {""}), BuildFrame("08", {"1"})}));
   ApplyAll({BuildFrame("22", {"1", "", ""})});
   EXPECT_EQ(Reg("051"), 110000);
   EXPECT_EQ(Reg("054"), 1);
   EXPECT_TRUE(RollHas("[SUMMER TIME ON 14/12/2026 11:00:00]")) << roll_;
-  now_ += 600;
-  ApplyAll({BuildFrame("22", {"2", "", ""})});  // back to 10:10, after the Z of 10:00
-  EXPECT_EQ(Reg("051"), 101000);
+  now_ += 600;  // 11:10: an hour back would be before the notice of 11:00
+  EXPECT_EQ(fiscal_.Apply(BuildFrame("22", {"2", "", ""})), ecfsim::kClockBeforeLastZ);
+  now_ += 3000;
+  ApplyAll({BuildFrame("22", {"2", "", ""})});  // 12:00 back to 11:00
+  EXPECT_EQ(Reg("051"), 110000);
   EXPECT_EQ(Reg("054"), 0);
   ApplyAll({BuildFrame("22", {"1", "", ""})});
   now_ += kDay;  // the next day in summer time
   EXPECT_EQ(Reg("050"), 15122026);
-  EXPECT_EQ(Reg("051"), 111000);
-  ApplyAll({BuildFrame("08", {"0"})});  // an X report at 11:10 is a document too
+  EXPECT_EQ(Reg("051"), 120000);
+  ApplyAll({BuildFrame("08", {"0"})});  // an X report is printed too
+  now_ += 3599;
   EXPECT_EQ(fiscal_.Apply(BuildFrame("22", {"2", "", ""})), ecfsim::kClockBeforeLastZ);
-  now_ += 3600;
+  now_ += 1;
   ApplyAll({BuildFrame("22", {"2", "", ""})});
-  EXPECT_EQ(Reg("051"), 111000);
+  EXPECT_EQ(Reg("051"), 120000);
 }
 
 // The host's clock went back behind the last document: documents are refused until "22" sets the
