@@ -2,8 +2,9 @@
 # The rehearsal without a printer, all under Wine: ecfsim.exe --fiscal --listen in one Wine process,
 # the driver in another with COM9 mapped to it in Wine's registry by the shipped .reg, imported in
 # both registry views as the Windows guide says; a fiscal receipt closes,
-# velmorac.exe sends a raw command through COM9, and the state file keeps the fiscal memory
-# across a restart of ecfsim.exe.
+# velmorac.exe sends the guide's raw command through COM9 (an X reading of the real memory), and
+# the state file keeps the fiscal memory across a restart of ecfsim.exe, whose day then closes
+# with its Z report.
 #
 # Usage: run_rehearsal.sh --build DIR [--arch i686|x86_64] --work DIR
 #   DIR: a Windows build tree holding Tamrisk.dll, ecfsim.exe, velmorac.exe,
@@ -87,15 +88,18 @@ play() {
   ((rc == 0)) || fail "$1: the program exit code is $rc"
 }
 
+# A receipt, its tables loaded first as a program loads them at every start: loaded again as they
+# are, the printer takes them. $1: more calls before the close of the driver.
 receipt() {
   cat <<SCN
 call ecf_InicializaDLL COM9 => 33
-call ecf_FormaPagamento "1" "DINHEIRO" => any
-call ecf_CargaAliquota "1" "1800" => any
+call ecf_FormaPagamento "1" "DINHEIRO" => 33
+call ecf_CargaAliquota "1" "1800" => 33
 call ecf_Pagamento "1" "DINHEIRO" "10,00" => 67
 call ecf_VendaItem "789" "ARROZ" "1,000" "23,90" "T1" "UN" "0" => 33
 call ecf_Pagamento "1" "DINHEIRO" "30,00" => 33
 call ecf_FechaCupom "OBRIGADO" => 33
+${1-}
 call ecf_FinalizaDLL => 33
 SCN
 }
@@ -107,16 +111,20 @@ play first
 echo "velmorac.exe through COM9"
 (cd "$run" && timeout 120 "$WINE" ./velmorac.exe -d COM9 -c "EmiteLeituraX;" >velmora.out 2>velmora.err) ||
   fail "velmorac.exe: $(tr -d '\r' <"$run/velmora.err")"
-grep -q "EmiteLeituraX" "$run/roll.txt" 2>/dev/null || fail "the raw command is not on the roll"
+grep -q "^OK" "$run/velmora.out" 2>/dev/null || fail "velmorac.exe was answered: $(cat "$run/velmora.out")"
+grep -q "X REPORT" "$run/roll.txt" 2>/dev/null || fail "the X reading is not on the roll"
+grep -q "000000012345" "$run/roll.txt" 2>/dev/null && fail "the roll has a made-up X reading"
 stop_sim
 
 echo "the state file across a restart of ecfsim.exe"
 start_sim || exit 1
-receipt >"$run/second.scn"
+receipt 'call ecf_Relatorio_XZ "1" => 33' >"$run/second.scn"
 play second
 stop_sim
 roll=$(tr -d '\r' <"$run/roll.txt" 2>/dev/null)
 [[ $roll == *"RECEIPT 000001 CLOSED"* && $roll == *"RECEIPT 000002 CLOSED"* ]] ||
   fail "the second run did not go on from the first's receipt number"
+[[ $roll == *"Z REPORT"* && $roll == *"GRAND TOTAL                                47,80"* ]] ||
+  fail "the day did not close with the two receipts' grand total"
 ((failed)) && { tail -n 30 "$run/roll.txt" 2>/dev/null | sed 's/^/    roll: /'; exit 1; }
 echo "PASS: rehearsal under Wine"
