@@ -195,7 +195,8 @@ uint8_t Authenticate(Job& j) {
   if (a.left <= 0) return kNotAuthenticable;
   --a.left;
   char operation[32];
-  std::snprintf(operation, sizeof operation, "OPERATION %06lld", static_cast<long long>(a.operation));
+  std::snprintf(operation, sizeof operation, "OPERATION %06lld",
+                static_cast<long long>(a.operation));
   j.roll += RollLine("AUTHENTICATION " + std::string(kPrinterNumber), j.When()) +
             RollLine(operation, FormatAmount(a.value));
   if (!j.Text(0).empty()) j.roll += WrapRoll(j.Text(0));

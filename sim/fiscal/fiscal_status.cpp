@@ -73,13 +73,13 @@ const FiscalStatusRow kFiscalStatusTable[] = {
      "slip"},
     {kClockBeforeLastZ,
      "clock behind the last document",
-     "\"22\" mode '2' (leaving summer time) less than an hour after the last document, so the "
-     "clock would go behind it; \"22\" mode '0' setting a clock that is behind the last document "
-     "to a time still behind it; a new receipt, report, non-linked or linked document, management "
-     "report, or the cancellation of a closed receipt, while the printer's clock is behind the last "
-     "document (the host's clock went back, or a Z report was made with `--clock-offset` and the "
-     "program restarted without it): this comes before `B` and `T`, whose day would only look "
-     "closed or past because of the clock"},
+     "\"22\" mode '2' (leaving summer time) less than an hour after the last document or notice "
+     "printed, so the clock would go behind it; \"22\" mode '0' setting a clock that is behind "
+     "the last document to a time still behind it; a new receipt, report, non-linked or linked "
+     "document, management report, or the cancellation of a closed receipt, while the printer's "
+     "clock is behind the last document (the host's clock went back, or a Z report was made with "
+     "`--clock-offset` and the program restarted without it): this comes before `B` and `T`, "
+     "whose day would only look closed or past because of the clock"},
     {kDocumentNotLoaded,
      "non-linked document not loaded",
      "\"42\" with a number never loaded with \"24\""},

@@ -23,8 +23,8 @@ uint8_t LoadCliche(Job& j) {
 
 // "15" (option 'T') and "25" (the option character given): a tax rate under its number. A rate,
 // once programmed, is never changed (loading it again with its value and kind is taken, so a
-// program may load its table at every start); a new rate takes the next number, between a Z
-// report and the day's first document.
+// program may load its table at every start); a new rate takes the number after the last one,
+// between a Z report and the day's first document.
 uint8_t LoadTaxRate(Job& j, bool with_option) {
   if (uint8_t s = NoDocumentOpen(j)) return s;
   int n = 0;
@@ -42,7 +42,8 @@ uint8_t LoadTaxRate(Job& j, bool with_option) {
     if (!same) return kTaxRateProgrammed;
   } else {
     if (j.m.day_date != 0) return kTablesLocked;
-    if (n != static_cast<int>(j.m.tax_rates.size()) + 1) return kTaxRateProgrammed;
+    const int next = j.m.tax_rates.empty() ? 1 : j.m.tax_rates.rbegin()->first + 1;
+    if (n != next) return kTaxRateProgrammed;
     j.m.tax_rates[n] = rate;
   }
   j.roll +=

@@ -517,7 +517,8 @@ TEST_F(FiscalMode, TheGrandTotalIsKeptAtEachZAndContradictoryFilesAreRefused) {
   };
   using Mutation = std::function<void(ecfsim::FiscalMemory*)>;
   const std::pair<const char*, Mutation> contradictions[] = {
-      {"a grand total raised by 0,90", [](ecfsim::FiscalMemory* m) { m->counters.grand_total += 90; }},
+      {"a grand total raised by 0,90",
+       [](ecfsim::FiscalMemory* m) { m->counters.grand_total += 90; }},
       {"day sales with a receipt counter of 0",
        [](ecfsim::FiscalMemory* m) {
          m->receipt = ecfsim::Receipt();

@@ -165,7 +165,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
   // The replacement is written through before it returns.
-  if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (!MoveFileExA(temp.c_str(), path.c_str(), flags)) {
     *error = "cannot write " + path + ": " + ErrorText(GetLastError());
     DeleteFileA(temp.c_str());
     return false;
