@@ -5,6 +5,7 @@
 #include "fiscal/fiscal_status.h"
 #include "fiscal/memory_checks.h"
 #include "fiscal/registers.h"
+#include "os/console.h"
 
 namespace ecfsim {
 
@@ -81,6 +82,7 @@ bool FiscalPrinter::Take(const std::string& frame, std::string* reply, std::stri
   }
   if (code == kRawCommandCode) {
     const uint8_t status = Commit(
+        frame,
         [&frame](FiscalMemory* memory, int64_t now, std::string* printed) {
           return ApplyRawCommand(memory, frame, now, printed);
         },
@@ -94,6 +96,7 @@ bool FiscalPrinter::Take(const std::string& frame, std::string* reply, std::stri
 
 uint8_t FiscalPrinter::Apply(const std::string& frame, std::string* roll) {
   return Commit(
+      frame,
       [&frame](FiscalMemory* memory, int64_t now, std::string* printed) {
         return ApplyFiscalFrame(memory, frame, now, printed);
       },
@@ -101,6 +104,7 @@ uint8_t FiscalPrinter::Apply(const std::string& frame, std::string* roll) {
 }
 
 uint8_t FiscalPrinter::Commit(
+    const std::string& frame,
     const std::function<uint8_t(FiscalMemory*, int64_t, std::string*)>& change,
     std::string* roll) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -110,8 +114,17 @@ uint8_t FiscalPrinter::Commit(
   if (status != kFiscalAccepted) return status;
   // A memory the next start would refuse is never kept: the frame is refused instead.
   std::string error;
-  if (!CheckMemory(next, &error)) return kMemoryNotStored;
-  if (stored_ && !file_.Replace(SaveMemory(next), &error)) return kMemoryNotStored;
+  if (!CheckMemory(next, &error) ||
+      (stored_ && !file_.Replace(SaveMemory(next), &error))) {
+    // The terminal sees only the status byte; the console says why (a memory that would fail
+    // its checks, another program holding the file, a full disk, the folder gone), in the
+    // system's words.
+    const tamrisk::CommandLayout* layout = FrameFields(frame).layout();
+    Notice(std::string(layout != nullptr ? layout->name : "a command") + " refused with " +
+           std::to_string(kMemoryNotStored) + " '" + static_cast<char>(kMemoryNotStored) +
+           "', " + FiscalStatusMeaning(kMemoryNotStored) + ": " + error);
+    return kMemoryNotStored;
+  }
   memory_ = next;
   if (roll != nullptr) *roll += printed;
   return status;

@@ -47,9 +47,10 @@ class FiscalPrinter {
   std::string Register(const std::string& field) const;
 
  private:
-  // Applies a change to a copy of the memory and keeps it when it is accepted, checked and
-  // stored; the roll appended to *roll.
-  uint8_t Commit(const std::function<uint8_t(FiscalMemory*, int64_t, std::string*)>& change,
+  // Applies the change a frame makes to a copy of the memory and keeps it when it is accepted,
+  // checked and stored; the roll appended to *roll.
+  uint8_t Commit(const std::string& frame,
+                 const std::function<uint8_t(FiscalMemory*, int64_t, std::string*)>& change,
                  std::string* roll);
 
   Clock clock_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "os/state_file.h"
+#include "os/win32/win32_text.h"
 
 namespace ecfsim {
 
@@ -20,15 +21,13 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ErrorText(DWORD code) {
-  char text[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                 text, sizeof text, nullptr);
-  std::string out = text;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) {
-    out.pop_back();
-  }
-  return out.empty() ? "error " + std::to_string(code) : out;
+std::string ErrorText(DWORD code) { return SystemErrorText(code); }
+
+// The final path of a file comes as \\?\C:\...; a path short enough for every call is kept in
+// the form people write, as it shows in the printer's messages.
+std::string WithoutLongPathPrefix(const std::string& path) {
+  const bool drive = path.size() > 6 && path.compare(0, 4, "\\\\?\\") == 0 && path[5] == ':';
+  return drive && path.size() - 4 < MAX_PATH ? path.substr(4) : path;
 }
 
 // Every process and thread that opens a file here lets the others read, replace and delete it,
@@ -40,39 +39,39 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 void RemoveStaleTemporaries(const std::string& path) {
   const std::string prefix = BaseOf(path) + kTempInfix;
   const std::string directory = DirectoryOf(path);
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((directory + "\\" + prefix + "*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Wide(directory + "\\" + prefix + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = Utf8(found.cFileName);
     if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
-      DeleteFileA((directory + "\\" + name).c_str());
+      DeleteFileW(Wide(directory + "\\" + name).c_str());
     }
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
 }
 
 bool ResolveStatePath(const std::string& path, std::string* resolved, std::string* error) {
-  const HANDLE file = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  const HANDLE file = CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
-    char real[MAX_PATH * 4];
-    const DWORD n = GetFinalPathNameByHandleA(file, real, sizeof real, FILE_NAME_NORMALIZED);
+    wchar_t real[MAX_PATH * 4];
+    const DWORD n = GetFinalPathNameByHandleW(file, real, MAX_PATH * 4, FILE_NAME_NORMALIZED);
     CloseHandle(file);
-    *resolved = n > 0 && n < sizeof real ? std::string(real, n) : path;
+    *resolved = n > 0 && n < MAX_PATH * 4 ? WithoutLongPathPrefix(Utf8(real, n)) : path;
     return true;
   }
   const DWORD code = GetLastError();
   if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
     // The link itself is there (its own attributes are read, not its target's): a link to nothing.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       *error = path + " is a symbolic link to a file that does not exist";
       return false;
     }
-    char full[MAX_PATH * 4];
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    *resolved = n > 0 && n < sizeof full ? std::string(full, n) : path;  // a new memory there
+    wchar_t full[MAX_PATH * 4];
+    const DWORD n = GetFullPathNameW(Wide(path).c_str(), MAX_PATH * 4, full, nullptr);
+    *resolved = n > 0 && n < MAX_PATH * 4 ? Utf8(full, n) : path;  // a new memory there
     return true;
   }
   *error = "cannot read " + path + ": " + ErrorText(code);
@@ -110,7 +109,7 @@ HANDLE WriteTemporary(const std::string& path, const std::string& text, std::str
     std::string suffix;
     for (unsigned long v = seed, i = 0; i < 6; ++i, v /= 36) suffix.push_back(kDigits[v % 36]);
     *temp = path + kTempInfix + suffix;
-    file = CreateFileA(temp->c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+    file = CreateFileW(Wide(*temp).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -132,7 +131,7 @@ HANDLE WriteTemporary(const std::string& path, const std::string& text, std::str
   if (done != text.size() || !FlushFileBuffers(file) || !LockHandle(file, &code)) {
     *error = "cannot write " + path + ": " + ErrorText(code != 0 ? code : GetLastError());
     CloseHandle(file);
-    DeleteFileA(temp->c_str());
+    DeleteFileW(Wide(*temp).c_str());
     return INVALID_HANDLE_VALUE;
   }
   return file;
@@ -144,7 +143,7 @@ bool Identity(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
 
 // True when path names the file open as file.
 bool SameFile(HANDLE file, const std::string& path) {
-  const HANDLE named = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  const HANDLE named = CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION a{}, b{};
@@ -166,9 +165,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
   CloseHandle(file);
   // The replacement is written through before it returns.
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (!MoveFileExA(temp.c_str(), path.c_str(), flags)) {
+  if (!MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(), flags)) {
     *error = "cannot write " + path + ": " + ErrorText(GetLastError());
-    DeleteFileA(temp.c_str());
+    DeleteFileW(Wide(temp).c_str());
     return false;
   }
   return true;
@@ -179,8 +178,8 @@ LockedFile::Result LockedFile::Lock(const std::string& path, std::string* error)
   // A file replaced between its opening and its lock is no longer the one the name gives: the
   // file there now is tried again.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Result::kMissing;
@@ -216,11 +215,11 @@ LockedFile::Result LockedFile::Create(const std::string& path, const std::string
   const HANDLE file = WriteTemporary(path, text, &temp, error);
   if (file == INVALID_HANDLE_VALUE) return Result::kFailed;
   // Without replacing: a file that has the name by then stays, and is the one to lock.
-  if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
     const DWORD code = GetLastError();
     *error = "cannot write " + path + ": " + ErrorText(code);
     CloseHandle(file);
-    DeleteFileA(temp.c_str());
+    DeleteFileW(Wide(temp).c_str());
     return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? Result::kExists
                                                                      : Result::kFailed;
   }
@@ -261,8 +260,9 @@ bool LockedFile::Replace(const std::string& text, std::string* error) {
     // The file was let go by a replacement that failed (below): it is this printer's only while
     // it can be locked again.
     const std::string path = path_;
-    if (Lock(path, error) != Result::kLocked) {
-      *error = "cannot write " + path + ": another printer took the file";
+    const Result locked = Lock(path, error);
+    if (locked != Result::kLocked) {
+      if (locked != Result::kFailed) *error = "cannot write " + path + ": another ecfsim took it";
       return false;
     }
   }
@@ -270,18 +270,18 @@ bool LockedFile::Replace(const std::string& text, std::string* error) {
   const HANDLE file = WriteTemporary(path_, text, &temp, error);
   if (file == INVALID_HANDLE_VALUE) return false;
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  bool moved = MoveFileExA(temp.c_str(), path_.c_str(), flags) != 0;
+  bool moved = MoveFileExW(Wide(temp).c_str(), Wide(path_).c_str(), flags) != 0;
   if (!moved) {
     // Windows that will not replace a file open here: the old file is let go first. A printer
     // starting at that moment may take it, and the move then fails again.
     CloseHandle(AsHandle(handle_));
     handle_ = kNone;
-    moved = MoveFileExA(temp.c_str(), path_.c_str(), flags) != 0;
+    moved = MoveFileExW(Wide(temp).c_str(), Wide(path_).c_str(), flags) != 0;
   }
   if (!moved) {
     *error = "cannot write " + path_ + ": " + ErrorText(GetLastError());
     CloseHandle(file);
-    DeleteFileA(temp.c_str());
+    DeleteFileW(Wide(temp).c_str());
     if (handle_ == kNone) {
       // The old file again, so that this printer keeps it when no other took it.
       const std::string path = path_;
