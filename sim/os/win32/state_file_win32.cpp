@@ -262,7 +262,8 @@ bool LockedFile::Replace(const std::string& text, std::string* error) {
     const std::string path = path_;
     const Result locked = Lock(path, error);
     if (locked != Result::kLocked) {
-      if (locked != Result::kFailed) *error = "cannot write " + path + ": another ecfsim took it";
+      if (locked == Result::kInUse) *error = "cannot write " + path + ": another ecfsim took it";
+      if (locked == Result::kMissing) *error = "cannot write " + path + ": the file is gone";
       return false;
     }
   }
