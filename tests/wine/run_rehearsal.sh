@@ -142,9 +142,11 @@ echo "a receipt through COM9 to ecfsim.exe in $kasa_windows"
 start_sim || exit 1
 receipt >"$run/first.scn"
 play first
-for file in memoria.txt memoria.txt.lock bobina.txt quadros.hex; do
+for file in memoria.txt bobina.txt quadros.hex; do
   [[ -f $kasa/$file ]] || fail "$file is not in $kasa_windows: $(ls -A "$kasa" "$WINEPREFIX/drive_c" | tr '\n' ' ')"
 done
+# The lock is on the state file itself: no lock file beside it.
+[[ -e $kasa/memoria.txt.lock ]] && fail "a lock file beside the state file"
 echo "velmorac.exe through COM9"
 (cd "$run" && timeout 120 "$WINE" ./velmorac.exe -d COM9 -c "EmiteLeituraX;" >velmora.out 2>velmora.err) ||
   fail "velmorac.exe: $(tr -d '\r' <"$run/velmora.err")"
