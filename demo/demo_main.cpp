@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   REFUSED(ecf_CancelaItem("2"));
   CALL(ecf_DescontoItem("0", "DESC ITEM", "1,00"));
   CALL(ecf_AcrescimoSubtotal("ACRESCIMO", "0,50"));
-  CALL(ecf_DescontoSubtotal("DESCONTO", "2,00"));
+  REFUSED(ecf_DescontoSubtotal("DESCONTO", "2,00"));  // one adjustment of the subtotal
   REFUSED(ecf_Pagamento("9", "VALE", "5,00"));
   CALL(ecf_Pagamento("1", "DINHEIRO", "20,00"));
   REFUSED(ecf_FechaCupom("OBRIGADO"));

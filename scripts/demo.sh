@@ -31,6 +31,7 @@ build/linux/demo/tamrisk_demo "$device" || status=$?
 
 echo
 echo "== One raw command through the console's command line: velmora -c \"EmiteLeituraX;\""
+echo "   (the printer's X reading of its real memory: on the paper roll below)"
 (cd "$work" && LD_LIBRARY_PATH="$OLDPWD/build/linux/driver" "$OLDPWD/build/linux/console/velmora" \
   -d "$device" -c "EmiteLeituraX;") | sed 's/^/  reply: /' || status=$?
 

@@ -33,7 +33,10 @@ struct Job {
 
 // What the rules share (fiscal_rules.cpp).
 void OpenDay(Job& j);
+// The next operation number, for a new document; what only the last document allowed (its
+// authentication, the reprint of a slip) ends with it.
 int64_t NextOperation(Job& j);
+// 0 when no receipt, linked document or management report is open; else the refusal.
 uint8_t NoDocumentOpen(const Job& j);
 bool Positive(const std::string& field, int decimals, int64_t* value);
 bool Money(const std::string& field, int64_t* value);
@@ -52,11 +55,16 @@ uint8_t DiscountItem(Job& j);                    // "20"
 
 // Reports and the documents outside receipts (document_rules.cpp).
 uint8_t Report(Job& j);     // "08"
+uint8_t XReport(Job& j);    // "08" mode '0', and the raw command "EmiteLeituraX"
 uint8_t NonLinked(Job& j);  // "42"
-// "27", "36", "50", "44": the fields of the slip's form, amount, text and receipt number (-1:
-// none).
-uint8_t Linked(Job& j, int form_field, int amount_field, int text_field, int sequence_field);
-uint8_t EndLinked(Job& j);  // "45"
+// "27", "36", "50", "44": the fields of the slip's form, amount, text and the receipt's operation
+// number (-1: none).
+uint8_t Linked(Job& j, int form_field, int amount_field, int text_field, int operation_field);
+uint8_t EndDocument(Job& j);  // "45": the linked document or the management report
+// "48", "12", "57": free text, printed in the linked document or management report open, or in a
+// management report it opens.
+uint8_t FreeText(Job& j, const std::string& text);
+uint8_t Authenticate(Job& j);  // "29"
 
 // The tables and the clock (table_rules.cpp).
 uint8_t LoadCliche(Job& j);                     // "13"

@@ -25,6 +25,7 @@ constexpr int64_t kMaxTotal = 999999999999999999;  // cents: 18 digits, every to
 constexpr int64_t kMaxCount = 999999;          // every counter: six digits, as receipts print
 // The printer's clock runs at most a hundred years off the host's, so it is always a date.
 constexpr int64_t kMaxClockOffset = 3155760000;
+constexpr int kAuthenticationsPerValue = 4;  // repeats of one authentication, right after its value
 
 // Where an item's tax goes: a loaded tax rate 1..16, or one of the fixed kinds below.
 constexpr int kTaxSubstitution = 17;  // "F": tax paid earlier in the chain
@@ -84,24 +85,35 @@ struct Counters {
   int64_t z_reports = 0;
   int64_t linked_documents = 0;
   int64_t non_linked_documents = 0;
-  int64_t grand_total = 0;  // cents: every item ever sold, never decreases
+  int64_t grand_total = 0;  // cents: every item ever sold and every surcharge; never decreases
   int64_t operations = 0;   // number of the last document of any kind: receipts, reports,
                             // linked and non-linked documents, cancellations of a closed receipt
+  int64_t management_reports = 0;  // non-fiscal reports of free text
 };
 
 // What the day has done so far; cleared by the Z report.
 struct DayTotals {
-  int64_t gross = 0;          // every item sold
+  int64_t gross = 0;          // every item sold and every subtotal surcharge: what the grand
+                              // total grew by since the last Z report
   int64_t cancellations = 0;  // cancelled items and receipts
   int64_t discounts = 0;
-  int64_t surcharges = 0;
+  int64_t surcharges = 0;     // part of gross, shown apart
   int64_t non_linked = 0;         // amounts of non-linked documents (not sales)
   std::map<int, int64_t> by_tax;  // closed receipts per tax, subtotal adjustments shared out
-  int64_t Net() const { return gross - cancellations - discounts + surcharges; }
+  int64_t Net() const { return gross - cancellations - discounts; }
+};
+
+// The value the printer may authenticate ("29"): that of the last document, a closed receipt or a
+// non-linked document, while no other document followed it.
+struct Authentication {
+  int64_t operation = 0;  // the document's operation number; 0: nothing to authenticate
+  int64_t value = 0;      // cents
+  int left = 0;           // authentications still allowed
 };
 
 struct FiscalMemory {
   int64_t clock_offset_s = 0;  // the printer's clock minus the host's local time
+  bool summer_time = false;    // the clock is an hour ahead for summer time ("22" mode '1')
   int last_z_date = 0;         // YYYYMMDD of the last Z report; 0 before the first
   int day_date = 0;            // YYYYMMDD of the day's first document (a receipt, a non-linked
                                // document); 0 until one is printed
@@ -112,7 +124,11 @@ struct FiscalMemory {
   std::map<int, std::string> non_linked_forms;
   Receipt receipt;           // in progress, or the last one closed
   bool linked_open = false;  // a linked document is printing until "45"
+  bool report_open = false;  // a management report is printing until "45"
+  int64_t reprint_slip = 0;  // the operation number of the last slip while it may be reprinted
+  Authentication authentication;
   Counters counters;
+  int64_t grand_total_at_z = 0;  // the grand total as the last Z report left it
   DayTotals day;
 };
 

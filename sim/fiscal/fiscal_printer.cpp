@@ -3,6 +3,7 @@
 #include "decode/frame_fields.h"
 #include "fiscal/fiscal_rules.h"
 #include "fiscal/fiscal_status.h"
+#include "fiscal/memory_checks.h"
 #include "fiscal/registers.h"
 #include "os/console.h"
 
@@ -13,39 +14,62 @@ FiscalPrinter::FiscalPrinter(Clock clock) : clock_(clock ? clock : Clock(HostLoc
 // The lock goes with the printer: the next printer may have the file.
 FiscalPrinter::~FiscalPrinter() = default;
 
+namespace {
+
+// The state file open and locked in *file, created with a new memory when there is none (*created
+// then set). False with a reason.
+bool LockStateFile(const std::string& given, const std::string& path, LockedFile* file,
+                   bool* created, std::string* error) {
+  // A file that another printer creates between the two calls is locked at the next turn.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    LockedFile::Result result = file->Lock(path, error);
+    if (result == LockedFile::Result::kMissing) {
+      result = file->Create(path, SaveMemory(FiscalMemory()), error);
+      *created = result == LockedFile::Result::kLocked;
+    }
+    if (result == LockedFile::Result::kLocked) return true;
+    if (result == LockedFile::Result::kInUse) {
+      *error = given + " is in use by another ecfsim";
+      return false;
+    }
+    if (result == LockedFile::Result::kFailed) return false;
+  }
+  *error = given + " is in use by another ecfsim";
+  return false;
+}
+
+}  // namespace
+
 bool FiscalPrinter::UseStateFile(const std::string& given, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string path;
   if (!ResolveStatePath(given, &path, error)) return false;
-  // The lock is on a file of its own beside the resolved file: the state file itself is
-  // replaced at every write.
-  const std::string lock_path = path + ".lock";
-  FileLock file_lock;
-  bool in_use = false;
-  if (!file_lock.Acquire(lock_path, &in_use, error)) {
-    if (in_use) *error = given + " is in use by another ecfsim";
+  LockedFile file;
+  bool created = false;
+  if (!LockStateFile(given, path, &file, &created, error)) return false;
+  const int names = file.Names();
+  if (names > 1) {
+    *error = given + " has " + std::to_string(names) +
+             " names (hard links): every write replaces the file, and the other names would keep "
+             "an old memory; a fiscal memory has one name (a symbolic link may point to it)";
     return false;
   }
   RemoveStaleTemporaries(path);
   FiscalMemory memory;
-  std::string text;
-  const ReadResult read = ReadWholeFile(path, &text, error);
-  bool ok = true, old_format = false;
-  if (read == ReadResult::kMissing) {
-    ok = WriteFileAtomically(path, SaveMemory(memory), error);
-  } else if (read == ReadResult::kFailed) {
-    ok = false;
-  } else if (!LoadMemory(text, &memory, error, &old_format)) {
-    *error = given + ": " + *error;
-    ok = false;
-  } else if (old_format) {
-    // Written by the previous version: from now on with its checksum and operation counter.
-    ok = WriteFileAtomically(path, SaveMemory(memory), error);
+  if (!created) {
+    std::string text;
+    bool old_format = false;
+    if (!file.Read(&text, error)) return false;
+    if (!LoadMemory(text, &memory, error, &old_format)) {
+      *error = given + ": " + *error;
+      return false;
+    }
+    // Written by an earlier version: from now on in the current format.
+    if (old_format && !file.Replace(SaveMemory(memory), error)) return false;
   }
-  if (!ok) return false;
-  lock_ = std::move(file_lock);
+  file_ = std::move(file);
+  stored_ = true;
   memory_ = memory;
-  state_file_ = path;
   return true;
 }
 
@@ -56,20 +80,45 @@ bool FiscalPrinter::Take(const std::string& frame, std::string* reply, std::stri
     *reply = Register(FrameFields(frame).Raw(0));
     return true;
   }
+  if (code == kRawCommandCode) {
+    const uint8_t status = Commit(
+        frame,
+        [&frame](FiscalMemory* memory, int64_t now, std::string* printed) {
+          return ApplyRawCommand(memory, frame, now, printed);
+        },
+        roll);
+    *reply = RawCommandReply(frame, status);
+    return true;
+  }
   *reply = std::string(1, static_cast<char>(Apply(frame, roll)));
   return true;
 }
 
 uint8_t FiscalPrinter::Apply(const std::string& frame, std::string* roll) {
+  return Commit(
+      frame,
+      [&frame](FiscalMemory* memory, int64_t now, std::string* printed) {
+        return ApplyFiscalFrame(memory, frame, now, printed);
+      },
+      roll);
+}
+
+uint8_t FiscalPrinter::Commit(
+    const std::string& frame,
+    const std::function<uint8_t(FiscalMemory*, int64_t, std::string*)>& change,
+    std::string* roll) {
   std::lock_guard<std::mutex> lock(mutex_);
   FiscalMemory next = memory_;
   std::string printed;
-  uint8_t status = ApplyFiscalFrame(&next, frame, clock_(), &printed);
+  const uint8_t status = change(&next, clock_(), &printed);
   if (status != kFiscalAccepted) return status;
+  // A memory the next start would refuse is never kept: the frame is refused instead.
   std::string error;
-  if (!state_file_.empty() && !WriteFileAtomically(state_file_, SaveMemory(next), &error)) {
-    // The terminal sees only the status byte; the console says why (another program holding
-    // the file, a full disk, the folder gone), in the system's words.
+  if (!CheckMemory(next, &error) ||
+      (stored_ && !file_.Replace(SaveMemory(next), &error))) {
+    // The terminal sees only the status byte; the console says why (a memory that would fail
+    // its checks, another program holding the file, a full disk, the folder gone), in the
+    // system's words.
     const tamrisk::CommandLayout* layout = FrameFields(frame).layout();
     Notice(std::string(layout != nullptr ? layout->name : "a command") + " refused with " +
            std::to_string(kMemoryNotStored) + " '" + static_cast<char>(kMemoryNotStored) +

@@ -97,6 +97,7 @@ std::string ReportLines(const FiscalMemory& memory, int z_day, const std::string
   std::string out = RollDouble() + OperationLine(c.operations, when);
   out += Centered(z ? "Z REPORT" : "X REPORT");
   if (z) out += RollLine("DAY", DateText(z_day));
+  out += RollLine("GRAND TOTAL AT LAST Z", FormatAmount(memory.grand_total_at_z));
   out += RollLine("GRAND TOTAL", FormatAmount(c.grand_total));
   out += RollLine("GROSS SALES", FormatAmount(d.gross));
   out += RollLine("CANCELLATIONS", FormatAmount(d.cancellations));
@@ -113,6 +114,7 @@ std::string ReportLines(const FiscalMemory& memory, int z_day, const std::string
   out += Count("ITEMS CANCELLED", c.items_cancelled) + Count("X REPORTS", c.x_reports);
   out += Count("Z REPORTS", c.z_reports) + Count("LINKED DOCUMENTS", c.linked_documents);
   out += Count("NON-LINKED DOCUMENTS", c.non_linked_documents);
+  out += Count("MANAGEMENT REPORTS", c.management_reports);
   out += Count("OPERATIONS", c.operations);
   if (z) out += Centered("DAY " + DateText(z_day) + " CLOSED");
   return out + RollDouble();

@@ -10,6 +10,9 @@
 
 namespace ecfsim {
 
+// The printer's own number, printed on authentications.
+constexpr char kPrinterNumber[] = "ECFSIM 000001";
+
 // The first line of every document: its operation number and when it was printed.
 std::string OperationLine(int64_t operation, const std::string& when);
 

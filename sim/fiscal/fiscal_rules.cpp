@@ -7,6 +7,7 @@
 #include "fiscal/fiscal_job.h"
 #include "fiscal/fiscal_status.h"
 #include "fiscal/memory_checks.h"
+#include "fiscal/roll_lines.h"
 
 namespace ecfsim {
 
@@ -17,13 +18,18 @@ void OpenDay(Job& j) {
   if (j.m.day_date == 0) j.m.day_date = j.Today();
 }
 
-// A new document takes the next operation number, which it prints.
-int64_t NextOperation(Job& j) { return ++j.m.counters.operations; }
+// A new document takes the next operation number, which it prints. The document before it is no
+// longer the last one: its value can no longer be authenticated, nor its slip reprinted.
+int64_t NextOperation(Job& j) {
+  j.m.authentication = Authentication();
+  j.m.reprint_slip = 0;
+  return ++j.m.counters.operations;
+}
 
 // Commands that need the printer free of documents: 0 when it is.
 uint8_t NoDocumentOpen(const Job& j) {
   if (j.m.receipt.InProgress()) return kReceiptOpen;
-  if (j.m.linked_open) return kLinkedDocumentOpen;
+  if (j.m.linked_open || j.m.report_open) return kLinkedDocumentOpen;
   return 0;
 }
 
@@ -66,6 +72,7 @@ const FiscalCommand kFiscalCommands[] = {
     {"09", rules::Close, true},
     {"10", rules::Pay, true},
     {"11", rules::PrintHeader, true},
+    {"12", [](Job& j) { return rules::FreeText(j, j.Text(0)); }, true},
     {"13", rules::LoadCliche, false},
     {"15", [](Job& j) { return rules::LoadTaxRate(j, false); }, false},
     {"17", rules::CancelNumberedItem, true},
@@ -78,11 +85,15 @@ const FiscalCommand kFiscalCommands[] = {
      false},
     {"25", [](Job& j) { return rules::LoadTaxRate(j, true); }, false},
     {"27", [](Job& j) { return rules::Linked(j, 0, 2, 3, -1); }, true},
+    {"29", rules::Authenticate, true},
     {"36", [](Job& j) { return rules::Linked(j, 0, 3, 4, -1); }, true},
     {"42", rules::NonLinked, true},
     {"44", [](Job& j) { return rules::Linked(j, 1, -1, 2, 0); }, true},
-    {"45", rules::EndLinked, true},
+    {"45", rules::EndDocument, true},
+    {"48", [](Job& j) { return rules::FreeText(j, CountedText(j.Raw(0), j.Raw(1))); }, true},
     {"50", [](Job& j) { return rules::Linked(j, 0, 2, 5, -1); }, true},
+    {"57", [](Job& j) { return rules::FreeText(j, j.Text(0)); }, true},
+    // "60", the raw command, is answered by ApplyRawCommand.
 };
 
 const FiscalCommand* FindCommand(const std::string& code) {
@@ -94,7 +105,26 @@ const FiscalCommand* FindCommand(const std::string& code) {
 
 }  // namespace
 
-bool IsFiscalCode(const std::string& code) { return FindCommand(code) != nullptr; }
+bool IsFiscalCode(const std::string& code) {
+  return code == kRawCommandCode || FindCommand(code) != nullptr;
+}
+
+namespace {
+
+// One rule applied to the memory, then what every accepted frame must keep: every total and
+// counter within what its register shows (one place for every limit, whatever the command), and
+// a document's time as the last document's.
+uint8_t Run(FiscalMemory* memory, const FrameFields& fields, int64_t host_local_s,
+            std::string* roll, uint8_t (*rule)(Job& j), bool document) {
+  Job job{*memory, fields, host_local_s, *roll};
+  const uint8_t status = rule(job);
+  if (status != kFiscalAccepted) return status;
+  if (!WithinLimits(*memory)) return kTotalFull;
+  if (document) memory->last_document = std::max(memory->last_document, job.Now());
+  return status;
+}
+
+}  // namespace
 
 uint8_t ApplyFiscalFrame(FiscalMemory* memory, const std::string& frame, int64_t host_local_s,
                          std::string* roll) {
@@ -103,15 +133,35 @@ uint8_t ApplyFiscalFrame(FiscalMemory* memory, const std::string& frame, int64_t
   if (layout == nullptr || static_cast<int>(frame.size()) != layout->send_len()) return kBadField;
   const FiscalCommand* command = FindCommand(code);
   if (command == nullptr || command->rule == nullptr) return kBadField;
-  const FrameFields fields(frame, layout);
-  Job job{*memory, fields, host_local_s, *roll};
-  const uint8_t status = command->rule(job);
-  if (status != kFiscalAccepted) return status;
-  // One place for every limit: a frame that would take a total or counter past what its
-  // register shows is refused, whatever the command.
-  if (!WithinLimits(*memory)) return kTotalFull;
-  if (command->document) memory->last_document = std::max(memory->last_document, job.Now());
-  return status;
+  return Run(memory, FrameFields(frame, layout), host_local_s, roll, command->rule,
+             command->document);
+}
+
+namespace {
+
+// The command of a raw command's text: up to its ';' or a blank.
+std::string RawCommandName(const std::string& frame) {
+  const std::string text = FrameFields(frame).Raw(1);
+  return text.substr(0, text.find_first_of("; \r\n"));
+}
+
+}  // namespace
+
+uint8_t ApplyRawCommand(FiscalMemory* memory, const std::string& frame, int64_t host_local_s,
+                        std::string* roll) {
+  if (RawCommandName(frame) != kRawXReading) return kBadField;
+  return Run(memory, FrameFields(frame), host_local_s, roll, rules::XReport, true);
+}
+
+std::string RawCommandReply(const std::string& frame, uint8_t status) {
+  const std::string text = FrameFields(frame).Raw(1);
+  if (RawCommandName(frame) != kRawXReading) {
+    return text + "\nUNKNOWN COMMAND: the simulated printer carries out " + kRawXReading +
+           " alone\n";
+  }
+  if (status == kFiscalAccepted) return text + "\nOK\n";
+  return text + "\nREFUSED " + static_cast<char>(status) + ": " + FiscalStatusMeaning(status) +
+         "\n";
 }
 
 }  // namespace ecfsim

@@ -19,8 +19,9 @@ const FiscalStatusRow kFiscalStatusTable[] = {
      "limit (see Limits)"},
     {kDayClosed,
      "the day is closed by the Z report",
-     "a sale, a header (\"11\"), a non-linked or linked document, or a second Z on the day of "
-     "the last Z report (with the clock not behind the last document, else `N`)"},
+     "a sale, a header (\"11\"), a non-linked or linked document, free text that would open a "
+     "management report (\"48\", \"12\", \"57\"), or a second Z on the day of the last Z "
+     "report (with the clock not behind the last document, else `N`)"},
     {kNoReceipt,
      "no receipt is open",
      "a payment, close, item cancellation, item or subtotal discount or surcharge without a "
@@ -28,11 +29,14 @@ const FiscalStatusRow kFiscalStatusTable[] = {
     {kReceiptOpen,
      "a receipt is open",
      "loading the cliché, a tax rate, a payment form or a non-linked form, setting the clock, an "
-     "X or Z report, a non-linked or linked document, or a header while a receipt is in progress"},
+     "X or Z report (\"08\", or the raw \"EmiteLeituraX\"), a non-linked or linked document, "
+     "free text (\"48\", \"12\", \"57\"), an authentication, or a header while a receipt is "
+     "in progress"},
     {kPastThatStep,
      "the receipt is past that step",
      "a sale, item cancellation or item discount after the subtotal was adjusted or a payment "
-     "taken; a subtotal adjustment after a payment; a payment once the total is paid"},
+     "taken; a second subtotal adjustment (\"18\" or \"19\": one discount or one surcharge per "
+     "receipt), or one after a payment; a payment once the total is paid"},
     {kTaxRateNotLoaded,
      "tax rate not loaded",
      "a sale under a tax-rate number never loaded with \"15\" or \"25\""},
@@ -55,38 +59,46 @@ const FiscalStatusRow kFiscalStatusTable[] = {
      "a sale when the receipt already holds 999 items (cancelled ones count)"},
     {kNothingToActOn,
      "no document to end, link to or cancel",
-     "\"45\" with no linked document open; a linked document when the last receipt is not closed "
-     "(or a report, a non-linked document or a cancellation came after it); \"44\" with a number "
-     "other than the last receipt's; \"07\" with no receipt to cancel, or when the last receipt "
-     "is no longer the last document (an X or Z report, a non-linked document or a linked "
-     "document came after it)"},
+     "\"45\" with no linked document or management report open; a linked document when the last "
+     "receipt is not closed (or a report, a non-linked document, a management report or a "
+     "cancellation came after it); \"44\" with a number other than the last receipt's operation "
+     "number (register 009 read after it); \"07\" with no receipt to cancel, or when the last "
+     "receipt is no longer the last document (an X or Z report, a non-linked document, a "
+     "management report or a linked document came after it)"},
     {kLinkedDocumentOpen,
-     "a linked document is open",
-     "a sale, header, report, table load, clock, non-linked document or receipt cancellation "
-     "before \"45\" ends the linked document"},
+     "a linked document or a management report is open",
+     "a sale, header, report, table load, clock, non-linked document, authentication or receipt "
+     "cancellation before \"45\" ends the linked document or the management report; a linked "
+     "document while a management report is open; a reprint (\"44\") before \"45\" ends the "
+     "slip"},
     {kClockBeforeLastZ,
      "clock behind the last document",
-     "\"22\" mode '0' with a date and time earlier than the last document printed (or a date "
-     "earlier than the last Z report's); a new receipt, report, non-linked or linked document, "
-     "or the cancellation of a closed receipt, while the printer's clock is behind the last "
-     "document (the host's clock went back, or a Z report was made with `--clock-offset` and the "
-     "program restarted without it): this comes before `B` and `T`, whose day would only look "
-     "closed or past because of the clock"},
+     "\"22\" mode '2' (leaving summer time) less than an hour after the last document or notice "
+     "printed, so the clock would go behind it; \"22\" mode '0' setting a clock that is behind "
+     "the last document to a time still behind it; a new receipt, report, non-linked or linked "
+     "document, management report, or the cancellation of a closed receipt, while the printer's "
+     "clock is behind the last document (the host's clock went back, or a Z report was made with "
+     "`--clock-offset` and the program restarted without it): this comes before `B` and `T`, "
+     "whose day would only look closed or past because of the clock"},
     {kDocumentNotLoaded,
      "non-linked document not loaded",
      "\"42\" with a number never loaded with \"24\""},
     {kMemoryNotStored,
      "the fiscal memory could not be stored",
-     "the state file could not be written; the frame is refused so memory and file stay alike"},
-    {kTaxRatesLocked,
-     "tax rates load only after a Z report, before the first sale",
-     "\"15\" or \"25\" changing or adding a rate once the day has a receipt (until its Z report)"},
+     "the state file could not be written, or the frame would leave a memory that fails the "
+     "checks a state file is read with (see The state file), which the printer would refuse at "
+     "its next start: the frame is refused, so memory and file stay alike and loadable"},
+    {kTablesLocked,
+     "tables load only after a Z report, before the day's first document",
+     "\"15\" or \"25\" adding a tax rate, \"23\" or \"24\" adding or renaming a payment form "
+     "or a non-linked form, once the day has a document (a receipt, a non-linked document or a "
+     "management report) and until its Z report; loading an entry again as it is is always taken"},
     {kNoPaymentToLink,
      "no payment by that form to link the document to",
      "a linked document (\"27\", \"36\", \"50\", \"44\") whose form (its first field; \"44\": "
      "its second) paid nothing in the last receipt or was never loaded; \"27\", \"36\" and "
-     "\"50\" also when every payment by that form has its slip already (\"44\" then prints a "
-     "second copy of the slip)"},
+     "\"50\" also when every payment by that form has its slip already (\"44\" then reprints "
+     "the last slip, once: see `c`)"},
     {kLinkedAbovePayment,
      "linked amount above its payment",
      "a linked document whose amount is above every payment by its form still without a slip"},
@@ -105,14 +117,36 @@ const FiscalStatusRow kFiscalStatusTable[] = {
      "Limits)"},
     {kClockOnlyAfterZ,
      "the clock is set only after a Z report, before the day's first document",
-     "\"22\" (any mode) once the day has a document (a receipt or a non-linked document) and "
-     "until its Z report"},
+     "\"22\" (any mode) once the day has a document (a receipt, a non-linked document or a "
+     "management report) and until its Z report; mode '0' is taken mid-day only to set a clock "
+     "that is behind the last document (see The day)"},
     {kPaperOut,
      "paper out: the roll could not be printed",
      "the status read \"00\", and every frame that would print, once a write to the `--roll` "
      "file failed (a full disk); the frame whose lines did not fit was carried out, as a printer "
      "whose paper ends mid-document. A new roll (`SetRollFile`, or a restart) ends it. Register "
      "reads still answer"},
+    {kClockNotSettable,
+     "the date and time are not set by a program",
+     "\"22\" mode '0' moving the printer's clock (a fiscal printer's date and time are set by a "
+     "technician; summer time, modes '1' and '2', is what a program sets); a clock behind the "
+     "last document is the exception (see The day)"},
+    {kSummerTimeAlready,
+     "summer time is already on, or already off",
+     "\"22\" mode '1' while summer time is on, or mode '2' while it is off (register 054)"},
+    {kTaxRateProgrammed,
+     "a programmed tax rate is never changed; a new one takes the next number",
+     "\"15\" or \"25\" with another value or kind for a rate already loaded (at any time, "
+     "after a Z report too), or a new rate under a number other than the next one (01, then 02, "
+     "...)"},
+    {kNotAuthenticable,
+     "nothing to authenticate",
+     "\"29\" other than right after a closed receipt or a non-linked document (another document "
+     "came after it), or more than four times for one value"},
+    {kNoReprint,
+     "a slip is reprinted once, right after it",
+     "\"44\" for a form whose payments all have their slip, when the last document is not that "
+     "slip (another document came after it) or it was reprinted already"},
 };
 
 const size_t kFiscalStatusCount = sizeof kFiscalStatusTable / sizeof kFiscalStatusTable[0];

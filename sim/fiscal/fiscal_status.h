@@ -1,7 +1,7 @@
 // The status bytes of the simulated printer's fiscal mode: 33 ('!') when a command is accepted,
-// one value per kind of refusal otherwise. The refusals are capital letters, so they stand out in
-// a trace and never collide with the driver's own result codes (1 to 29) or with 10, which the
-// driver takes for a reply that did not come.
+// one value per kind of refusal otherwise. The refusals are letters, capital ones first, so they
+// stand out in a trace and never collide with the driver's own result codes (1 to 29) or with 10,
+// which the driver takes for a reply that did not come.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,7 @@ enum FiscalStatus : uint8_t {
   kClockBeforeLastZ = 'N',
   kDocumentNotLoaded = 'O',
   kMemoryNotStored = 'P',
-  kTaxRatesLocked = 'Q',
+  kTablesLocked = 'Q',
   kNoPaymentToLink = 'R',
   kLinkedAbovePayment = 'S',
   kZPending = 'T',
@@ -35,6 +35,11 @@ enum FiscalStatus : uint8_t {
   kTotalFull = 'V',
   kClockOnlyAfterZ = 'W',
   kPaperOut = 'X',
+  kClockNotSettable = 'Y',
+  kSummerTimeAlready = 'Z',
+  kTaxRateProgrammed = 'a',
+  kNotAuthenticable = 'b',
+  kNoReprint = 'c',
 };
 
 // A status byte: what it means in a few words, and when the fiscal mode gives it.

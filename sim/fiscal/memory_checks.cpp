@@ -40,10 +40,11 @@ const char* ReceiptCounters(const FiscalMemory& m) {
 const char* Operations(const FiscalMemory& m) {
   const Counters& c = m.counters;
   const Receipt& r = m.receipt;
-  const int64_t documents =
-      c.receipts + c.x_reports + c.z_reports + c.linked_documents + c.non_linked_documents;
+  const int64_t documents = c.receipts + c.x_reports + c.z_reports + c.linked_documents +
+                            c.non_linked_documents + c.management_reports;
   if (c.operations < documents || c.operations > documents + c.receipts_cancelled ||
-      r.operation > c.operations || (r.phase != Phase::kNone && r.operation < 1)) {
+      r.operation > c.operations || (r.phase != Phase::kNone && r.operation < 1) ||
+      m.reprint_slip > c.operations || m.authentication.operation > c.operations) {
     return "the operation counter does not agree with the documents";
   }
   return nullptr;
@@ -54,12 +55,22 @@ const char* DaySales(const FiscalMemory& m) {
   const Receipt& r = m.receipt;
   int64_t by_tax = 0;
   for (const auto& t : d.by_tax) by_tax += t.second;  // each within kMaxTotal: no overflow
-  if (d.gross > m.counters.grand_total) return "the day's sales exceed the grand total";
+  // Both within kMaxTotal: their sum fits.
+  if (m.counters.grand_total != m.grand_total_at_z + d.gross) {
+    return "the grand total is not the last Z report's and the day's gross sales";
+  }
   if (d.Net() != by_tax + (r.InProgress() ? r.Total() : 0)) {
     return "the day's net sales are not the sum of its totals per tax";
   }
   if (m.day_date == 0 && (d.gross != 0 || d.non_linked != 0 || r.InProgress())) {
     return "the day has documents but no date";
+  }
+  if (m.counters.receipts == 0 && (d.gross != 0 || d.cancellations != 0 || d.discounts != 0 ||
+                                   d.surcharges != 0 || by_tax != 0)) {
+    return "the day has sales but the receipt counter none";
+  }
+  if (m.counters.non_linked_documents == 0 && d.non_linked != 0) {
+    return "the day has non-linked amounts but no non-linked document";
   }
   return nullptr;
 }
@@ -69,7 +80,8 @@ const char* Dates(const FiscalMemory& m) {
   if ((m.counters.z_reports == 0) != (m.last_z_date == 0) || !DateOrZero(m.last_z_date) ||
       !DateOrZero(m.day_date) || !DateOrZero(last_document_date) ||
       m.last_document % 1000000 > 235959 || m.last_z_date > last_document_date ||
-      m.day_date > last_document_date) {
+      m.day_date > last_document_date ||
+      (m.day_date != 0 && m.last_z_date != 0 && m.day_date <= m.last_z_date)) {
     return "the dates do not agree with the Z report counter or the last document";
   }
   return nullptr;
@@ -77,11 +89,58 @@ const char* Dates(const FiscalMemory& m) {
 
 const char* ReceiptShape(const FiscalMemory& m) {
   const Receipt& r = m.receipt;
-  if (r.items.size() > static_cast<size_t>(kMaxItems) || r.discount < 0 || r.surcharge < 0 ||
-      (m.linked_open && r.phase != Phase::kClosed)) {
+  if (r.items.size() > static_cast<size_t>(kMaxItems) || r.discount < 0 || r.surcharge < 0) {
     return "the receipt is not one the printer could hold";
   }
   return nullptr;
+}
+
+// What each step of a receipt has: items once sold (all of them may be cancelled until it is
+// totalled), an adjustment once totalled, payments once paid, payments covering the total and the
+// total shared out among its taxes once closed.
+const char* ReceiptSteps(const FiscalMemory& m) {
+  const Receipt& r = m.receipt;
+  const Phase p = r.phase;
+  if (p == Phase::kNone) return nullptr;
+  const bool adjusted = r.discount != 0 || r.surcharge != 0;
+  const bool selling = p == Phase::kOpen || p == Phase::kItems;
+  const bool paid = p == Phase::kPaid || p == Phase::kClosed;
+  if ((p == Phase::kOpen) != r.items.empty() || (selling && adjusted) ||
+      (p == Phase::kTotalled && !adjusted) || paid == r.payments.empty() ||
+      (!selling && (r.LiveItems() == 0 || r.Total() <= 0))) {
+    return "the receipt's items, adjustment and payments do not agree with its step";
+  }
+  if (p != Phase::kClosed) return nullptr;
+  int64_t shares = 0;
+  for (const auto& t : r.by_tax) shares += t.second;
+  if (r.Paid() < r.Total()) return "a closed receipt is paid less than its total";
+  if (shares != r.Total()) return "a closed receipt's totals per tax do not add up to its total";
+  return nullptr;
+}
+
+// The linked document and the management report: one at a time, a slip under a closed receipt
+// that has one, a report that was counted.
+const char* OpenDocuments(const FiscalMemory& m) {
+  const Receipt& r = m.receipt;
+  if (m.linked_open && (r.phase != Phase::kClosed || !r.AnyLinked())) {
+    return "a linked document is open with no slip printed under a closed receipt";
+  }
+  if (m.report_open && (m.linked_open || r.InProgress() || m.counters.management_reports == 0 ||
+                        m.day_date == 0)) {
+    return "a management report is open beside another document";
+  }
+  const Authentication& a = m.authentication;
+  if (a.left < 0 || a.left > kAuthenticationsPerValue || (a.left > 0 && a.operation < 1) ||
+      a.value < 0 || a.value > kMaxTotal) {
+    return "the authentication left is not one of a document";
+  }
+  return nullptr;
+}
+
+// A tax an item or a total may be under: a loaded rate, or substitution, exempt, not subject.
+bool KnownTax(const FiscalMemory& m, int tax) {
+  return m.tax_rates.count(tax) != 0 || tax == kTaxSubstitution || tax == kTaxExempt ||
+         tax == kTaxNotSubject;
 }
 
 const char* Items(const FiscalMemory& m) {
@@ -90,7 +149,7 @@ const char* Items(const FiscalMemory& m) {
   for (size_t i = 0; i < items.size(); ++i) {
     const Item& item = items[i];
     cancelled += item.cancelled ? 1 : 0;
-    if (item.number != static_cast<int>(i) + 1 || item.quantity <= 0 ||
+    if (item.number != static_cast<int>(i) + 1 || !KnownTax(m, item.tax) || item.quantity <= 0 ||
         item.quantity > kMaxQuantity || item.unit_price <= 0 || item.unit_price > kMaxUnitPrice ||
         item.total != item.quantity * item.unit_price / 10000 || item.total <= 0 ||
         item.total > kMaxItemTotal || item.discount < 0 || item.discount >= item.total) {
@@ -121,24 +180,32 @@ const char* Tables(const FiscalMemory& m) {
       if (f.first < 1 || f.first > kMaxTableEntries) return "a form's number is out of range";
     }
   }
+  for (const auto* totals : {&m.day.by_tax, &m.receipt.by_tax}) {
+    for (const auto& t : *totals) {
+      if (!KnownTax(m, t.first)) return "a total under a tax that was never loaded";
+    }
+  }
   return nullptr;
 }
 
 // In this order: the first contradiction found is the one reported.
-const Check kChecks[] = {Limits, ClockOffset, ReceiptCounters, Operations, DaySales,
-                         Dates, ReceiptShape, Items, Payments, Tables};
+const Check kChecks[] = {Limits,       ClockOffset, ReceiptCounters, Operations,
+                         DaySales,     Dates,       ReceiptShape,    ReceiptSteps,
+                         OpenDocuments, Items,      Payments,        Tables};
 
 }  // namespace
 
 bool WithinLimits(const FiscalMemory& m) {
   const Counters& c = m.counters;
   for (int64_t count : {c.operations, c.receipts, c.receipts_cancelled, c.items_cancelled,
-                        c.x_reports, c.z_reports, c.linked_documents, c.non_linked_documents}) {
+                        c.x_reports, c.z_reports, c.linked_documents, c.non_linked_documents,
+                        c.management_reports}) {
     if (!InRange(count, kMaxCount)) return false;
   }
   const DayTotals& d = m.day;
-  for (int64_t total : {c.grand_total, d.gross, d.cancellations, d.discounts, d.surcharges,
-                        d.non_linked, d.Net(), m.receipt.Total(), m.receipt.Paid()}) {
+  for (int64_t total : {c.grand_total, m.grand_total_at_z, d.gross, d.cancellations, d.discounts,
+                        d.surcharges, d.non_linked, d.Net(), m.receipt.Total(),
+                        m.receipt.Paid()}) {
     if (!InRange(total, kMaxTotal)) return false;
   }
   for (const auto& t : d.by_tax) {

@@ -12,8 +12,11 @@ namespace ecfsim {
 
 namespace {
 
-const char kMagic[] = "ecfsim-fiscal-memory 2";
-const char kOldMagic[] = "ecfsim-fiscal-memory 1";  // no checksum, no operation counter
+// The first line: this text and the format's version. Version 1 had no checksum and no operation
+// counter; version 2 no grand total at the last Z report, no summer time, no management report,
+// and a day's gross sales without its surcharges; version 3 is today's.
+const char kMagic[] = "ecfsim-fiscal-memory ";
+constexpr int kVersion = 3;
 
 // CRC-32 (the polynomial of zip and PNG): every change of one byte, and every burst of up to 32
 // bits, gives another value.
@@ -80,7 +83,7 @@ class Fields {
   virtual bool Text(std::string& value) = 0;
   // One character as a token.
   virtual bool Letter(char& value) = 0;
-  // A number the previous format did not have: read only from the current one.
+  // A number the first format did not have: read only from later ones.
   virtual bool Added(int64_t& value) = 0;
   // A flag that files written before it existed leave out: taken when it is there.
   virtual bool Optional(bool& value) = 0;
@@ -109,7 +112,7 @@ class LineWriter : public Fields {
 
 class LineReader : public Fields {
  public:
-  LineReader(std::istream& in, bool old) : in_(in), old_(old) {}
+  LineReader(std::istream& in, int version) : in_(in), version_(version) {}
   bool reading() const override { return true; }
   bool Number(int& value) override { return static_cast<bool>(in_ >> value); }
   bool Number(int64_t& value) override { return static_cast<bool>(in_ >> value); }
@@ -129,7 +132,7 @@ class LineReader : public Fields {
     value = text[0];
     return true;
   }
-  bool Added(int64_t& value) override { return old_ || Number(value); }
+  bool Added(int64_t& value) override { return version_ < 2 || Number(value); }
   bool Optional(bool& value) override {
     int n = 0;
     if (in_ >> n) value = n != 0;
@@ -138,7 +141,7 @@ class LineReader : public Fields {
 
  private:
   std::istream& in_;
-  bool old_;
+  int version_;
 };
 
 // An entry of a table kept by number: written at its place i, read as a new entry.
@@ -209,13 +212,20 @@ bool DayLine(Fields& f, FiscalMemory& m, size_t) {
          f.Number(d.surcharges) && f.Number(d.non_linked);
 }
 
-// A kind of line: its key, how many lines of it a memory has, and its fields.
+bool AuthenticationLine(Fields& f, FiscalMemory& m, size_t) {
+  Authentication& a = m.authentication;
+  return f.Number(a.operation) && f.Number(a.value) && f.Number(a.left);
+}
+
+// A kind of line: its key, how many lines of it a memory has, its fields, and the format that
+// brought it (files of an earlier one do not have it).
 struct LineKind {
   const char* key;
   // Lines of this kind in the memory; null: exactly one in every memory.
   size_t (*count)(const FiscalMemory& memory);
   // Line i's fields; reading, the line read is added to the memory.
   bool (*fields)(Fields& f, FiscalMemory& memory, size_t i);
+  int since = 1;
 };
 
 using Memory = FiscalMemory&;
@@ -224,6 +234,8 @@ using Const = const FiscalMemory&;
 // Every kind of line, in the order of the file.
 const LineKind kLineKinds[] = {
     {"clock", nullptr, [](Fields& f, Memory m, size_t) { return f.Number(m.clock_offset_s); }},
+    {"summer_time", nullptr, [](Fields& f, Memory m, size_t) { return f.Flag(m.summer_time); },
+     3},
     {"last_z", nullptr, [](Fields& f, Memory m, size_t) { return f.Number(m.last_z_date); }},
     {"day_date", nullptr, [](Fields& f, Memory m, size_t) { return f.Number(m.day_date); }},
     {"last_document", nullptr,
@@ -245,7 +257,16 @@ const LineKind kLineKinds[] = {
     {"receipt_tax", [](Const m) { return m.receipt.by_tax.size(); },
      [](Fields& f, Memory m, size_t i) { return MapEntry(f, m.receipt.by_tax, i, Amount); }},
     {"linked_open", nullptr, [](Fields& f, Memory m, size_t) { return f.Flag(m.linked_open); }},
+    {"report_open", nullptr, [](Fields& f, Memory m, size_t) { return f.Flag(m.report_open); },
+     3},
+    {"reprint_slip", nullptr,
+     [](Fields& f, Memory m, size_t) { return f.Number(m.reprint_slip); }, 3},
+    {"authentication", nullptr, AuthenticationLine, 3},
     {"counters", nullptr, CountersLine},
+    {"management_reports", nullptr,
+     [](Fields& f, Memory m, size_t) { return f.Number(m.counters.management_reports); }, 3},
+    {"grand_total_at_z", nullptr,
+     [](Fields& f, Memory m, size_t) { return f.Number(m.grand_total_at_z); }, 3},
     {"day", nullptr, DayLine},
     {"day_tax", [](Const m) { return m.day.by_tax.size(); },
      [](Fields& f, Memory m, size_t i) { return MapEntry(f, m.day.by_tax, i, Amount); }},
@@ -258,22 +279,40 @@ const LineKind* FindKind(const std::string& key) {
   return nullptr;
 }
 
-// The previous format numbered only receipts: every document it counted takes an operation
-// number, and the cancellations of closed receipts, which it did not tell apart, are counted
-// as documents too, so the counter never gives a number twice.
-void MigrateOldMemory(FiscalMemory* m) {
+// A memory of an earlier format as today's. Version 1 numbered only receipts: every document it
+// counted takes an operation number, and the cancellations of closed receipts, which it did not
+// tell apart, are counted as documents too, so the counter never gives a number twice. Versions 1
+// and 2 kept the grand total and the day's gross sales without surcharges: the day's surcharges
+// join both (the grand total at the last Z report is what the day had not yet added).
+void MigrateOldMemory(FiscalMemory* m, int version) {
   Counters& c = m->counters;
-  c.operations = c.receipts + c.x_reports + c.z_reports + c.linked_documents +
-                 c.non_linked_documents + c.receipts_cancelled;
-  if (m->receipt.phase != Phase::kNone) m->receipt.operation = c.operations;
+  if (version < 2) {
+    c.operations = c.receipts + c.x_reports + c.z_reports + c.linked_documents +
+                   c.non_linked_documents + c.receipts_cancelled;
+    if (m->receipt.phase != Phase::kNone) m->receipt.operation = c.operations;
+  }
+  if (version < 3) {
+    m->grand_total_at_z = c.grand_total - m->day.gross;
+    c.grand_total += m->day.surcharges;
+    m->day.gross += m->day.surcharges;
+  }
+}
+
+// The version of a file's first line, or 0 when it is not one of a memory.
+int VersionOf(const std::string& line) {
+  const size_t n = sizeof kMagic - 1;
+  if (line.size() != n + 1 || line.compare(0, n, kMagic) != 0) return 0;
+  const int version = line[n] - '0';
+  return version >= 1 && version <= kVersion ? version : 0;
 }
 
 // A file being read, line by line after its first.
 struct Reading {
-  Reading(const std::string& file_text, bool old_format) : text(file_text), old(old_format) {}
+  Reading(const std::string& file_text, int file_version)
+      : text(file_text), version(file_version) {}
 
   const std::string& text;
-  bool old;  // the previous format
+  int version;
   FiscalMemory memory;
   std::map<std::string, int> seen;  // lines by key
   int number = 1;                   // of the line
@@ -288,13 +327,14 @@ bool TakeEnd(Reading& r, const std::string& line, std::string* error) {
     *error = "line " + std::to_string(r.number) + ": the end line is not the last";
     return false;
   }
-  if (!r.old && !r.checksum_read) {
+  if (r.version >= 2 && !r.checksum_read) {
     *error = "no checksum: the file was cut or altered";
     return false;
   }
   for (const LineKind& kind : kLineKinds) {
     auto count = r.seen.find(kind.key);
-    if (kind.count == nullptr && (count == r.seen.end() || count->second != 1)) {
+    if (kind.count == nullptr && kind.since <= r.version &&
+        (count == r.seen.end() || count->second != 1)) {
       *error = std::string("the line ") + kind.key + " is missing or repeated";
       return false;
     }
@@ -313,7 +353,7 @@ bool TakeLine(Reading& r, const std::string& line, std::string* error) {
     *error = "line " + std::to_string(r.number) + " follows the checksum";
     return false;
   }
-  if (key == "checksum" && !r.old) {
+  if (key == "checksum" && r.version >= 2) {
     if (line + "\n" != ChecksumLine(r.text.substr(0, r.at))) {
       *error = "the checksum does not match: the file was altered";
       return false;
@@ -323,8 +363,9 @@ bool TakeLine(Reading& r, const std::string& line, std::string* error) {
   }
   ++r.seen[key];
   const LineKind* kind = FindKind(key);
-  LineReader reader(in, r.old);
-  if (kind == nullptr || !kind->fields(reader, r.memory, 0) || (in >> rest)) {
+  LineReader reader(in, r.version);
+  if (kind == nullptr || kind->since > r.version || !kind->fields(reader, r.memory, 0) ||
+      (in >> rest)) {
     *error = "line " + std::to_string(r.number) + " does not read: " + line;
     return false;
   }
@@ -336,7 +377,7 @@ bool TakeLine(Reading& r, const std::string& line, std::string* error) {
 std::string SaveMemory(const FiscalMemory& memory) {
   FiscalMemory m = memory;  // the line kinds take the memory as reading fills it
   std::ostringstream out;
-  out << kMagic << "\n";
+  out << kMagic << kVersion << "\n";
   LineWriter writer(out);
   for (const LineKind& kind : kLineKinds) {
     const size_t lines = kind.count != nullptr ? kind.count(m) : 1;
@@ -354,11 +395,12 @@ bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* erro
                 bool* old_format) {
   std::istringstream lines(text);
   std::string line;
-  if (!std::getline(lines, line) || (line != kMagic && line != kOldMagic)) {
+  const int version = std::getline(lines, line) ? VersionOf(line) : 0;
+  if (version == 0) {
     *error = "not a fiscal memory file";
     return false;
   }
-  Reading r(text, line == kOldMagic);
+  Reading r(text, version);
   r.at = line.size() + 1;
   while (!r.ended && std::getline(lines, line)) {
     ++r.number;
@@ -369,9 +411,9 @@ bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* erro
     *error = "the file ends before its end line";
     return false;
   }
-  if (r.old) MigrateOldMemory(&r.memory);
+  if (version < kVersion) MigrateOldMemory(&r.memory, version);
   if (!CheckMemory(r.memory, error)) return false;
-  if (old_format != nullptr) *old_format = r.old;
+  if (old_format != nullptr) *old_format = version < kVersion;
   *memory = r.memory;
   return true;
 }

@@ -13,9 +13,9 @@ std::string SaveMemory(const FiscalMemory& memory);
 
 // Load is strict: false with a reason for anything it does not understand, a checksum that does
 // not match, a line missing or repeated, or content that no printer could have reached
-// (CheckMemory), so a damaged state file is never taken for another memory. A file of the
-// previous format (no checksum, no operation counter) still loads, with *old_format set so that
-// the caller writes it again in the current one.
+// (CheckMemory), so a damaged state file is never taken for another memory. A file of an earlier
+// format still loads as today's memory, with *old_format set so that the caller writes it again
+// in the current one.
 bool LoadMemory(const std::string& text, FiscalMemory* memory, std::string* error,
                 bool* old_format = nullptr);
 

@@ -10,6 +10,10 @@
 
 namespace ecfsim::rules {
 
+// One adjustment of the subtotal, a discount or a surcharge, as most printers take when totalling
+// begins; false lets any number of each follow.
+constexpr bool kOneSubtotalAdjustment = true;
+
 namespace {
 
 // The tax of an item: "T1", "S1", "1" or "01" a loaded rate; "F", "I", "N" (alone or followed by
@@ -31,7 +35,7 @@ uint8_t ParseTax(const Job& j, const std::string& text, int* tax) {
 }
 
 uint8_t OpenReceipt(Job& j) {
-  if (j.m.linked_open) return kLinkedDocumentOpen;
+  if (j.m.linked_open || j.m.report_open) return kLinkedDocumentOpen;
   if (uint8_t s = DayOpenForDocuments(j.m, j.Now())) return s;
   OpenDay(j);
   j.m.receipt = Receipt();
@@ -155,19 +159,28 @@ uint8_t DiscountItem(Job& j) {
   return kFiscalAccepted;
 }
 
-// "18" surcharge and "19" discount on the subtotal; either ends the selling of items.
+// "18" surcharge and "19" discount on the subtotal; either ends the selling of items. A surcharge
+// is a sale: it adds to the day's gross sales and to the grand total.
 uint8_t AdjustSubtotal(Job& j, bool surcharge) {
   Receipt& r = j.m.receipt;
   if (!r.InProgress()) return kNoReceipt;
   if (r.phase == Phase::kPaid) return kPastThatStep;
+  if (r.phase == Phase::kTotalled && kOneSubtotalAdjustment) return kPastThatStep;
   int64_t amount = 0;
   if (j.Char(0) != '0' || !Money(j.Raw(2), &amount)) return kBadField;
   if (r.LiveItems() == 0) return kNoSuchItem;
   if (!surcharge && amount >= r.Total()) return kDiscountTooLarge;
   if (r.phase != Phase::kTotalled) j.roll += RollLine("SUBTOTAL", FormatAmount(r.Total()));
   r.phase = Phase::kTotalled;
-  (surcharge ? r.surcharge : r.discount) += amount;
-  (surcharge ? j.m.day.surcharges : j.m.day.discounts) += amount;
+  if (surcharge) {
+    r.surcharge += amount;
+    j.m.day.surcharges += amount;
+    j.m.day.gross += amount;
+    j.m.counters.grand_total += amount;
+  } else {
+    r.discount += amount;
+    j.m.day.discounts += amount;
+  }
   const std::string text = j.Text(1).empty() ? (surcharge ? "SURCHARGE" : "DISCOUNT") : j.Text(1);
   j.roll += RollLine(text, FormatAmount(surcharge ? amount : -amount));
   return kFiscalAccepted;
@@ -200,6 +213,7 @@ uint8_t Close(Job& j) {
   r.by_tax = TotalsByTax(r);
   for (const auto& t : r.by_tax) j.m.day.by_tax[t.first] += t.second;
   r.phase = Phase::kClosed;
+  j.m.authentication = {r.operation, r.Total(), kAuthenticationsPerValue};
   j.roll += ReceiptBottom(j.m, j.Text(0), j.When());
   return kFiscalAccepted;
 }
@@ -208,7 +222,7 @@ uint8_t Close(Job& j) {
 // report, non-linked or linked document came after it.
 uint8_t CancelReceipt(Job& j) {
   Receipt& r = j.m.receipt;
-  if (j.m.linked_open) return kLinkedDocumentOpen;
+  if (j.m.linked_open || j.m.report_open) return kLinkedDocumentOpen;
   if (!r.InProgress() && (r.phase != Phase::kClosed || r.AnyLinked())) return kNothingToActOn;
   std::string heading = RollRule();
   if (r.phase == Phase::kClosed) {

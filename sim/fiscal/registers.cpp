@@ -27,7 +27,8 @@ int64_t DayTotalOfTax(Memory m, int n, int64_t) {
 }  // namespace
 
 const RegisterRow kRegisterTable[] = {
-    {1, 1, "grand total", [](Memory m, int, int64_t) -> int64_t { return m.counters.grand_total; }},
+    {1, 1, "grand total: every item sold, cancelled or not, and every surcharge",
+     [](Memory m, int, int64_t) -> int64_t { return m.counters.grand_total; }},
     {2, 2, "receipt counter: the number of the last receipt opened",
      [](Memory m, int, int64_t) -> int64_t { return m.counters.receipts; }},
     {3, 3, "receipts cancelled",
@@ -42,14 +43,18 @@ const RegisterRow kRegisterTable[] = {
      [](Memory m, int, int64_t) -> int64_t { return m.counters.non_linked_documents; }},
     {9, 9, "operation counter: the number of the last document of any kind (see The day)",
      [](Memory m, int, int64_t) -> int64_t { return m.counters.operations; }},
-    {10, 10, "day gross sales", [](Memory m, int, int64_t) -> int64_t { return m.day.gross; }},
+    {10, 10, "day gross sales: items sold and surcharges (the grand total less 055)",
+     [](Memory m, int, int64_t) -> int64_t { return m.day.gross; }},
     {11, 11, "day cancellations",
      [](Memory m, int, int64_t) -> int64_t { return m.day.cancellations; }},
     {12, 12, "day discounts", [](Memory m, int, int64_t) -> int64_t { return m.day.discounts; }},
     {13, 13, "day surcharges", [](Memory m, int, int64_t) -> int64_t { return m.day.surcharges; }},
-    {14, 14, "day net sales", [](Memory m, int, int64_t) -> int64_t { return m.day.Net(); }},
+    {14, 14, "day net sales: gross less cancellations and discounts",
+     [](Memory m, int, int64_t) -> int64_t { return m.day.Net(); }},
     {15, 15, "day total of non-linked documents",
      [](Memory m, int, int64_t) -> int64_t { return m.day.non_linked; }},
+    {16, 16, "management reports",
+     [](Memory m, int, int64_t) -> int64_t { return m.counters.management_reports; }},
     {20, 20, "total of the receipt in progress, or of the last one",
      [](Memory m, int, int64_t) -> int64_t { return m.receipt.Total(); }},
     {21, 21, "amount paid on that receipt",
@@ -70,6 +75,10 @@ const RegisterRow kRegisterTable[] = {
      [](Memory m, int, int64_t t) -> int64_t { return DayClosed(m, t) ? 1 : 0; }},
     {53, 53, "the date of the day the last Z report closed, DDMMYYYY (0 before the first)",
      [](Memory m, int, int64_t) -> int64_t { return DayMonthYear(m.last_z_date); }},
+    {54, 54, "1 while summer time is on, else 0",
+     [](Memory m, int, int64_t) -> int64_t { return m.summer_time ? 1 : 0; }},
+    {55, 55, "the grand total at the last Z report (0 before the first)",
+     [](Memory m, int, int64_t) -> int64_t { return m.grand_total_at_z; }},
 };
 
 const size_t kRegisterCount = sizeof kRegisterTable / sizeof kRegisterTable[0];

@@ -40,4 +40,14 @@ std::string Centered(const std::string& text) {
   return std::string((kRollWidth - text.size()) / 2, ' ') + text + "\n";
 }
 
+std::string CountedText(const std::string& count_field, const std::string& area) {
+  int count = 0;
+  for (char c : count_field) {
+    if (c < '0' || c > '9') break;
+    count = count * 10 + (c - '0');
+  }
+  const std::string counted = area.substr(0, static_cast<size_t>(count));
+  return counted.substr(0, counted.find('\0'));
+}
+
 }  // namespace ecfsim

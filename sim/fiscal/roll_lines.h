@@ -20,4 +20,9 @@ std::string RollRule();    // a line of '-'
 std::string RollDouble();  // a line of '=', around whole documents
 std::string Centered(const std::string& text);
 
+// The text of a free-lines frame ("48") as the printer prints it: the first `count` bytes of its
+// text area (the count a number field of the frame), up to a zero byte. The rest of the area is
+// whatever the caller's frame held before, never printed.
+std::string CountedText(const std::string& count_field, const std::string& area);
+
 }  // namespace ecfsim

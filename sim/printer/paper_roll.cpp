@@ -55,7 +55,6 @@ const RollRow kRollRows[] = {
     {"45", "END OF REPORT"},
     {"46", "PAPER CUT"},
     {"47", "CMC-7 TO PRINTER"},
-    {"48", "FREE LINES {0}\n{1}"},
     {"49", "CHECK EJECTED"},
     {"50", "LINKED {0} {1} {2} {3}\n{5}"},
     {"51", "DRAFT {0}"},
@@ -107,6 +106,9 @@ std::string RollLines(const std::string& frame) {
     if (text.rfind("EmiteLeituraX", 0) == 0) lines += WrapRoll(kXReading);
     return lines;
   }
+  // Free lines: the text the count covers, never what the rest of the area held.
+  if (code == "48") return WrapRoll("FREE LINES " + fields.Raw(0) + "\n" +
+                                    CountedText(fields.Raw(0), fields.Raw(1)));
   // A reading in modes '4' to '7' goes to the computer; in any other mode it is printed.
   if (code == "16") {
     const bool streamed = fields.Char(0) >= '4' && fields.Char(0) <= '7';

@@ -77,6 +77,7 @@ std::string BuildReply(const std::string& frame, const ReplySettings& settings) 
 
 bool SettingsAnswerFiscalCode(const std::string& code, const ReplySettings& settings) {
   if (code == "04") return !settings.register_data.empty();
+  if (code == "60") return !settings.free_text.empty();
   auto scripted = settings.status.find(code);
   return scripted != settings.status.end() && scripted->second != kAccepted;
 }

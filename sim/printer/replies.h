@@ -42,7 +42,8 @@ std::string GeneratedReading(size_t n);
 std::string BuildReply(const std::string& frame, const ReplySettings& settings);
 
 // True when the settings, not the fiscal rules, answer a fiscal code: a status other than 33 set
-// for it, or fixed register data for "04". Such a frame changes nothing in the fiscal memory.
+// for it, fixed register data for "04", or a fixed answer to raw commands ("60"). Such a frame
+// changes nothing in the fiscal memory.
 bool SettingsAnswerFiscalCode(const std::string& code, const ReplySettings& settings);
 
 // A register answer cut to settings.partial_register bytes, when that is set and shorter.

@@ -90,7 +90,8 @@ mkdir -p "$run/till"
    >velmora.out 2>velmora.err) || fail "velmorac.exe through COM9: $(tr -d '\r' <"$run/till/velmora.err")"
 stop_sim
 data=$(find "$c/users" -name ecfsim-memory.txt -printf '%h\n' -quit 2>/dev/null)
-check "the raw command is on the rehearsal's roll" grep -q "EmiteLeituraX" "$data/ecfsim-roll.txt"
+check "the raw X reading is the real X report on the rehearsal's roll" \
+  grep -q "X REPORT" "$data/ecfsim-roll.txt"
 check "the rehearsal kept its fiscal memory" test -s "$data/ecfsim-memory.txt"
 traces=$(find "$c" -maxdepth 1 -name '*.log' -newer "$run/tamrisk.msi"; find "$c/users" -path '*/Tamrisk/*.log')
 check "the driver wrote a trace file" test -n "$traces"

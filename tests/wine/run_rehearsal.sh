@@ -2,8 +2,9 @@
 # The rehearsal without a printer, all under Wine: ecfsim.exe --fiscal --listen in one Wine process,
 # the driver in another with COM9 mapped to it in Wine's registry by the shipped .reg, imported in
 # both registry views as the Windows guide says; a fiscal receipt closes,
-# velmorac.exe sends a raw command through COM9, and the state file keeps the fiscal memory
-# across a restart of ecfsim.exe.
+# velmorac.exe sends the guide's raw command through COM9 (an X reading of the real memory), and
+# the state file keeps the fiscal memory across a restart of ecfsim.exe, whose day then closes
+# with its Z report.
 # ecfsim.exe runs in C:\Kasa Łódź, a folder the ANSI code page (Windows-1252) cannot name, with its
 # state file given by its full path there: its files must land in that folder, the roll as UTF-8
 # with CR LF line ends, and ecfdecode.exe must show the recorded texts decoded. Its console must
@@ -94,13 +95,15 @@ done
 
 play() { play_scenario "$1" COM9; }
 
-# The description goes out in Windows-1252, the byte C9 for the É, as the driver's callers send it.
+# A receipt, its tables loaded first as a program loads them at every start: loaded again as they
+# are, the printer takes them. The description goes out in Windows-1252, the byte C9 for the É,
+# as the driver's callers send it.
 cafe=$'CAF\xC9 TORRADO 500G'
 receipt() {
   cat <<SCN
 call ecf_InicializaDLL COM9 => 33
-call ecf_FormaPagamento "1" "DINHEIRO" => any
-call ecf_CargaAliquota "1" "1800" => any
+call ecf_FormaPagamento "1" "DINHEIRO" => 33
+call ecf_CargaAliquota "1" "1800" => 33
 call ecf_Pagamento "1" "DINHEIRO" "10,00" => 67
 call ecf_VendaItem "789" "ARROZ" "1,000" "23,90" "T1" "UN" "0" => 33
 call ecf_VendaItem "7891000100103" "$cafe" "1,000" "12,90" "T1" "UN" "0" => 33
@@ -114,13 +117,17 @@ echo "a receipt through COM9 to ecfsim.exe in $kasa_windows"
 start_sim || exit 1
 receipt >"$run/first.scn"
 play first
-for file in memoria.txt memoria.txt.lock bobina.txt quadros.hex; do
+for file in memoria.txt bobina.txt quadros.hex; do
   [[ -f $kasa/$file ]] || fail "$file is not in $kasa_windows: $(ls -A "$kasa" "$WINEPREFIX/drive_c" | tr '\n' ' ')"
 done
+# The lock is on the state file itself: no lock file beside it.
+[[ -e $kasa/memoria.txt.lock ]] && fail "a lock file beside the state file"
 echo "velmorac.exe through COM9"
 (cd "$run" && timeout 120 "$WINE" ./velmorac.exe -d COM9 -c "EmiteLeituraX;" >velmora.out 2>velmora.err) ||
   fail "velmorac.exe: $(tr -d '\r' <"$run/velmora.err")"
-grep -q "EmiteLeituraX" "$kasa/bobina.txt" 2>/dev/null || fail "the raw command is not on the roll"
+grep -q "^OK" "$run/velmora.out" 2>/dev/null || fail "velmorac.exe was answered: $(cat "$run/velmora.out")"
+grep -q "X REPORT" "$kasa/bobina.txt" 2>/dev/null || fail "the X reading is not on the roll"
+grep -q "000000012345" "$kasa/bobina.txt" 2>/dev/null && fail "the roll has a made-up X reading"
 
 echo "a second program while one holds the line is turned away, and the console says so"
 exec 3<>"/dev/tcp/127.0.0.1/$port" || fail "cannot connect to 127.0.0.1:$port"
@@ -161,6 +168,14 @@ release_file
 console_says "ecfsim: ecf_VendaItem refused with 80 'P', the fiscal memory could not be stored: cannot write $kasa_windows\memoria.txt: " \
   "why the sale was refused"
 grep -q 'error [0-9]' "$run/sim.err" && fail "the console gives a number for a reason: $(tr -d '\r' <"$run/sim.err")"
+
+echo "the day closes with its Z report"
+cat >"$run/z.scn" <<SCN
+call ecf_InicializaDLL COM9 => 33
+call ecf_Relatorio_XZ "1" => 33
+call ecf_FinalizaDLL => 33
+SCN
+play z
 stop_sim
 
 echo "the roll and the recording"
@@ -168,6 +183,8 @@ roll=$(tr -d '\r' <"$kasa/bobina.txt" 2>/dev/null)
 [[ $roll == *"RECEIPT 000001 CLOSED"* && $roll == *"RECEIPT 000002 CLOSED"* ]] ||
   fail "the second run did not go on from the first's receipt number"
 [[ $roll == *"CAFÉ TORRADO 500G"* ]] || fail "the roll does not show CAFÉ decoded from Windows-1252"
+[[ $roll == *"Z REPORT"* && $roll == *"GRAND TOTAL                                73,60"* ]] ||
+  fail "the day did not close with the two receipts' grand total"
 lines=$(wc -l <"$kasa/bobina.txt")
 crlf=$(grep -c $'\r$' "$kasa/bobina.txt")
 ((lines > 0 && crlf == lines)) || fail "the roll has $lines lines, $crlf of them ending in CR LF"

@@ -106,8 +106,7 @@ TEST_F(StateFileTest, TemporaryFilesOfAKilledRunAreRemovedAtStart) {
   for (const auto& e : std::filesystem::directory_iterator(dir_)) {
     names.insert(e.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"fiscal.state", "fiscal.state.lock",
-                                          "fiscal.state.backup"}));
+  EXPECT_EQ(names, (std::set<std::string>{"fiscal.state", "fiscal.state.backup"}));
 }
 
 // A frame that would take a total or counter past what its register shows is refused, so none
@@ -139,11 +138,14 @@ TEST_F(StateFileTest, TotalsAndCountersAtTheirLimitsRefuseWhatWouldPassThem) {
       m.non_linked_forms[1] = "SANGRIA";
       *c.value(&m) = c.limit - c.step + (room ? 0 : 1);
       // A memory a printer could hold: its day dated, every document numbered (the operation
-      // counter reaches its limit with the receipts or the X reports).
+      // counter reaches its limit with the receipts or the X reports), the day's amounts those
+      // of its documents.
       m.day_date = 20261214;
       m.last_document = 20261214100000;
       const ecfsim::Counters& k = m.counters;
-      m.counters.operations = k.receipts + k.x_reports;
+      if (m.day.non_linked != 0) m.counters.non_linked_documents = 1;
+      m.counters.operations = k.receipts + k.x_reports + k.non_linked_documents;
+      m.grand_total_at_z = k.grand_total;
       std::string error;
       ASSERT_TRUE(ecfsim::WriteFileAtomically(path_, ecfsim::SaveMemory(m), &error)) << error;
       FiscalPrinter fiscal([] { return kMonday; });

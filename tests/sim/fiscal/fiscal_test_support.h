@@ -42,8 +42,8 @@ inline Frames Join(Frames a, const Frames& b) {
 }
 
 // A memory with something in every part, which the rules could have reached: a closed receipt
-// with a cancelled item, discounts, a slip and its linked document still open, and the day's
-// totals under three taxes. Every counter and total has a value of its own.
+// with a cancelled item, discounts, a slip and its linked document still open, summer time, and
+// the day's totals under three taxes. Every counter and total has a value of its own.
 inline ecfsim::FiscalMemory RichMemory() {
   using ecfsim::Phase;
   ecfsim::FiscalMemory m;
@@ -73,8 +73,11 @@ inline ecfsim::FiscalMemory RichMemory() {
   r.payments.push_back({2, 1997, true});
   r.by_tax = {{1, 2300}, {2, 1697}};
   m.linked_open = true;
-  m.counters = {7, 1, 2, 3, 4, 5, 6, 98765, 26};
-  m.day.gross = 7470;
+  m.reprint_slip = 28;  // the slip open
+  m.summer_time = true;
+  m.counters = {7, 1, 2, 3, 4, 5, 6, 98765, 28, 2};
+  m.grand_total_at_z = 98765 - 7520;
+  m.day.gross = 7520;  // the items sold and the surcharge
   m.day.cancellations = 1698;
   m.day.discounts = 300;
   m.day.surcharges = 50;

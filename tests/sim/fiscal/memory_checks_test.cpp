@@ -14,6 +14,15 @@ namespace {
 
 using ecfsim::FiscalPrinter;
 
+// The receipt of the memory closed, paid `paid` and its total shared as `share` under rate 01;
+// the day's total under that rate as a closed receipt leaves it.
+void CloseReceipt(ecfsim::FiscalMemory* m, int64_t paid, int64_t share) {
+  m->receipt.phase = ecfsim::Phase::kClosed;
+  m->receipt.payments = {{1, paid, false}};
+  m->receipt.by_tax = {{1, share}};
+  m->day.by_tax = {{1, 1000}};
+}
+
 // Files a running printer could never have written are refused like damaged ones.
 TEST_F(StateFileTest, AFileWithImpossibleContentIsRefusedAndLeftAsItIs) {
   using Mutation = void (*)(ecfsim::FiscalMemory*);
@@ -42,8 +51,42 @@ TEST_F(StateFileTest, AFileWithImpossibleContentIsRefusedAndLeftAsItIs) {
        [](ecfsim::FiscalMemory* m) { m->last_document = 20261213235959; }},
       {"a clock more than a hundred years off",
        [](ecfsim::FiscalMemory* m) { m->clock_offset_s = ecfsim::kMaxClockOffset + 1; }},
+      // What the checks of the previous versions let through.
+      {"a grand total raised by 0,90",
+       [](ecfsim::FiscalMemory* m) { m->counters.grand_total += 90; }},
+      {"day sales with a receipt counter of 0",
+       [](ecfsim::FiscalMemory* m) {
+         m->receipt = ecfsim::Receipt();
+         m->counters.receipts = m->counters.receipts_cancelled = 0;
+         m->counters.operations = 1;  // the Z report
+         m->day.by_tax = {{1, 1000}};
+       }},
+      {"a closed receipt paid less than its total",
+       [](ecfsim::FiscalMemory* m) { CloseReceipt(m, 500, 1000); }},
+      {"tax shares that do not add up to the receipt's total",
+       [](ecfsim::FiscalMemory* m) { CloseReceipt(m, 1000, 900); }},
+      {"a slip open with no slip printed",
+       [](ecfsim::FiscalMemory* m) {
+         CloseReceipt(m, 1000, 1000);
+         m->linked_open = true;
+       }},
+      {"the day's date before the last Z's",
+       [](ecfsim::FiscalMemory* m) { m->day_date = 20261212; }},
+      {"the day's date the last Z's", [](ecfsim::FiscalMemory* m) { m->day_date = 20261213; }},
+      {"a management report open beside a receipt",
+       [](ecfsim::FiscalMemory* m) {
+         m->report_open = true;
+         m->counters.management_reports = 1;
+         m->counters.operations = 4;
+       }},
+      {"an item under a tax rate never loaded",
+       [](ecfsim::FiscalMemory* m) { m->receipt.items[0].tax = 2; }},
+      {"a receipt paid before any payment",
+       [](ecfsim::FiscalMemory* m) { m->receipt.phase = ecfsim::Phase::kPaid; }},
+      {"five authentications left",
+       [](ecfsim::FiscalMemory* m) { m->authentication = {3, 1000, 5}; }},
   };
-  ecfsim::FiscalMemory good;
+  ecfsim::FiscalMemory good;  // a receipt in progress after a Z report
   good.last_z_date = 20261213;
   good.tax_rates[1] = {1800, 'T'};
   good.counters = {2, 1, 0, 0, 1, 0, 0, 3000};
@@ -53,10 +96,14 @@ TEST_F(StateFileTest, AFileWithImpossibleContentIsRefusedAndLeftAsItIs) {
   good.receipt.operation = 3;
   good.counters.operations = 3;  // receipt, Z, receipt
   good.day.gross = 1000;
+  good.grand_total_at_z = 2000;
   good.day_date = 20261214;
   good.last_document = 20261214100000;
   std::string error;
   ASSERT_TRUE(ecfsim::CheckMemory(good, &error)) << error;
+  ecfsim::FiscalMemory closed = good;  // the cases that close the receipt break one thing each
+  CloseReceipt(&closed, 1000, 1000);
+  ASSERT_TRUE(ecfsim::CheckMemory(closed, &error)) << error;
   for (const auto& c : cases) {
     ecfsim::FiscalMemory bad = good;
     c.second(&bad);

@@ -15,10 +15,11 @@ TEST(RegistersTest, EachRegisterAnswersItsOwnValue) {
   const ecfsim::FiscalMemory m = fiscaltest::RichMemory();
   const std::pair<int, int64_t> expected[] = {
       {1, 98765}, {2, 7},    {3, 1},     {4, 2},   {5, 3},          {6, 4},
-      {7, 5},     {8, 6},    {9, 26},    {10, 7470}, {11, 1698},    {12, 300},
-      {13, 50},   {14, 5522}, {15, 500}, {20, 3997}, {21, 4497},    {22, 3},
-      {31, 2327}, {32, 3000}, {33, 0},   {46, 0},  {47, 95},        {48, 100},
-      {49, 0},    {50, 14122026}, {51, 101530}, {52, 0}, {53, 13122026},
+      {7, 5},     {8, 6},    {9, 28},    {10, 7520}, {11, 1698},    {12, 300},
+      {13, 50},   {14, 5522}, {15, 500}, {16, 2},    {20, 3997},    {21, 4497},
+      {22, 3},    {31, 2327}, {32, 3000}, {33, 0},   {46, 0},       {47, 95},
+      {48, 100},  {49, 0},    {50, 14122026}, {51, 101530}, {52, 0}, {53, 13122026},
+      {54, 1},    {55, 91245},
   };
   for (const auto& e : expected) {
     char field[8], answer[64];
@@ -44,8 +45,8 @@ TEST(RegistersTest, NumbersOutsideTheTableAreUnknown) {
       EXPECT_EQ(answer, std::string(field) + "?UNKNOWN REGISTER          ") << n;
     }
   }
-  EXPECT_EQ(known, 41);  // 001..015, 020..022, 031..053
-  EXPECT_EQ(ecfsim::ReadRegister(m, " 9 ", kMorning), "009=00000000000000000000000026");
+  EXPECT_EQ(known, 44);  // 001..016, 020..022, 031..055
+  EXPECT_EQ(ecfsim::ReadRegister(m, " 9 ", kMorning), "009=00000000000000000000000028");
   EXPECT_EQ(ecfsim::ReadRegister(m, "x1", kMorning), "x1 ?UNKNOWN REGISTER          ");
 }
 

@@ -48,6 +48,21 @@ TEST(PaperRollTest, EachCommandPrintsItsFieldsTrimmed) {
   }
 }
 
+// Free lines print the text their count covers, up to a zero byte: never what an earlier frame
+// left in the rest of the 410-byte area.
+TEST(PaperRollTest, FreeLinesPrintWhatTheCountCovers) {
+  const auto free_lines = [](const std::string& count, const std::string& area) {
+    std::string frame = BuildFrame("48", {count, ""});
+    frame.replace(7, area.size(), area);
+    return ecfsim::RollLines(frame);
+  };
+  const std::string left = std::string("MESA 12 CONFERENCIA") + '\0' + "1 10,00T1UN0";
+  EXPECT_EQ(free_lines("020", left), "FREE LINES 020\nMESA 12 CONFERENCIA\n");
+  EXPECT_EQ(free_lines("007", left), "FREE LINES 007\nMESA 12\n");
+  EXPECT_EQ(free_lines("000", left), "FREE LINES 000\n");
+  EXPECT_EQ(free_lines("-05", left), "FREE LINES -05\n");
+}
+
 // The check frames print their texts, each on a line; the extended form of "34" is told from the
 // short one by its length, and its fields lie elsewhere.
 TEST(PaperRollTest, ChecksPrintTheirTextsInEitherForm) {

@@ -166,7 +166,6 @@ TEST(EcfsimProgramTest, StateFileKeepsTheFiscalMemoryAcrossRuns) {
     EXPECT_EQ(program.Wait(10000), 0);
   }
   unlink(state.c_str());
-  unlink((state + ".lock").c_str());
 }
 
 // One state file, one printer: a second program on it stops before it answers, and the first
@@ -206,7 +205,6 @@ TEST(EcfsimProgramTest, StateFileIsHeldByOneProgramAndItsClockMayStartLater) {
   tomorrow.CloseStdin();
   EXPECT_EQ(tomorrow.Wait(10000), 0);
   unlink(state.c_str());
-  unlink((state + ".lock").c_str());
 }
 
 TEST(EcfsimProgramTest, DamagedStateFileStopsTheProgramBeforeItAnswers) {
@@ -216,7 +214,6 @@ TEST(EcfsimProgramTest, DamagedStateFileStopsTheProgramBeforeItAnswers) {
   EXPECT_EQ(program.Wait(10000), 1);
   EXPECT_EQ(simtest::ReadFile(state), "");
   unlink(state.c_str());
-  unlink((state + ".lock").c_str());
 }
 
 TEST(EcfsimProgramTest, TextOptionsTakeEscapes) {
