@@ -113,6 +113,10 @@ const FiscalStatusRow kFiscalStatusTable[] = {
      "file failed (a full disk); the frame whose lines did not fit was carried out, as a printer "
      "whose paper ends mid-document. A new roll (`SetRollFile`, or a restart) ends it. Register "
      "reads still answer"},
+    {kPrinterError,
+     "printer error: the mechanism stopped",
+     "every frame, register reads included, while the printer error fault is on (set from the "
+     "simulator's page); nothing is carried out or printed until it is cleared"},
 };
 
 const size_t kFiscalStatusCount = sizeof kFiscalStatusTable / sizeof kFiscalStatusTable[0];

@@ -35,6 +35,7 @@ enum FiscalStatus : uint8_t {
   kTotalFull = 'V',
   kClockOnlyAfterZ = 'W',
   kPaperOut = 'X',
+  kPrinterError = 'Y',
 };
 
 // A status byte: what it means in a few words, and when the fiscal mode gives it.
