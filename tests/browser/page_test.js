@@ -153,6 +153,8 @@ test('the memory panel follows the receipt to its close', async () => {
   assert.match(await text('#memory'), /T0118,00%30,90/);  // the day's total under its rate
   await waitForText('#paper', 'RECEIPT 000001 CLOSED');
   assert.equal(await page.$$eval('#paper .cut', (cuts) => cuts.length), 1);
+  // What a person sees once the lines have finished lighting up as they printed.
+  await page.waitForFunction(() => document.getAnimations().length === 0, { timeout: 5000 });
   fs.mkdirSync(config.artefacts, { recursive: true });
   const shot = path.join(config.artefacts, 'page-after-receipt-' + config.name + '.png');
   await page.screenshot({ path: shot });
