@@ -42,13 +42,18 @@ function startSim() {
   const args = [...config.ecfsim.slice(1), '--fiscal', '--state', state, '--web', '127.0.0.1:0',
                 '--stdin-lifetime'];
   if (config.listen) args.push('--listen', '127.0.0.1:' + config.listen);
-  sim = spawn(config.ecfsim[0], args, { cwd: config.cwd, stdio: ['pipe', 'pipe', 'inherit'] });
+  // Its messages go to a file: under Wine, the processes Wine starts beside it would otherwise
+  // hold the test runner's output open.
+  const messages = fs.openSync(path.join(config.work, 'ecfsim.err'), 'w');
+  sim = spawn(config.ecfsim[0], args, { cwd: config.cwd, stdio: ['pipe', 'pipe', messages] });
+  fs.closeSync(messages);
   const lines = readline.createInterface({ input: sim.stdout });
   const got = [];
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('ecfsim said only ' + JSON.stringify(got))),
                              60000);
-    sim.on('exit', (code) => reject(new Error('ecfsim ended with ' + code)));
+    sim.on('exit', (code) => reject(new Error('ecfsim ended with ' + code + ': ' +
+                                              fs.readFileSync(path.join(config.work, 'ecfsim.err')))));
     lines.on('line', (line) => {
       got.push(line.replace(/\r$/, ''));
       if (got.length === 2) {
@@ -124,8 +129,11 @@ after(async () => {
   if (ecf) ecf.ecf_FinalizaDLL();
   if (browser) await browser.close();
   if (sim) {
+    const ended = new Promise((resolve) => sim.on('exit', resolve));
     sim.stdin.end();
-    setTimeout(() => sim.kill(), 5000).unref();
+    const late = setTimeout(() => sim.kill(), 5000);
+    await ended;
+    clearTimeout(late);
   }
 });
 
@@ -148,7 +156,8 @@ test('the memory panel follows the receipt to its close', async () => {
   assert.match(await text('#memory dd.document'), /receipt 000001: selling items, 2 items, total 30,90/);
   assert.equal(ecf.ecf_Pagamento('01', 'DINHEIRO', '50,00'), OK);
   assert.equal(ecf.ecf_FechaCupom('OBRIGADO PELA PREFERENCIA'), OK);
-  await waitForText('#memory dd.grand-total', '30,90');
+  await waitForText('#memory dd.document', 'receipt 000001 closed');
+  assert.equal(await text('#memory dd.grand-total'), '30,90');
   assert.match(await text('#memory'), /Receipts000001/);
   assert.match(await text('#memory'), /T0118,00%30,90/);  // the day's total under its rate
   await waitForText('#paper', 'RECEIPT 000001 CLOSED');
@@ -202,14 +211,24 @@ test('no token, another host or another origin is refused', async () => {
   assert.equal(await page.$eval('#printer-error', (b) => b.getAttribute('aria-pressed')), 'false');
 });
 
-test('2,000 status reads with the page open are all answered', async () => {
+// Under Wine each exchange takes the TCP line's turn through Wine's sockets: fewer there.
+const statuses = Number(process.env.PAGE_TEST_STATUSES || 2000);
+
+test(statuses + ' status reads with the page open are all answered', async () => {
   const counted = Number((await text('#frame-count')).split(' ')[0]);
   const results = new Map();
-  for (let i = 0; i < 2000; ++i) {
+  for (let i = 0; i < statuses; ++i) {
     const r = ecf.ecf_EstadoImpressora();
     results.set(r, (results.get(r) || 0) + 1);
   }
-  assert.deepEqual([...results], [[OK, 2000]]);
-  await waitForText('#frame-count', String(counted + 2000) + ' received', 20000);
-  assert.equal(await page.$$eval('#frames .frame', (rows) => rows.length), 300);
+  assert.deepEqual([...results], [[OK, statuses]]);
+  // Every one of them reaches the page (the count read above may lag a frame behind).
+  await page.waitForFunction((n) => parseInt(document.getElementById('frame-count').textContent, 10) >= n,
+                             { timeout: 20000 }, counted + statuses);
+  const total = parseInt(await text('#frame-count'), 10);
+  assert.equal(await page.$$eval('#frames .frame', (rows) => rows.length), Math.min(300, total));
+  // The newest rows are those reads, each answered '!'.
+  const newest = await page.$$eval('#frames .frame', (rows, n) =>
+    rows.slice(0, n).map((r) => r.querySelector('.answer').textContent), Math.min(300, statuses));
+  assert.deepEqual([...new Set(newest)], ['! (33)']);
 });

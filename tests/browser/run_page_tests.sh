@@ -24,6 +24,9 @@ while (($#)); do
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
+for v in node_dir work artefacts library ecfsim build; do
+  [[ -n ${!v} ]] && printf -v "$v" '%s' "$(realpath -m "${!v}")"
+done
 
 # In CI every tool is installed by scripts/install-deps.sh: a missing one fails there.
 skip() {
@@ -70,7 +73,10 @@ mkdir -p "$run" || exit 1
 trap wine_stop EXIT
 wine_start "$run" || exit 1
 cp "$build/ecfsim.exe" "$run/" || exit 1
+# Wine's own services start with the first program, and keep the files it had open: started here,
+# they hold none of the test's.
+timeout 120 "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 export PAGE_TEST_ECFSIM="[\"$WINE\", \"./ecfsim.exe\"]" PAGE_TEST_CWD=$run
-export PAGE_TEST_LISTEN=$port PAGE_TEST_NAME=wine-$arch
+export PAGE_TEST_LISTEN=$port PAGE_TEST_NAME=wine-$arch PAGE_TEST_STATUSES=200
 node --test --test-reporter=spec "$here/page_test.js"
