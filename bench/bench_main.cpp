@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "page_bench.h"
 #include "platform/platform.h"
 #include "sim_printer.h"
 #include "tamrisk.h"
@@ -713,6 +714,30 @@ void ListenRow(const Options& o, const std::string& device, const std::string& d
           Fmt("%.3f", Median(ratio)), "-", "-"});
 }
 
+// The same status exchange with the simulator's page open and reading every event (ecfsim --web)
+// against a printer without a page, round by round in one run (bench/page_bench.cpp).
+void PageRow(const Options& o) {
+  const std::string n = std::to_string(o.exchanges);
+  const bench::PageFigures f = bench::MeasurePage(o.rounds, [&](const std::string& device) {
+    ChildResult r = Run({o.peer, "mix", o.library, device, n, "10"});
+    return r.ok ? r.values["us"] : NAN;
+  });
+  const char* figure = "ecf_EstadoImpressora with the page open, every event read";
+  if (!f.error.empty()) {
+    AddRow({"10", figure, "n/a (" + f.error + ")", "-", "-", "<= 1.05", "-"});
+    return;
+  }
+  const double ratio = Median(f.ratio);
+  AddRow({"10", figure, Fmt("%.1f us", Median(f.with_page)),
+          "no page " + Fmt("%.1f us", Median(f.without)), Fmt("%.3f", ratio), "<= 1.05",
+          Met(!std::isnan(ratio), ratio <= 1.05)});
+  AddRow({"10", "frame events the page read of the frames taken",
+          Fmt("%.0f", static_cast<double>(f.events_read)) + " of " +
+              Fmt("%.0f", static_cast<double>(f.frames)),
+          "dropped " + Fmt("%.0f", static_cast<double>(f.events_dropped)), "-", "all",
+          Met(true, f.events_read == f.frames)});
+}
+
 void MemoryRows(const Options& o, const ExchangeRounds& e, const std::string& device) {
   ChildResult r = Run({o.peer, "receipt", o.library, device, "1"});
   const long receipt = r.ok ? static_cast<long>(r.values["allocations"] + r.values["traced_allocations"]) : -1;
@@ -871,6 +896,8 @@ int main(int argc, char** argv) {
     NetworkRows(o, printer, device, dir);
     std::fprintf(stderr, "9: ecfsim --listen\n");
     ListenRow(o, device, dir);
+    std::fprintf(stderr, "10: the simulator's page\n");
+    PageRow(o);
   }
   printer.Stop();
 
