@@ -132,7 +132,9 @@ else()
                ${CMAKE_CURRENT_LIST_DIR}/package/changelog)
   install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${_tamrisk_docs_dir})
   # The Debian package's lintian overrides, each with its reason.
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/package/lintian-overrides
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/package/lintian-overrides
+                 ${PROJECT_BINARY_DIR}/package/lintian-overrides @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tamrisk)
 endif()
 

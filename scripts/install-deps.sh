@@ -27,6 +27,11 @@ packages=(
 )
 # Extra packages named on the command line (scripts/bench.sh asks for its own).
 packages+=("$@")
+# The packages of each ecosystem (packages/make.sh, scripts/release.sh) and their tests, installed
+# without the packages these merely recommend (a whole IDE and its GUI libraries for lazbuild):
+# Debian's Python packaging front end and virtual environments, nuget (Mono), wixl and msibuild
+# for the Windows installer, lazbuild with the Lazarus sources it needs to build a package.
+lean_packages=(python3-build python3-venv nuget wixl msitools lcl-utils-2.2 lazarus-src-2.2)
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -38,16 +43,24 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   i386_added=1
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+not_installed() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing < <(not_installed "${packages[@]}")
+mapfile -t missing_lean < <(not_installed "${lean_packages[@]}")
 
-if [ ${#missing[@]} -gt 0 ] || [ "$i386_added" -eq 1 ]; then
-  echo "Installing: ${missing[*]}"
+if [ ${#missing[@]} -gt 0 ] || [ ${#missing_lean[@]} -gt 0 ] || [ "$i386_added" -eq 1 ]; then
+  echo "Installing: ${missing[*]} ${missing_lean[*]}"
   $SUDO apt-get update -qq
   if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+  if [ ${#missing_lean[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+      "${missing_lean[@]}" >/dev/null
   fi
 fi
 

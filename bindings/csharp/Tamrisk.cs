@@ -728,11 +728,55 @@ namespace Tamrisk
                 get { return Windows ? new[] { "Tamrisk.dll" } : new[] { "libtamrisk.so.4", "libtamrisk.so" }; }
             }
 
-            /// <summary>The copy of the library that a package of this binding carries inside it,
-            /// tried before the system's; none is carried yet, so the list is empty.</summary>
+            /// <summary>The copies of the library that the NuGet package carries for this
+            /// platform (runtimes/RID/native: win-x86 and win-x64 Tamrisk.dll, linux-x64
+            /// libtamrisk.so), tried before the system's, where they can be: under the folder of
+            /// this assembly (a .NET build's output keeps runtimes/RID/native), beside it (a
+            /// build for one RID, the package's build targets on .NET Framework and Mono) and
+            /// two folders up (the assembly referenced in the package folder itself,
+            /// lib/TFM/). Only the files that exist; none for the sources compiled by hand.</summary>
             static string[] PackagedLibrary()
             {
-                return new string[0];
+                var files = new System.Collections.Generic.List<string>();
+                string rid = RuntimeId();
+                string folder = AssemblyFolder();
+                if (rid == null || folder == null) return files.ToArray();
+                string file = Windows ? "Tamrisk.dll" : "libtamrisk.so";
+                string native = System.IO.Path.Combine("runtimes", rid, "native");
+                foreach (string candidate in new[] {
+                    System.IO.Path.Combine(folder, native, file),
+                    System.IO.Path.Combine(folder, file),
+                    System.IO.Path.Combine(folder, "..", "..", native, file) })
+                {
+                    string full = System.IO.Path.GetFullPath(candidate);
+                    if (System.IO.File.Exists(full) && !files.Contains(full)) files.Add(full);
+                }
+                return files.ToArray();
+            }
+
+            /// <summary>The runtime identifier of the package's natives for this process: its
+            /// operating system and width (a 32-bit process on 64-bit Windows is win-x86), or
+            /// null where the package carries none.</summary>
+            static string RuntimeId()
+            {
+                if (Windows) return IntPtr.Size == 4 ? "win-x86" : "win-x64";
+                if (Environment.OSVersion.Platform == PlatformID.Unix && IntPtr.Size == 8 &&
+                    !System.IO.Directory.Exists("/System/Library"))  // not macOS
+                    return "linux-x64";
+                return null;
+            }
+
+            static string AssemblyFolder()
+            {
+                try
+                {
+                    string location = typeof(Native).Assembly.Location;
+                    return string.IsNullOrEmpty(location) ? null : System.IO.Path.GetDirectoryName(location);
+                }
+                catch (NotSupportedException)  // an assembly loaded from bytes has no folder
+                {
+                    return null;
+                }
             }
 
             /// <summary>The files to try, in order: the path given, or else the one

@@ -22,6 +22,8 @@
 // another file.
 'use strict';
 
+const fs = require('fs');
+const pathModule = require('path');
 const koffi = require('koffi');
 
 /** The driver's result codes; any other value is the printer's status byte. */
@@ -178,10 +180,13 @@ const SEARCHED = WINDOWS
   ? "in the program's folder, the system folders and PATH (a 32-bit program needs the 32-bit DLL)"
   : "in LD_LIBRARY_PATH and the system's library folders";
 
-/** The copy of the library that a package of this binding carries inside it, tried before the
- *  system's; none is carried yet, so the list is empty. */
+/** The copy of the library that the npm package carries for this platform and architecture
+ *  (prebuilds/linux-x64, win32-ia32, win32-x64), tried before the system's; none where there is
+ *  no such copy (a binding copied by hand, another platform). */
 function packagedLibrary() {
-  return [];
+  const file = pathModule.join(__dirname, 'prebuilds', `${process.platform}-${process.arch}`,
+                         LIBRARY_NAMES[0]);
+  return fs.existsSync(file) ? [file] : [];
 }
 
 /** The library files to try, in order: the path given, or else the one TAMRISK_LIBRARY names

@@ -823,11 +823,26 @@ const
 type
   TLibraryFiles = array of string;
 
-{ The copy of the library that a package of this unit carries inside it, tried before the
-  system's; none is carried yet, so the list is empty. }
+{ The copy of the library shipped with the program: on Unix libtamrisk.so.4 beside the program,
+  where the loader does not look by itself (on Windows it looks in the program's folder first, so
+  the name alone finds a Tamrisk.dll there). Tried before the system's; none where no such file
+  is there. A program built with the Lazarus package also finds the package's own copy on Linux:
+  the package puts its folder in the program's library path (rpath). }
 function PackagedLibrary: TLibraryFiles;
+{$IFNDEF MSWINDOWS}
+var
+  Beside: string;
+{$ENDIF}
 begin
   Result := nil;
+{$IFNDEF MSWINDOWS}
+  Beside := ExtractFilePath(ExpandFileName(ParamStr(0))) + LibraryNames[0];
+  if FileExists(Beside) then
+  begin
+    SetLength(Result, 1);
+    Result[0] := Beside;
+  end;
+{$ENDIF}
 end;
 
 { The files to try, in order: the path given, or else the one TAMRISK_LIBRARY names (alone: a

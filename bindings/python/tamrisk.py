@@ -222,10 +222,17 @@ else:
     _SEARCHED = "in LD_LIBRARY_PATH and the system's library folders"
 
 
+# Where a wheel of this binding carries the library of its platform: a folder beside the module.
+_PACKAGED_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tamrisk.libs")
+
+
 def _packaged_library():
-    """The copy of the library that a package of this binding carries inside it, tried before
-    the system's; none is carried yet, so the list is empty."""
-    return []
+    """The copy of the library that the wheel installed with this module carries (each wheel is
+    made for one platform: libtamrisk.so.4 in the linux_x86_64 one, the 32-bit Tamrisk.dll in
+    the win32 one, the 64-bit one in win_amd64), tried before the system's; none where the
+    module was installed without it."""
+    path = os.path.join(_PACKAGED_DIR, _LIBRARY_NAMES[0])
+    return [path] if os.path.isfile(path) else []
 
 
 def _candidates(library=None):

@@ -71,15 +71,9 @@ void CutPiece(const char* piece, size_t size, const char** from, size_t* length)
   }
 }
 
-// Writes the working copy of the layout file at path into copy_path. Result 0 or 20.
-int WriteLayoutCopy(FileSystem& files, const char* path, const char* copy_path) {
-  FileHandle layout = files.OpenForReading(path);
-  if (layout <= 0) return ECF_FILE_ERROR;
-  FileHandle copy = files.CreateEmpty(copy_path);
-  if (copy <= 0) {
-    files.CloseFile(layout);
-    return ECF_FILE_ERROR;
-  }
+// Writes the working copy of the layout file at path into copy, which it closes; copy_path names
+// the copy. Result 0 or 20.
+int FillLayoutCopy(FileSystem& files, FileHandle layout, FileHandle copy, const char* copy_path) {
   PieceReader reader(files, layout);
   char piece[kLayoutPieceMax];
   bool written = true;
@@ -96,6 +90,18 @@ int WriteLayoutCopy(FileSystem& files, const char* path, const char* copy_path) 
   if (written && !reader.failed()) return 0;
   files.Delete(copy_path);
   return ECF_FILE_ERROR;
+}
+
+// Writes the working copy of the layout file at path into copy_path. Result 0 or 20.
+int WriteLayoutCopy(FileSystem& files, const char* path, const char* copy_path) {
+  FileHandle layout = files.OpenForReading(path);
+  if (layout <= 0) return ECF_FILE_ERROR;
+  FileHandle copy = files.CreateEmpty(copy_path);
+  if (copy <= 0) {
+    files.CloseFile(layout);
+    return ECF_FILE_ERROR;
+  }
+  return FillLayoutCopy(files, layout, copy, copy_path);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -228,17 +234,16 @@ bool ParseNumberList(const char* text, int count, int32_t* numbers) {
   return true;
 }
 
-int ReadCheckLayout(const char* path, const char* section, const char* code, CheckLayout* layout) {
-  if (path == nullptr || std::strlen(path) > static_cast<size_t>(kLayoutPathMax)) {
-    return ECF_FILE_ERROR;
-  }
-  if (section == nullptr) section = "";
-  FileSystem& files = *ActivePlatform().files;
-  char copy_path[kPathSize];
-  if (!files.LayoutCopyPath(copy_path, sizeof(copy_path))) return ECF_FILE_ERROR;
-  int result = WriteLayoutCopy(files, path, copy_path);
-  if (result != 0) return result;
+namespace {
 
+bool PathFits(const char* path) {
+  return path != nullptr && std::strlen(path) <= static_cast<size_t>(kLayoutPathMax);
+}
+
+// Reads the layout's section from its working copy at copy_path.
+int ReadLayoutFromCopy(const char* copy_path, const char* section, const char* code,
+                       CheckLayout* layout) {
+  if (section == nullptr) section = "";
   char names[kLayoutValueSize];
   if (ActivePlatform().profile->GetString(section, nullptr, "", names, sizeof(names),
                                           copy_path) == 0) {
@@ -246,8 +251,41 @@ int ReadCheckLayout(const char* path, const char* section, const char* code, Che
   }
   *layout = CheckLayout{};
   const bool cheque2 = code != nullptr && std::strncmp(code, "58", 2) == 0;
-  if ((result = ReadValor(copy_path, section, cheque2, layout)) != 0) return result;
-  return ReadKeys(copy_path, section, layout);
+  int result = ReadValor(copy_path, section, cheque2, layout);
+  return result != 0 ? result : ReadKeys(copy_path, section, layout);
+}
+
+// ReadCheckLayout through a working copy of the check's own, deleted after the read whatever its
+// result: for a check that goes on without the lock of the shared copy.
+int ReadThroughOwnCopy(const char* path, const char* section, const char* code,
+                       CheckLayout* layout) {
+  if (!PathFits(path)) return ECF_FILE_ERROR;
+  FileSystem& files = *ActivePlatform().files;
+  char copy_path[kPathSize];
+  const FileHandle copy = files.CreateOwnLayoutCopy(copy_path, sizeof(copy_path));
+  if (copy <= 0) return ECF_FILE_ERROR;
+  const FileHandle file = files.OpenForReading(path);
+  int result = ECF_FILE_ERROR;
+  if (file <= 0) {
+    files.CloseFile(copy);
+  } else {
+    result = FillLayoutCopy(files, file, copy, copy_path);
+  }
+  if (result == 0) result = ReadLayoutFromCopy(copy_path, section, code, layout);
+  files.Delete(copy_path);
+  return result;
+}
+
+}  // namespace
+
+int ReadCheckLayout(const char* path, const char* section, const char* code, CheckLayout* layout) {
+  if (!PathFits(path)) return ECF_FILE_ERROR;
+  FileSystem& files = *ActivePlatform().files;
+  char copy_path[kPathSize];
+  if (!files.LayoutCopyPath(copy_path, sizeof(copy_path))) return ECF_FILE_ERROR;
+  int result = WriteLayoutCopy(files, path, copy_path);
+  if (result != 0) return result;
+  return ReadLayoutFromCopy(copy_path, section, code, layout);
 }
 
 namespace {
@@ -271,12 +309,15 @@ FileHandle LockLayoutCopyWithin(FileSystem& files) {
 
 }  // namespace
 
+// Without the lock (held too long by another check, or none to be had), the check reads through a
+// copy of its own: the holder may be in the middle of reading the shared one.
 int TakeCheckLayout(const char* path, const char* section, const char* code, CheckLayout* layout) {
   FileSystem& files = *ActivePlatform().files;
   const FileHandle lock = LockLayoutCopyWithin(files);
+  if (lock <= 0) return ReadThroughOwnCopy(path, section, code, layout);
   const int result = ReadCheckLayout(path, section, code, layout);
   if (result == 0) DeleteLayoutCopy();
-  if (lock > 0) files.UnlockLayoutCopy(lock);
+  files.UnlockLayoutCopy(lock);
   return result;
 }
 

@@ -103,14 +103,18 @@ Step TakeChunk(CaptureSink* sink, size_t count, const CaptureSettings& settings)
 // The rest of the answer from the serial port's receive queue. The loop waits on the port instead
 // of polling it, and counts the idle time from the last chunk: the end of a read as well as its
 // start, because a read of a whole chunk lasts over four seconds at 9600 baud.
+// The idle limit means that no data came for that long, so the queue is looked at before the
+// clock: a caller stopped for a while (a suspended laptop, a debugger, a paging storm) finds its
+// clock past the limit with the bytes of that while in the queue, and reads on while it holds any.
 int CaptureFromSerial(CaptureSink* sink, const CaptureSettings& settings) {
   Clock& clock = *ActivePlatform().clock;
   SERIAL& serial = DriverSerial();
   std::time_t mark = clock.Now();
   std::time_t now = mark;
   Step step = Step::kGoOn;
-  while (step == Step::kGoOn && std::difftime(now, mark) <= settings.idle_limit_s) {
+  while (step == Step::kGoOn) {
     if (serial.QueueNotEmpty(1) != 1) {
+      if (std::difftime(now, mark) > settings.idle_limit_s) break;
       serial.WaitForInput(kIdleWaitMs);
       now = clock.Now();
       continue;

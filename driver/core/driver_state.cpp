@@ -65,7 +65,9 @@ int ChoosePort(DriverState& s) {
   }
   if (target.kind == PortKind::kDevice) return 0;
   if (!DriverNetworkPort().Configure(target)) {
-    TracePortMapError(s.device, s.port_path, "host desconhecido");
+    const bool silent = DriverNetworkPort().last_lookup() == LookupResult::kTimedOut;
+    TracePortMapError(s.device, s.port_path,
+                      silent ? "host sem resposta do DNS em 3 s" : "host desconhecido");
     return MapChannelError(kChanOpenFailed);
   }
   serial.UsePort(&DriverNetworkPort());

@@ -59,7 +59,11 @@ bool NetworkPort::Configure(const PortTarget& target) {
   if (target.kind == PortKind::kDevice || Socket() == nullptr) return false;
   kind_ = target.kind;
   hold_ = target.hold;
-  address_count_ = Socket()->Resolve(target.host, target.port, addresses_, kMaxAddresses);
+  preferred_ = 0;
+  address_count_ = 0;
+  last_lookup_ = Socket()->Resolve(target.host, target.port, kConnectTimeoutMs, addresses_,
+                                   kMaxAddresses, &address_count_);
+  if (last_lookup_ != LookupResult::kFound || address_count_ > kMaxAddresses) address_count_ = 0;
   configured_ = address_count_ > 0;
   return configured_;
 }
@@ -93,6 +97,7 @@ bool NetworkPort::Open(const char* device) {
   const uint64_t end = socket->NowMs() + kConnectTimeoutMs;
   purge_receive_ = purge_transmit_ = false;
   rejoined_ = false;
+  failed_ = false;
   // A held connection that the server has closed since the last command is made again, silently.
   if (connected_ && !lost_ && rx_start_ == rx_end_) Fill(0);
   if (connected_ && lost_) {
@@ -123,28 +128,42 @@ bool NetworkPort::Connect(uint64_t end) {
   return false;
 }
 
-bool NetworkPort::ConnectOnce(uint64_t end, bool* busy) {
+// Every address gets a share of the time left: an address that never answers (an IPv6 address
+// whose packets a network drops, say) must not use up the whole limit before the next one, which
+// may answer at once, is tried. A refusal or an unreachable network ends an address's try at once
+// and leaves its share to the others. The address that took the last connection goes first, so
+// that a command does not pay again for an address that did not answer before.
+bool NetworkPort::ConnectToAnAddress(uint64_t end) {
   StreamSocket* socket = Socket();
-  Reset();
   last_connect_ = ConnectResult::kTimedOut;
-  // Each address of the name in turn, each with the time left.
-  for (uint32_t i = 0; i < address_count_; ++i) {
+  for (uint32_t n = 0; n < address_count_; ++n) {
+    const uint32_t i = (preferred_ + n) % address_count_;
     const uint32_t left = Left(end);
     if (left == 0) break;
     ++connections_;
-    last_connect_ = socket->Connect(addresses_[i], left);
-    if (last_connect_ == ConnectResult::kConnected) break;
+    last_connect_ = socket->Connect(addresses_[i], left / (address_count_ - n));
+    if (last_connect_ == ConnectResult::kConnected) {
+      preferred_ = i;
+      return true;
+    }
   }
-  if (last_connect_ != ConnectResult::kConnected) return false;
+  return false;
+}
+
+bool NetworkPort::ConnectOnce(uint64_t end, bool* busy) {
+  Reset();
+  if (!ConnectToAnAddress(end)) return false;
   connected_ = true;
+  if (hold_) Socket()->KeepAlive(kKeepAliveIdleS, kKeepAliveIntervalS);
   // The line as the driver always opens it: 9600 baud, 8N1, CTS flow on.
   settings_ = LineSettings{9600, 8, 0, 0, false, true};
   ClaimResult claim = ClaimResult::kClaimed;
   if (Rfc2217()) {
     claim = ClaimServerPort(end);
-  } else if (first_open_ && HangsUpWithin(kRefusalWaitMs)) {
-    // The driver's own open gives a raw server the moment it needs to refuse a terminal; no frame
-    // has gone, so it is safe to try again. Later commands do not wait: see Read.
+  } else if ((first_open_ || hold_) && HangsUpWithin(kRefusalWaitMs)) {
+    // The driver's own open, and every connection a held port makes, give a raw server the moment
+    // it needs to refuse a terminal; no frame has gone, so it is safe to try again. A connection
+    // per command does not wait: its read looks for the hang-up (see Read).
     claim = ClaimResult::kHungUp;
   }
   rx_start_ = rx_end_ = 0;  // whatever came before the port was ours is no printer's
@@ -186,12 +205,17 @@ NetworkPort::ClaimResult NetworkPort::ClaimServerPort(uint64_t end) {
   return port_refused_ ? ClaimResult::kRefused : ClaimResult::kSilent;
 }
 
-// A held connection stays up for the next command, unless it broke or a frame went out only in
-// part.
+// A held connection stays up for the next command, unless it broke, a frame went out only in part,
+// or the exchange failed: a connection that a middlebox forgot (a NAT or firewall that timed the
+// session out) stays up and silent, and only a new one reaches the printer again.
 void NetworkPort::Close() {
   if (!open_) return;
   open_ = false;
-  if (!hold_ || lost_) Disconnect();
+  if (!hold_ || lost_ || failed_) Disconnect();
+}
+
+void NetworkPort::ExchangeFailed() {
+  if (open_) failed_ = true;
 }
 
 bool NetworkPort::GetSettings(LineSettings* settings) {
@@ -501,9 +525,10 @@ bool NetworkPort::Read(void* data, uint32_t count, uint32_t* received) {
   }
   // A raw server that refuses a second terminal answers with text and hangs up a moment later: an
   // answer followed by the end of the connection is no printer's. A printer sends no more than it
-  // was asked for, so more bytes than that make the wait longer. A held connection was checked
-  // when it was made.
-  if (ok && !Rfc2217() && !hold_ && got > 0 && !lost_) {
+  // was asked for, so more bytes than that make the wait longer. A held connection is looked at
+  // too: a server may turn a connection away only once the frame has come (ecfsim --listen does,
+  // with the text and the end in one packet).
+  if (ok && !Rfc2217() && got > 0 && !lost_) {
     HangsUpWithin(rx_end_ > rx_start_ ? kRefusalWaitMs : kHangUpWaitMs);
   }
   if (ok && !Rfc2217() && lost_) ok = false;

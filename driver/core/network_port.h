@@ -18,8 +18,12 @@
 namespace tamrisk {
 
 // How long connecting may take, tries again included, and within it the frame's send, before the
-// port counts as not there.
+// port counts as not there. Looking the server's name up at the driver's open has as long again.
 constexpr uint32_t kConnectTimeoutMs = 3000;
+// A held connection is probed by the system after this many seconds without traffic, then every
+// kKeepAliveIntervalS, and ends after a few probes without answer.
+constexpr uint32_t kKeepAliveIdleS = 10;
+constexpr uint32_t kKeepAliveIntervalS = 3;
 // The pauses before connecting again to a Telnet server that said its port is busy: the first,
 // doubled at every try up to the last.
 constexpr uint32_t kRetryMs = 10;
@@ -37,8 +41,9 @@ class NetworkPort : public SerialPort {
   explicit NetworkPort(StreamSocket* socket = nullptr) : socket_(socket) {}
 
   // Takes the server's addresses for the following opens, looking a host name up once here rather
-  // than at every command; ends a held connection. False when the target is no network target or
-  // names no address.
+  // than at every command, within the connect limit; ends a held connection. False when the target
+  // is no network target or names no address (last_lookup tells whether the lookup had no answer
+  // in time).
   bool Configure(const PortTarget& target);
   // Ends a held connection (the driver's close).
   void Release();
@@ -56,8 +61,11 @@ class NetworkPort : public SerialPort {
   bool Write(const void* data, uint32_t count, uint32_t* written) override;
   bool Read(void* data, uint32_t count, uint32_t* received) override;
   bool WaitForInput(uint32_t max_ms) override;
+  // A held connection goes at the close: the next command connects afresh, as without "?hold".
+  void ExchangeFailed() override;
 
   ConnectResult last_connect() const { return last_connect_; }
+  LookupResult last_lookup() const { return last_lookup_; }
   // Connections made since Configure (each try counts).
   uint32_t connections() const { return connections_; }
 
@@ -68,10 +76,13 @@ class NetworkPort : public SerialPort {
 
   StreamSocket* Socket() const;
   bool Rfc2217() const { return kind_ == PortKind::kRfc2217; }
-  // Connects (each address in turn, trying again while a Telnet server's port is busy) by end.
+  // Connects (each address in turn, trying again while a server's port is busy) by end.
   bool Connect(uint64_t end);
   // One try; *busy when the server took the connection but refused the port to this terminal.
   bool ConnectOnce(uint64_t end, bool* busy);
+  // One connection to one of the addresses, each given its share of the time left before end,
+  // the address that worked last first.
+  bool ConnectToAnAddress(uint64_t end);
   bool Rejoin();
   bool SendFrame(const uint8_t* bytes, uint32_t count, uint32_t* sent, size_t* length);
   // Raw TCP: true when the server hangs up within wait_ms (with or without text first).
@@ -99,11 +110,14 @@ class NetworkPort : public SerialPort {
   PortKind kind_ = PortKind::kRawTcp;
   NetAddress addresses_[kMaxAddresses] = {};
   uint32_t address_count_ = 0;
+  uint32_t preferred_ = 0;  // the address that took the last connection
+  LookupResult last_lookup_ = LookupResult::kFound;
   bool configured_ = false;
   bool hold_ = false;
   bool connected_ = false;  // a connection is up (between commands too, when held)
   bool open_ = false;       // a command has the port
   bool lost_ = false;       // the far end closed or the connection broke
+  bool failed_ = false;     // an exchange failed since the open: a held connection goes at close
   bool first_open_ = true;  // the driver's own open, the first since Configure
   uint32_t connections_ = 0;
   ConnectResult last_connect_ = ConnectResult::kConnected;

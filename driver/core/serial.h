@@ -54,6 +54,10 @@ class SERIAL {
   int TakeError(char* text);
   // Waits without spinning until the receive queue holds bytes or max_ms pass; 1 when it does.
   int WaitForInput(uint32_t max_ms);
+  // The exchange failed: the port keeps nothing for the next open (SerialPort::ExchangeFailed).
+  void ExchangeFailed() {
+    if (handle_ != nullptr) handle_->ExchangeFailed();
+  }
 
   // The port that the following opens use: port, or the active platform's when null. A port
   // open at the time stays in use until it is closed.

@@ -66,6 +66,7 @@ int ExchangeOverSerial(int send_len, int reply_len, int timeout, bool cts_flow, 
             serial.Read(g_reply_buffer, static_cast<uint32_t>(reply_len), &received, timeout);
   if (!ok) {
     int code = serial.TakeError(nullptr);  // the cause, before the purge or close can replace it
+    serial.ExchangeFailed();
     // A caller that reads on (a capture, close_after false) keeps the receive queue: an answer
     // that starts just after the read gave up belongs to it whole.
     serial.Purge(close_after ? 0 : 2);

@@ -87,6 +87,10 @@ class SerialPort {
   // Blocks until bytes are queued for reading or max_ms pass, without spinning.
   // Returns true when bytes are queued.
   virtual bool WaitForInput(uint32_t max_ms) = 0;
+  // An exchange on the open port failed (no answer in time, a broken line): a port that keeps
+  // something from one open to the next (a held network connection) lets it go at the close, so
+  // that the next command starts afresh. A local port keeps nothing.
+  virtual void ExchangeFailed() {}
 };
 
 // Loading of shared libraries by name.
@@ -128,6 +132,14 @@ class FileSystem {
   // (the check goes on without).
   virtual FileHandle LockLayoutCopy() { return -1; }
   virtual void UnlockLayoutCopy(FileHandle lock) { (void)lock; }
+  // A working copy of the calling check's own, for a check that goes on without the lock: a new
+  // file beside the shared copy under a name no other file has, created exclusively (never
+  // through a link), so that it never touches the copy of the check that holds the lock. Its
+  // path goes to out (size bytes); the caller deletes it after use. Zero or less when none can be
+  // made. A file system without one hands out the shared copy.
+  virtual FileHandle CreateOwnLayoutCopy(char* out, size_t size) {
+    return LayoutCopyPath(out, size) ? CreateEmpty(out) : -1;
+  }
   // Opens an existing regular file for reading only.
   virtual FileHandle OpenForReading(const char* path) = 0;
   // Creates a file for writing, or empties an existing one. On POSIX a symbolic link in its place
@@ -218,6 +230,10 @@ struct NetAddress {
 // Outcome of a connection attempt.
 enum class ConnectResult { kConnected, kRefused, kUnreachable, kTimedOut, kFailed };
 
+// Outcome of a name lookup: addresses found, none (the name is unknown, or the lookup failed), or
+// no answer within the time given.
+enum class LookupResult { kFound, kUnknown, kTimedOut };
+
 // The most addresses of one host name that a connection tries, in the order the system gives them.
 constexpr uint32_t kMaxAddresses = 4;
 
@@ -227,13 +243,21 @@ constexpr uint32_t kMaxAddresses = 4;
 class StreamSocket {
  public:
   virtual ~StreamSocket() = default;
-  // Looks a host name or numeric address up: stores up to max of its addresses and returns how
-  // many; 0 when it names none.
-  virtual uint32_t Resolve(const char* host, uint16_t port, NetAddress* addresses,
-                           uint32_t max) = 0;
+  // Looks a host name or numeric address up within timeout_ms: stores up to max of its addresses
+  // in the order the system prefers them, and their number in *count (0 unless kFound). A lookup
+  // that the system cannot end in time is left to finish on its own; the call returns.
+  virtual LookupResult Resolve(const char* host, uint16_t port, uint32_t timeout_ms,
+                               NetAddress* addresses, uint32_t max, uint32_t* count) = 0;
   // Connects within timeout_ms, closing any connection held before; sends go out at once
   // (no coalescing delay).
   virtual ConnectResult Connect(const NetAddress& address, uint32_t timeout_ms) = 0;
+  // Has the system probe the connection while it is idle: after idle_s seconds without traffic,
+  // every interval_s seconds, and end it after a few probes without answer, so that a connection
+  // a middlebox forgot fails instead of staying silent. As far as the system allows.
+  virtual void KeepAlive(uint32_t idle_s, uint32_t interval_s) {
+    (void)idle_s;
+    (void)interval_s;
+  }
   virtual void Close() = 0;
   // Sends what the connection takes within wait_ms (0: what it takes at once); *sent tells how
   // many of the count bytes went. False when the connection is lost.

@@ -16,6 +16,15 @@
 //   dont44   refuses the COM port option (IAC DONT 44)
 //   predata  sends 5000 bytes of line data before the COM port answer; then answers every frame
 //   do24     sends 100 IAC DO 24 before the COM port answer; then answers every frame
+//   raw      a raw printer: answers every frame with '!'
+//   heldbusy a raw printer on the first connection, which it ends 100 ms after answering two
+//            frames (an idle time-out, another terminal taking the printer); later connections get the busy
+//            text and the hang-up at once, as busyraw
+//   heldbusylate  the same, but later connections get the text and the hang-up only once the
+//            terminal has sent something, in one packet (as ecfsim --listen)
+//   silent   a raw printer that answers the first two frames of every connection, then forwards
+//            nothing more, either way, and keeps the connection (a middlebox that forgot the
+//            session); a new connection is served meanwhile
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -29,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,31 +80,56 @@ bool Greeted(int fd, std::string* seen, double end) {
   return !seen->empty();
 }
 
-// Answers every frame (ESC) with '!' until the client hangs up.
-void Printer(int fd, std::string* seen, double end) {
+// Answers every frame (ESC) with '!' until the client hangs up, or until it has answered limit
+// frames (then true).
+bool Printer(int fd, std::string* seen, double end, int limit = -1) {
   size_t answered = 0;
+  int frames = 0;
   while (Now() < end) {
-    if (!Take(fd, 50, seen)) return;
+    if (!Take(fd, 50, seen)) return false;
     for (; answered < seen->size(); ++answered) {
-      if ((*seen)[answered] == '\x1b' && !SendAll(fd, "!")) return;
+      if ((*seen)[answered] != '\x1b') continue;
+      if (!SendAll(fd, "!")) return false;
+      if (++frames == limit) return true;
     }
   }
+  return false;
 }
 
-void Serve(const std::string& mode, int connection, int fd, std::string* seen, double end) {
+const std::string kBusy = "Port already in use\r\n";
+
+// Serves one connection; true when the connection is to stay open (and silent) after it.
+bool Serve(const std::string& mode, int connection, int fd, std::string* seen, double end) {
   if (mode == "busyraw1" && connection == 1) {
     Printer(fd, seen, end);
-    return;
+    return false;
   }
-  if (mode == "busyraw" || mode == "busyraw1" || mode == "busytel") {
-    SendAll(fd, "Port already in use\r\n");
+  if (mode == "raw") {
+    Printer(fd, seen, end);
+    return false;
+  }
+  if (mode == "silent") return Printer(fd, seen, end, 2);
+  if ((mode == "heldbusy" || mode == "heldbusylate") && connection == 1) {
+    // A moment after the second answer, as a server's idle time-out would.
+    if (Printer(fd, seen, end, 2)) usleep(100 * 1000);
+    return false;
+  }
+  if (mode == "heldbusylate") {
+    while (seen->empty() && Now() < end && Take(fd, 50, seen)) {
+    }
+    SendAll(fd, kBusy);
+    return false;
+  }
+
+  if (mode == "busyraw" || mode == "busyraw1" || mode == "busytel" || mode == "heldbusy") {
+    SendAll(fd, kBusy);
     usleep(150);
-    return;
+    return false;
   }
   if (mode == "dont44") {
     SendAll(fd, "\xff\xfe\x2c");
     Take(fd, 200, seen);
-    return;
+    return false;
   }
   if (mode == "predata") SendAll(fd, std::string(5000, 'x'));
   if (mode == "do24") {
@@ -102,10 +137,10 @@ void Serve(const std::string& mode, int connection, int fd, std::string* seen, d
     for (int i = 0; i < 100; ++i) requests += kDo24;
     SendAll(fd, requests);
   }
-  if (!Greeted(fd, seen, end) || !SendAll(fd, kComPortAnswer)) return;
+  if (!Greeted(fd, seen, end) || !SendAll(fd, kComPortAnswer)) return false;
   if (mode != "flood") {
     Printer(fd, seen, end);
-    return;
+    return false;
   }
   // Requests without end, never reading: the client's answers fill its own send buffer.
   const std::string burst = [] {
@@ -115,13 +150,14 @@ void Serve(const std::string& mode, int connection, int fd, std::string* seen, d
   }();
   while (Now() < end) {
     pollfd p{fd, POLLOUT | POLLRDHUP, 0};
-    if (poll(&p, 1, 50) < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return;
+    if (poll(&p, 1, 50) < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return false;
     if ((p.revents & POLLOUT) != 0 && send(fd, burst.data(), burst.size(),
                                            MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
         errno != EAGAIN) {
-      return;
+      return false;
     }
   }
+  return false;
 }
 
 // Written aside and renamed, so that a reader sees the log whole.
@@ -165,6 +201,7 @@ int main(int argc, char** argv) {
   std::fclose(out);
   std::rename(partial.c_str(), port_file.c_str());  // whole or not there
   int connections = 0;
+  std::vector<int> silent;
   WriteLog(argv[4], 0, "");
   while (Now() < end) {
     pollfd p{listener, POLLIN, 0};
@@ -173,10 +210,14 @@ int main(int argc, char** argv) {
     if (fd < 0) continue;
     ++connections;
     std::string seen;
-    Serve(mode, connections, fd, &seen, end);
-    close(fd);
+    if (Serve(mode, connections, fd, &seen, end)) {
+      silent.push_back(fd);  // kept open, never read again
+    } else {
+      close(fd);
+    }
     WriteLog(argv[4], connections, seen);
   }
+  for (int fd : silent) close(fd);
   close(listener);
   return 0;
 }

@@ -3,8 +3,13 @@
 // device name mapped to a long path. Each mapped name must give what the pseudo-terminal itself
 // gives: the same frames, results, captured file and trace.
 #include <arpa/inet.h>
+#include <net/if.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -372,6 +378,45 @@ TEST_F(FakeServer, ABusyRawServerGives11ForEveryCommandAnd3AtTheOpen) {
   EXPECT_FALSE(State().initialised);
 }
 
+// A held raw connection that the server ended after two commands is made again at the third; the
+// server now turns every terminal away, at once (as a busy ser2net) or only once the frame came
+// (as ecfsim --listen). The command gives 3 or 11, never the first byte of the server's text
+// ('P', 80) as the printer's status.
+TEST_F(FakeServer, AHeldConnectionMadeAgainWhileTheServerIsBusyNeverGivesItsText) {
+  for (const char* mode : {"heldbusy", "heldbusylate"}) {
+    Start(mode, "tcp", "?hold");
+    ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK) << mode;
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << mode;
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << mode;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server ends it meanwhile
+    // Turned away at once, each command tries again for the connect limit: one is enough.
+    for (int i = 0; i < (mode == std::string("heldbusy") ? 1 : 2); ++i) {
+      const int result = ecf_EstadoImpressora();
+      EXPECT_TRUE(result == ECF_RX_ERROR || result == ECF_PORT_OPEN_FAILED) << mode << " " << result;
+    }
+    ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+}
+
+// A held connection that a middlebox forgot (the server here stops answering and forwarding after
+// two frames, and keeps the connection): the command gets 10, the next one connects afresh and
+// gets 33, on either kind of server.
+TEST_F(FakeServer, AHeldConnectionThatWentSilentIsMadeAgainAfterItsTimeout) {
+  Start("silent", "tcp", "?hold");
+  ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  ecf_ProximoTimeout("1");
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_REPLY_INCOMPLETE);
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+  EXPECT_EQ(Connections(), 2);
+}
+
 TEST_F(FakeServer, DataBeforeThePortIsOursIsDroppedAndTheOpenSucceeds) {
   Start("predata", "rfc2217");
   ASSERT_EQ(ecf_InicializaDLL("COM5"), ECF_OK);
@@ -414,6 +459,163 @@ TEST_F(FakeServer, ATelnetServerRefusingThePortOptionFailsTheOpenAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(Connections(), 1);
+}
+
+// --- Host names: the lookup within the connect limit, and every address tried ----------------
+
+// Runs body in a child process with a network and a mount namespace of its own: lo up, and
+// /etc/hosts, /etc/resolv.conf and /etc/nsswitch.conf replaced by the files of those names in dir.
+// The child's exit code; -2 when it did not end within limit_ms (it is killed then); 77 when no
+// namespace can be had here.
+int InNamespaces(const std::string& dir, int limit_ms, const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS | CLONE_NEWNET) != 0) {
+      // Not root: a user namespace of its own, where this user is root.
+      const std::string uid_map = "0 " + std::to_string(getuid()) + " 1";
+      const std::string gid_map = "0 " + std::to_string(getgid()) + " 1";
+      if (unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET) != 0) _exit(77);
+      std::ofstream("/proc/self/setgroups") << "deny";
+      std::ofstream("/proc/self/uid_map") << uid_map;
+      std::ofstream("/proc/self/gid_map") << gid_map;
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+    for (const char* name : {"hosts", "resolv.conf", "nsswitch.conf"}) {
+      const std::string from = dir + "/" + name;
+      const std::string to = std::string("/etc/") + name;
+      if (mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr) != 0) _exit(77);
+    }
+    const int any = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq lo{};
+    std::strcpy(lo.ifr_name, "lo");
+    if (ioctl(any, SIOCGIFFLAGS, &lo) != 0) _exit(77);
+    lo.ifr_flags = static_cast<short>(lo.ifr_flags | IFF_UP);
+    if (ioctl(any, SIOCSIFFLAGS, &lo) != 0) _exit(77);
+    close(any);
+    _exit(body());
+  }
+  int status = 0;
+  for (int waited = 0; waited < limit_ms; waited += 20) {
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return -2;
+}
+
+class HostNames : public DriverOnPty {
+ protected:
+  // The name service of the namespaces: the hosts file, then DNS at the server given.
+  void NameService(const std::string& hosts, const std::string& name_server) {
+    std::ofstream(home + "/hosts") << hosts;
+    std::ofstream(home + "/resolv.conf") << "nameserver " << name_server << "\n";
+    std::ofstream(home + "/nsswitch.conf") << "hosts: files dns\n";
+  }
+  void MapCom5(const std::string& entry) {
+    std::ofstream(home + "/settings.ini", std::ios::binary)
+        << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+        << "Gerar Log=1\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\nCOM5=" << entry << "\n";
+  }
+  // Results written by the child.
+  std::string Results() const {
+    std::ifstream in(home + "/results");
+    std::string all;
+    std::getline(in, all);
+    return all;
+  }
+};
+
+// A name server that never answers (a UDP port that takes the queries and says nothing): the
+// lookup gives up at the connect limit, the open gives 3, and the trace says why. Without a limit
+// the resolver's own (5 s, twice) held the open for 10 s.
+TEST_F(HostNames, ANameServerThatNeverAnswersCostsTheConnectLimitAtMost) {
+  NameService("127.0.0.1 localhost\n", "127.0.0.1");
+  MapCom5("tcp://caixa2.loja.test:4001");
+  const std::string results = home + "/results";
+  const int code = InNamespaces(home, 8000, [&] {
+    const int dns = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(53);
+    if (bind(dns, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) return 77;
+    const int opened = ecf_InicializaDLL("COM5");
+    std::ofstream(results) << opened << "\n";
+    return 0;
+  });
+  if (code == 77) GTEST_SKIP() << "no network and mount namespace of its own here";
+  ASSERT_NE(code, -2) << "the open did not end within 8 s";
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(Results(), "3");
+  EXPECT_NE(Trace().find("COM5=tcp://caixa2.loja.test:4001: host sem resposta do DNS em 3 s"),
+            std::string::npos)
+      << Trace();
+}
+
+// A name whose first address (::1) takes no connection (a listener whose queue is full: the
+// connect hears nothing) and whose second (127.0.0.1) is a printer: the open reaches the printer
+// within the connect limit, and the next command goes straight to the address that worked.
+// Before, the first address took the whole limit and the open gave 3.
+TEST_F(HostNames, ANameWhoseFirstAddressNeverAnswersReachesTheSecond) {
+  NameService("::1 caixa2.loja.test\n127.0.0.1 caixa2.loja.test\n", "127.0.0.1");
+  const std::string results = home + "/results";
+  const std::string port_file = home + "/fake.port";
+  const int code = InNamespaces(home, 20000, [&] {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo("caixa2.loja.test", "1", &hints, &found) != 0) return 78;
+    const bool six_first = found->ai_family == AF_INET6 && found->ai_next != nullptr;
+    freeaddrinfo(found);
+    if (!six_first) return 78;
+    const pid_t server = fork();
+    if (server == 0) {
+      execl(FAKE_SERVER, "tamrisk_fake_server", "raw", port_file.c_str(), "30",
+            (home + "/fake.log").c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string port;
+    for (int i = 0; i < 200 && port.empty(); ++i) {
+      std::ifstream(port_file) >> port;
+      if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (port.empty()) return 79;
+    // [::1] on the same port: a queue of one, filled at once and never taken.
+    sockaddr_in6 six{};
+    six.sin6_family = AF_INET6;
+    six.sin6_addr = in6addr_loopback;
+    six.sin6_port = htons(static_cast<uint16_t>(std::stoi(port)));
+    const int silent = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int only = 1;
+    setsockopt(silent, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof(only));
+    const int filler = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (bind(silent, reinterpret_cast<sockaddr*>(&six), sizeof(six)) != 0 ||
+        listen(silent, 0) != 0 ||
+        connect(filler, reinterpret_cast<sockaddr*>(&six), sizeof(six)) != 0) {
+      return 80;
+    }
+    MapCom5("tcp://caixa2.loja.test:" + port);
+    const auto start = std::chrono::steady_clock::now();
+    const int opened = ecf_InicializaDLL("COM5");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    const int status = ecf_EstadoImpressora();
+    ecf_FinalizaDLL();
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    std::ofstream(results) << opened << " " << status << "\n" << took.count() << "\n";
+    return 0;
+  });
+  if (code == 77) GTEST_SKIP() << "no network and mount namespace of its own here";
+  if (code == 78) GTEST_SKIP() << "this system does not put ::1 before 127.0.0.1";
+  ASSERT_EQ(code, 0);
+  std::ifstream in(results);
+  std::string got, took;
+  std::getline(in, got);
+  std::getline(in, took);
+  EXPECT_EQ(got, "33 33") << "the open took " << took << " ms; trace:\n" << Trace();
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ mkdir -p "$work"
 cp -r "$prefix/share/tamrisk/bindings/nodejs" "$work/binding"
 (cd "$work/binding" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error) ||
   { echo "FAIL: npm ci"; exit 1; }
+# The README's example requires the package by its name: here the copied folder is that package.
+ln -s .. "$work/binding/node_modules/tamrisk"
 export TAMRISK_LIBRARY=$libdir/libtamrisk.so.4
 "$here/binding_readme.sh" extract js "$work/binding/README.md" "$work/binding/readme.js" &&
   "$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- node "$work/binding/readme.js" @DEVICE@ &&

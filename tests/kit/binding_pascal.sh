@@ -59,4 +59,12 @@ LC_ALL=C "$here/binding_readme.sh" run "$prefix/bin/ecfsim" -- "$work/readme" @D
   "$work/receipt" @DEVICE@ || fail "finding the library"
 "$here/binding_cp1252.sh" "$prefix/bin/ecfsim" "$work/cp1252" --strings -- "$work/cp1252proof" ||
   fail "the Windows-1252 table"
+# An application shipped with libtamrisk.so.4 beside it finds that copy with nothing set, before
+# any other (the loader alone would not look there).
+echo "== libtamrisk.so.4 beside the program"
+mkdir -p "$work/shipped"
+cp "$work/receipt" "$work/shipped/" && cp -L "$libdir/libtamrisk.so.4" "$work/shipped/"
+env -u TAMRISK_LIBRARY -u LD_LIBRARY_PATH "$here/binding_receipt.sh" "$prefix/bin/ecfsim" \
+  "$work/shipped-roll" -- "$here/package_loaded.sh" "^$work/shipped/libtamrisk\.so\.4$" -- \
+  "$work/shipped/receipt" @DEVICE@ || fail "the library beside the program"
 ((failures == 0))

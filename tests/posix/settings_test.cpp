@@ -1,16 +1,22 @@
 // The settings store of the POSIX platform: keys and values in settings.ini of the state directory.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -434,6 +440,116 @@ TEST_F(SettingsTest, ChangeReplacesTheTargetOfALinkedSettingsFile) {
   ASSERT_EQ(0, lstat(SettingsFile().c_str(), &info));
   EXPECT_TRUE(S_ISLNK(info.st_mode));
   EXPECT_EQ(0, store_->CloseKey(key));
+}
+
+// A planted link, in a state directory that other users may write to: a link of another user, or
+// one that leads to a file of another user, is neither read nor followed by a change (681), and
+// the file it leads to stays as it was. Only root can make files of another user here.
+TEST_F(SettingsTest, LinkOrTargetOfAnotherUserIsNeitherReadNorWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
+  constexpr uid_t kOther = 4242;
+  const std::string target = home_.path() + "/other.conf";
+  const std::string text = "[Corvantis]\nkept=1\n";
+  for (bool foreign_link : {true, false}) {
+    WriteFile(target, text);
+    ASSERT_EQ(0, chmod(target.c_str(), 0644));
+    ASSERT_EQ(0, chown(target.c_str(), foreign_link ? 0 : kOther, foreign_link ? 0 : kOther));
+    unlink(SettingsFile().c_str());
+    ASSERT_EQ(0, symlink(target.c_str(), SettingsFile().c_str()));
+    if (foreign_link) ASSERT_EQ(0, lchown(SettingsFile().c_str(), kOther, kOther));
+    struct stat before;
+    ASSERT_EQ(0, stat(target.c_str(), &before));
+    SettingsKey key = 0;
+    EXPECT_EQ(681, store_->OpenSoftware(&key)) << foreign_link;
+    EXPECT_EQ(681, store_->OpenKeyForReading("Corvantis", &key)) << foreign_link;
+    char message[128];
+    ASSERT_TRUE(store_->MessageText(681, message, sizeof(message)));
+    EXPECT_STREQ("The create operation stopped after reaching a symbolic link.\r\n", message);
+    struct stat after;
+    ASSERT_EQ(0, stat(target.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino) << foreign_link;
+    EXPECT_EQ(0644u, after.st_mode & 07777) << foreign_link;
+    EXPECT_EQ(text, Contents(target)) << foreign_link;
+  }
+}
+
+// A change keeps the mode of the file it replaces, through a link or not: a user who made the
+// settings readable for others keeps it so. A new file is owner-only.
+TEST_F(SettingsTest, ChangeKeepsTheModeOfTheFileItReplaces) {
+  TempDir elsewhere;
+  const std::string target = elsewhere.path() + "/shared.ini";
+  for (bool linked : {false, true}) {
+    const std::string file = linked ? target : SettingsFile();
+    unlink(SettingsFile().c_str());
+    WriteFile(file, "[Corvantis]\n");
+    ASSERT_EQ(0, chmod(file.c_str(), linked ? 0644 : 0640));
+    if (linked) ASSERT_EQ(0, symlink(target.c_str(), SettingsFile().c_str()));
+    std::vector<SettingsKey> keys;
+    std::vector<bool> created;
+    OpenPath(kDriverPath, &keys, &created);
+    ASSERT_EQ(0, store_->SetValue(keys.back(), "Gerar Log", "1"));
+    CloseAll(keys);
+    struct stat info;
+    ASSERT_EQ(0, stat(file.c_str(), &info));
+    EXPECT_EQ(linked ? 0644u : 0640u, info.st_mode & 07777) << linked;
+    EXPECT_NE(Contents(file).find("Gerar Log=1"), std::string::npos) << linked;
+  }
+  unlink(SettingsFile().c_str());
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath(kDriverPath, &keys, &created);
+  CloseAll(keys);
+  struct stat info;
+  ASSERT_EQ(0, stat(SettingsFile().c_str(), &info));
+  EXPECT_EQ(0600u, info.st_mode & 07777);
+}
+
+// settings.ini.lock held by another program that hangs: a change waits two seconds at most, then
+// changes nothing and gives 33; opening keys that are there, and reading, need no lock at all.
+TEST_F(SettingsTest, HeldLockIsWaitedForTwoSecondsAtMost) {
+  std::vector<SettingsKey> keys;
+  std::vector<bool> created;
+  OpenPath(kDriverPath, &keys, &created);
+  ASSERT_EQ(0, store_->SetValue(keys.back(), "Gerar Log", "1"));
+  CloseAll(keys);
+  const std::string before = Contents(SettingsFile());
+  const int held = open((SettingsFile() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(0, flock(held, LOCK_EX));
+  // Let go after 8 s at the latest, so that a store that waits without limit ends too.
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::thread holder([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait_for(lock, std::chrono::seconds(8), [&] { return finished; });
+    close(held);
+  });
+  keys.clear();
+  created.clear();
+  OpenPath(kDriverPath, &keys, &created);
+  EXPECT_EQ(std::vector<bool>({false, false, false}), created);
+  char text[10];
+  uint32_t size = sizeof(text);
+  EXPECT_EQ(0, store_->QueryValue(keys.back(), "Gerar Log", text, &size));
+  EXPECT_STREQ("1", text);
+  EXPECT_EQ(33, store_->SetValue(keys.back(), "Gerar Log", "0"));
+  SettingsKey child = 0;
+  EXPECT_EQ(33, store_->CreateKey(keys.back(), "Portas", &child, nullptr));
+  CloseAll(keys);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    finished = true;
+  }
+  done.notify_all();
+  holder.join();
+  EXPECT_EQ(before, Contents(SettingsFile()));
+  char message[160];
+  ASSERT_TRUE(store_->MessageText(33, message, sizeof(message)));
+  EXPECT_STREQ(
+      "The process cannot access the file because another process has locked a portion of the "
+      "file.\r\n",
+      message);
 }
 
 // A read-only settings file is refused a change (5, as the registry refuses a key its caller may

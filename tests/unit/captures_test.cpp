@@ -505,6 +505,40 @@ TEST_F(CaptureTest, SerialCaptureWaitsOnThePortInsteadOfSpinning) {
   EXPECT_LE(os.serial.waits, 2000 / 20 + 1);
 }
 
+// The caller is stopped for three seconds in the middle of an answer that comes in 300-byte pieces
+// 0.4 s apart (SIGSTOP, a suspended laptop, a debugger): when it runs again its clock is past the
+// idle limit while the pieces that came meanwhile wait in the queue. They are read, the capture
+// goes on to the answer's end, and the next status is the printer's, not a byte of the answer.
+TEST_F(CaptureTest, CallerStoppedInTheMiddleOfAnAnswerStillTakesItWhole) {
+  const std::string data = Stream(3000);
+  OpenSerialLink();
+  for (const char* which : {"LeECF", "Velmora", "LeCMC7"}) {
+    const std::string first = which == std::string("LeCMC7") ? "\x02" : "!";
+    const std::string tail = which == std::string("LeECF") ? "\x03" : "";
+    os.files.files.clear();
+    os.serial.respond = [this, &data, first, tail, answered = false](const std::string&) mutable {
+      if (answered) return std::string("!");
+      answered = true;
+      int64_t at = os.clock.now_ms;
+      for (size_t i = 0; i < data.size(); i += 300) {
+        os.serial.arrivals.push_back({at += 400, data.substr(i, 300)});
+      }
+      if (!tail.empty()) os.serial.arrivals.push_back({at += 400, tail});
+      return first;
+    };
+    os.serial.stop_at_ms = os.clock.now_ms + 1000;
+    os.serial.stop_ms = 3000;
+    if (which == std::string("LeECF")) ecf_ProximoTimeout("1");
+    EXPECT_EQ(CaptureTo(which, kPath), ECF_OK) << which;
+    EXPECT_EQ(os.serial.stop_at_ms, -1) << which;  // the stop came during the capture
+    EXPECT_EQ(File().size(), Stored(first + data + tail).size()) << which;
+    EXPECT_TRUE(File() == Stored(first + data + tail)) << which;
+    EXPECT_TRUE(os.serial.arrivals.empty()) << which;
+    EXPECT_TRUE(PortClosed()) << which;
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << which;
+  }
+}
+
 // ----- The library link -----
 
 class LibraryCaptureTest : public CaptureTest {

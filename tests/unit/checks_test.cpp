@@ -546,6 +546,41 @@ TEST_F(ChecksTest, HeldWorkingCopyLockIsWaitedForAtMostTwoSeconds) {
   }
 }
 
+// A check that goes on without the lock, which a check of another process holds while it reads
+// the shared copy, reads through a copy of its own: the holder's copy stays as it is, and the
+// check's own copy goes after the read, whatever its result.
+TEST_F(ChecksTest, CheckWithoutTheLockReadsThroughACopyOfItsOwn) {
+  OpenDriver();
+  os.files.layout_lock_held = -1;
+  const std::string holders = File("OTHER", FullKeys());
+  struct Case {
+    const char* what;
+    std::string layout;  // empty: no layout file
+    int result;
+  } cases[] = {
+      {"good layout", File("BANK1", ShortKeys()), ECF_OK},
+      {"no section", File("BANK2", ShortKeys()), ECF_LAYOUT_SECTION},
+      {"bad Valor", File("BANK1", With(ShortKeys(), "Valor", "5")), ECF_LAYOUT_VALOR},
+      {"no layout file", "", ECF_FILE_ERROR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    os.files.files.clear();
+    os.files.files[kCopy].data = holders;
+    if (!c.layout.empty()) SetLayout(c.layout);
+    const int copies = os.files.own_copies;
+    EXPECT_EQ(Cheque(), c.result);
+    EXPECT_EQ(os.files.own_copies, copies + 1);
+    EXPECT_EQ(Copy(), holders);
+    for (const auto& file : os.files.files) {
+      EXPECT_TRUE(file.first == kCopy || file.first == kPath || file.first == "state/Mon.log")
+          << file.first << " left";
+    }
+    EXPECT_EQ(os.files.open_handles(), 0);
+  }
+  EXPECT_EQ(Fiscal().requests.size(), 1u);
+}
+
 TEST_F(ChecksTest, LayoutTableRowsOfTheCheckForms) {
   int lengths[2] = {0, 0};
   ASSERT_EQ(ExpectedFrameLengths("34", lengths), 2);

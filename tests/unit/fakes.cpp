@@ -55,6 +55,12 @@ void FakeSerialPort::Deliver() {
 
 bool FakeSerialPort::WaitForInput(uint32_t max_ms) {
   ++waits;
+  if (clock != nullptr && stop_at_ms >= 0 && clock->now_ms >= stop_at_ms) {
+    clock->now_ms += stop_ms;
+    stop_at_ms = -1;
+    Deliver();
+    return !rx.empty();
+  }
   Deliver();
   if (!rx.empty() || clock == nullptr) return !rx.empty();
   int64_t until = clock->now_ms + max_ms;

@@ -2,6 +2,7 @@
 // error code can be reached (line errors, CTS held, a pending transmission).
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -53,6 +54,11 @@ class FakeSerialPort : public SerialPort {
   std::deque<Arrival> arrivals;
   FakeClock* clock = nullptr;
   int waits = 0;  // calls of WaitForInput
+  // The caller is stopped (SIGSTOP, a suspended laptop, a debugger) for stop_ms during the first
+  // wait for input that starts at or after stop_at_ms: the clock jumps on by stop_ms, and the
+  // bytes that arrived meanwhile wait in the queue. -1: never.
+  int64_t stop_at_ms = -1;
+  int64_t stop_ms = 0;
 
   bool Open(const char* device) override {
     calls.push_back("Open");
@@ -199,6 +205,12 @@ class FakeFileSystem : public FileSystem {
     if (layout_lock_held == 0) return 1 << 20;
     if (layout_lock_held > 0) --layout_lock_held;
     return 0;
+  }
+  // Working copies of a check's own: state/quorst.N.ini, N counting from 1.
+  int own_copies = 0;
+  FileHandle CreateOwnLayoutCopy(char* out, size_t size) override {
+    std::snprintf(out, size, "state/quorst.%d.ini", ++own_copies);
+    return CreateEmpty(out);
   }
   FileHandle OpenForReading(const char* path) override;
   FileHandle CreateEmpty(const char* path) override;

@@ -23,6 +23,9 @@ const std::string kMapKey = "Corvantis\\Ferrolux 32 bits\\V4.00\\Portas";
 class FakeSocket : public StreamSocket {
  public:
   uint32_t addresses = 1;  // how many addresses the name has
+  bool name_server_silent = false;  // the lookup gets no answer in the time it is given
+  uint32_t lookup_timeout = 0;
+  uint32_t keepalive_idle = 0, keepalive_interval = 0;  // as last set on a connection
   ConnectResult connect_result = ConnectResult::kConnected;
   std::vector<ConnectResult> results_by_address;  // when set: the result of each address
   bool send_ok = true;
@@ -38,6 +41,12 @@ class FakeSocket : public StreamSocket {
   bool closed_until_reconnect = false;  // the far end closed this connection
   bool reads_first_send_only = false;   // the far end stops reading after the first send
   bool lost_after_frame = false;  // the far end closes once a frame came on this connection
+  // The connection made while this is set answers its first frame with a busy server's text and
+  // hangs up (a server that turns a terminal away only once it has sent something).
+  bool refuse_after_frame = false;
+  // The connection forwards nothing more, either way, and stays up (a middlebox that forgot the
+  // session); the next connection works.
+  bool blackholed = false;
   std::deque<std::string> incoming;
   // Chunks that arrive after each send holding frame data (the printer's answer).
   std::string answer = "!";
@@ -49,13 +58,25 @@ class FakeSocket : public StreamSocket {
   uint64_t now = 1000;
   bool connected = false;
 
-  uint32_t Resolve(const char* host, uint16_t port, NetAddress* list, uint32_t max) override {
+  LookupResult Resolve(const char* host, uint16_t port, uint32_t timeout_ms, NetAddress* list,
+                       uint32_t max, uint32_t* count) override {
     resolved = std::string(host) + ":" + std::to_string(port);
+    lookup_timeout = timeout_ms;
+    *count = 0;
+    if (name_server_silent) {
+      now += timeout_ms;  // the wait for an answer takes its whole time
+      return LookupResult::kTimedOut;
+    }
     for (uint32_t i = 0; i < addresses && i < max; ++i) {
       list[i].length = 4;
       list[i].bytes[0] = static_cast<uint8_t>(i);
     }
-    return addresses < max ? addresses : max;
+    *count = addresses < max ? addresses : max;
+    return *count > 0 ? LookupResult::kFound : LookupResult::kUnknown;
+  }
+  void KeepAlive(uint32_t idle_s, uint32_t interval_s) override {
+    keepalive_idle = idle_s;
+    keepalive_interval = interval_s;
   }
   ConnectResult Connect(const NetAddress& address, uint32_t timeout_ms) override {
     ++connects;
@@ -66,6 +87,9 @@ class FakeSocket : public StreamSocket {
     connected = r == ConnectResult::kConnected;
     if (connected) {
       incoming.clear();
+      lost_when_empty = false;
+      blackholed = false;
+      refusing = refuse_after_frame;
       for (const std::string& chunk : on_connect) incoming.push_back(chunk);
       if (busy) {
         incoming.push_back("Port already in use\r\n");
@@ -95,6 +119,12 @@ class FakeSocket : public StreamSocket {
     *done = n;
     std::string bytes(static_cast<const char*>(data), n);
     sent.push_back(bytes);
+    if (blackholed) return true;
+    if (refusing && bytes.find('\x1b') != std::string::npos) {
+      incoming.push_back("Port already in use\r\n");
+      lost_when_empty = true;
+      return true;
+    }
     if (com_port_answers && bytes.find("\xff\xfa\x2c\x01") != std::string::npos) {
       incoming.push_back(std::string("\xff\xfa\x2c\x65\x00\x00\x25\x80\xff\xf0", 10));
     }
@@ -131,6 +161,7 @@ class FakeSocket : public StreamSocket {
   }
 
   size_t taken = 0;  // bytes taken on this connection
+  bool refusing = false;  // this connection refuses its first frame (refuse_after_frame)
   bool frame_sent = false;  // on this connection
   int receives = 0;
 };
@@ -278,6 +309,21 @@ TEST_F(PortMap, AHostThatNamesNoAddressGives3) {
             std::string::npos);
 }
 
+// A name server that never answers: the lookup has the connect limit and no more, the open gives
+// 3, and the trace says why.
+TEST_F(PortMap, ANameServerThatNeverAnswersCostsTheConnectLimitAtMost) {
+  Map("COM3", "tcp://caixa2.loja.test:4001");
+  socket.name_server_silent = true;
+  const uint64_t start = socket.NowMs();
+  EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED);
+  EXPECT_EQ(socket.lookup_timeout, kConnectTimeoutMs);
+  EXPECT_EQ(socket.NowMs() - start, kConnectTimeoutMs);
+  EXPECT_EQ(socket.connects, 0);
+  EXPECT_NE(Trace().find("COM3=tcp://caixa2.loja.test:4001: host sem resposta do DNS em 3 s"),
+            std::string::npos)
+      << Trace();
+}
+
 TEST_F(PortMap, TheLibraryLinkIgnoresTheMap) {
   Map("COM3", "ftp://broken");
   Fiscal().present = true;
@@ -391,16 +437,34 @@ TEST_F(NetworkLink, ANameWithSeveralAddressesTriesEachInTurn) {
   socket.results_by_address = {ConnectResult::kUnreachable, ConnectResult::kRefused,
                                ConnectResult::kConnected};
   ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
-  // Each address with what is left of the open's 3 s (a refusal takes 100 ms here).
-  const std::vector<uint32_t> each = {kConnectTimeoutMs, kConnectTimeoutMs - 100,
+  // Each address with its share of what is left of the open's 3 s: a third, then half the rest,
+  // then all of it (a refusal takes 100 ms here and leaves its share to the others).
+  const std::vector<uint32_t> each = {kConnectTimeoutMs / 3, (kConnectTimeoutMs - 100) / 2,
                                       kConnectTimeoutMs - 200};
   EXPECT_EQ(socket.connect_timeouts, each);
-  // None answering within the limit: 3, after no more than the limit.
+  // None answering within the limit: 3, after no more than the limit; each was tried.
   socket.results_by_address = {ConnectResult::kTimedOut, ConnectResult::kTimedOut,
-                               ConnectResult::kConnected};
+                               ConnectResult::kTimedOut};
   socket.connect_timeouts.clear();
+  const uint64_t start = socket.NowMs();
   EXPECT_EQ(ecf_AbreGaveta(), ECF_PORT_OPEN_FAILED);
-  EXPECT_EQ(socket.connect_timeouts, std::vector<uint32_t>{kConnectTimeoutMs});
+  EXPECT_EQ(socket.connect_timeouts, std::vector<uint32_t>(3, kConnectTimeoutMs / 3));
+  EXPECT_LE(socket.NowMs() - start, kConnectTimeoutMs);
+}
+
+// A name whose first address never answers (an IPv6 address whose packets a network drops, say)
+// and whose second answers at once: the first has half the limit, the second is reached within
+// it, and later commands start with the address that worked.
+TEST_F(NetworkLink, AnAddressThatNeverAnswersLeavesTheNextItsShareOfTheLimit) {
+  Map("COM3", "tcp://caixa2.loja.test:4001");
+  socket.addresses = 2;
+  socket.results_by_address = {ConnectResult::kTimedOut, ConnectResult::kConnected};
+  ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
+  EXPECT_EQ(socket.connect_timeouts,
+            (std::vector<uint32_t>{kConnectTimeoutMs / 2, kConnectTimeoutMs / 2}));
+  socket.connect_timeouts.clear();
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(socket.connect_timeouts, std::vector<uint32_t>{kConnectTimeoutMs / 2});
 }
 
 TEST_F(NetworkLink, ConnectFailuresGive3AndLeaveTheDriverClosed) {
@@ -471,6 +535,57 @@ TEST_F(NetworkLink, AHeldConnectionServesEveryCommandAndIsMadeAgainOnceWhenFound
   EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK);
   EXPECT_EQ(socket.connects, socket.closes);
   EXPECT_FALSE(socket.connected);
+}
+
+// A held raw connection that the server ended (its idle time-out, or another terminal took the
+// printer) is made again at the next command. A server that turns the new connection away gives
+// 3 or 11, never a byte of its text as the printer's status: with the text at once, the new
+// connection is checked as the open's is, tried again within the connect limit, then 3; with the
+// text only once the frame came, the read sees the hang-up: 11. Free again, it serves the next
+// command.
+TEST_F(NetworkLink, AHeldConnectionMadeAgainWhileTheServerIsBusyNeverGivesItsText) {
+  Map("COM3", "tcp://127.0.0.1:4001?hold");
+  ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  socket.closed_until_reconnect = true;
+  socket.busy = true;
+  const uint64_t start = socket.NowMs();
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_PORT_OPEN_FAILED);
+  EXPECT_LE(socket.NowMs() - start, kConnectTimeoutMs + 100);
+  socket.busy = false;
+  socket.refuse_after_frame = true;
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_RX_ERROR);
+  EXPECT_EQ(ecf_AbreGaveta(), ECF_RX_ERROR);
+  socket.refuse_after_frame = false;
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK);
+  EXPECT_EQ(socket.connects, socket.closes);
+}
+
+// A held connection that a middlebox forgot stays up and forwards nothing: the command gets 10,
+// and the connection goes, so that the next command connects afresh and gets its answer, as
+// without "?hold". The system probes a held connection while it is idle; one per command is not.
+TEST_F(NetworkLink, AHeldConnectionThatWentSilentIsMadeAgainAfterItsTimeout) {
+  for (const char* entry : {"tcp://127.0.0.1:4001?hold", "rfc2217://127.0.0.1:2217?hold"}) {
+    Map("COM3", entry);
+    ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK) << entry;
+    EXPECT_EQ(socket.keepalive_idle, kKeepAliveIdleS) << entry;
+    EXPECT_EQ(socket.keepalive_interval, kKeepAliveIntervalS) << entry;
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << entry;
+    const int connects = socket.connects;
+    socket.blackholed = true;
+    ecf_ProximoTimeout("1");
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_REPLY_INCOMPLETE) << entry;
+    EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK) << entry;
+    EXPECT_EQ(ecf_AbreGaveta(), ECF_OK) << entry;
+    EXPECT_EQ(socket.connects, connects + 1) << entry;
+    EXPECT_EQ(ecf_FinalizaDLL(), ECF_OK) << entry;
+  }
+  socket.keepalive_idle = 0;
+  Map("COM3", "tcp://127.0.0.1:4001");
+  ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
+  EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
+  EXPECT_EQ(socket.keepalive_idle, 0u);
 }
 
 TEST_F(NetworkLink, AServerThatFloodsRequestsAndStopsReadingCannotHoldACommand) {

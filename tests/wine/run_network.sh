@@ -6,7 +6,9 @@
 # in the middle of an exchange, and the printer held by another terminal; then held connections
 # (?hold), and hostile or broken servers (tamrisk_fake_server): one that floods requests and never
 # reads, a busy raw one, one that talks before the port is ours, one whose requests come before
-# its port answer, a busy Telnet one and one without the COM port option.
+# its port answer, a busy Telnet one and one without the COM port option; then held connections
+# that the server ends and refuses to make again (at once, or once the frame came), and one that
+# goes silent as a connection a middlebox forgot.
 #
 # Usage: run_network.sh --build DIR [--arch i686|x86_64] --ecfsim PATH [--fake PATH] --work DIR
 #   DIR: a Windows build tree (win64; win32 where 32-bit Wine runs) holding Tamrisk.dll and
@@ -278,6 +280,32 @@ if [[ -x $fake ]]; then
   play dont44
   sleep 0.3
   (($(connections) == 1)) || fail "server without the COM port option: $(connections) connections"
+  stop_fake
+  # A held raw connection that the server ends after two commands, then turns every terminal away
+  # (at once, or once the frame came): 3 or 11, never the server's text ('P', 80) as a status.
+  for mode in heldbusy heldbusylate; do
+    start_fake "$mode" tcp "?hold"
+    { echo "call ecf_InicializaDLL COM5 => 33"
+      echo "call ecf_EstadoImpressora => 33"
+      echo "call ecf_EstadoImpressora => 33"
+      echo "sleep 300"
+      echo "call ecf_EstadoImpressora => any"
+      [[ $mode == heldbusylate ]] && echo "call ecf_EstadoImpressora => any"
+      echo "call ecf_FinalizaDLL => 33"; } >"$run/$mode.scn"
+    play "$mode"
+    bad=$(grep -E 'line (5|6): ecf_EstadoImpressora => ' "$run/$mode.out" | grep -Ev ' => (3|11) ')
+    [[ -z $bad ]] || fail "$mode: a held connection made again while the server is busy gave: $bad"
+    stop_fake
+  done
+  # A held connection that goes silent, as one a middlebox forgot: 10, then a new connection and 33.
+  start_fake silent tcp "?hold"
+  printf '%s\n' 'call ecf_InicializaDLL COM5 => 33' 'call ecf_EstadoImpressora => 33' \
+    'call ecf_EstadoImpressora => 33' 'call ecf_ProximoTimeout 1 => 1' \
+    'call ecf_EstadoImpressora => 10' 'call ecf_EstadoImpressora => 33' \
+    'call ecf_EstadoImpressora => 33' 'call ecf_FinalizaDLL => 33' >"$run/silent.scn"
+  play silent
+  sleep 0.3
+  (($(connections) == 2)) || fail "silent held connection: $(connections) connections, not 2"
   stop_fake
   stop_sim
 else

@@ -14,6 +14,10 @@
 #   call NAME ARG... => RESULT [out TEXT]   played by the Windows program, in order
 #   thread-call NAME ARG... => RESULT        the same, on a thread of its own (ended before the
 #                                            next line)
+#   sleep MS                a pause of the program between two calls
+#   stop-program N AFTER FOR  once the printer has received N frames, wait AFTER ms, then stop the
+#                           program (SIGSTOP) for FOR ms, as a suspended laptop or a debugger
+#                           would
 #   sim OPTION...           options of ecfsim (behaviour of the simulated printer)
 #   env NAME=VALUE          environment of the Windows program (the stand-in library reads it)
 #   library                 put Norrivel.DLL beside the program (the driver finds it)
@@ -245,6 +249,59 @@ expand_scenario() {
   done <"$file"
 }
 
+# The processes below PID, at any depth.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
+# stop_program PID FRAMES AFTER FOR: once frames.hex of the scenario folder holds FRAMES frames,
+# waits AFTER ms, then stops the Windows program started as PID (the process below it that runs
+# tamrisk_wine_e2e.exe) for FOR ms.
+stop_program() {
+  local dir=$1 pid=$2 frames=$3 after=$4 for_ms=$5 i p
+  for ((i = 0; i < 1200; i++)); do
+    (($(grep -c . "$dir/frames.hex" 2>/dev/null) >= frames)) && break
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  sleep "$(printf '%d.%03d' $((after / 1000)) $((after % 1000)))"
+  local -a stopped=()
+  for p in $(descendants "$pid"); do
+    grep -qa tamrisk_wine_e2e "/proc/$p/cmdline" 2>/dev/null && stopped+=("$p")
+  done
+  if ((${#stopped[@]} == 0)); then
+    echo "    no program process to stop"
+    return 1
+  fi
+  kill -STOP "${stopped[@]}"
+  sleep "$(printf '%d.%03d' $((for_ms / 1000)) $((for_ms % 1000)))"
+  kill -CONT "${stopped[@]}"
+  echo "    the program (process ${stopped[*]}) was stopped for $for_ms ms"
+}
+
+# run_program DIR STOP_SPEC ENV...: plays DIR/script.scn; with a STOP_SPEC ("FRAMES AFTER FOR")
+# the program is stopped for a while during the run. The program's exit code.
+run_program() {
+  local dir=$1 spec=$2
+  shift 2
+  (cd "$dir" && env "$@" timeout 120 "${wine_wrap[@]}" "$WINE" ./tamrisk_wine_e2e.exe \
+    script.scn "$PORT" >program.out 2>program.err) &
+  local program=$! stopper=
+  if [[ -n $spec ]]; then
+    # shellcheck disable=SC2086
+    stop_program "$dir" "$program" $spec &
+    stopper=$!
+  fi
+  wait "$program"
+  local rc=$?
+  [[ -n $stopper ]] && wait "$stopper"
+  return "$rc"
+}
+
 run_scenario() {
   local file=$1 name dir
   name=$(basename "$file" .scn)
@@ -254,7 +311,7 @@ run_scenario() {
   local -a absent=() write_names=() write_texts=() write_modes=() rolls=()
   local -a exact_names=() exact_texts=() size_names=() sizes=()
   local library=0 hold=0 c_blocked=0 keyword rest number=0 line arg hex seed_days= seed_text=
-  local setting_how=keep setting_text= check_setting=0 setting_want=
+  local setting_how=keep setting_text= check_setting=0 setting_want= stop_spec=
   if ! expand_scenario "$file" >"$dir/script.scn"; then
     echo "FAIL $name: bad include"
     return 1
@@ -266,7 +323,7 @@ run_scenario() {
     keyword=${line%%[[:space:]]*}
     rest=${line#"$keyword"}
     case $keyword in
-      call|thread-call) ;;
+      call|thread-call|sleep) ;;
       sim)
         if mapfile -d '' -t arg < <(split_words "$rest"); then sim_args+=("${arg[@]}"); else problems+=("line $number: bad quoting"); fi ;;
       env) envs+=("${rest#"${rest%%[![:space:]]*}"}") ;;
@@ -331,6 +388,12 @@ run_scenario() {
           setting_how=store
         else
           problems+=("line $number: expected setting \"TEXT\" or setting none")
+        fi ;;
+      stop-program)
+        if [[ $rest =~ ^[[:space:]]+([0-9]+)[[:space:]]+([0-9]+)[[:space:]]+([0-9]+)[[:space:]]*$ ]]; then
+          stop_spec="${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
+        else
+          problems+=("line $number: expected stop-program FRAMES AFTER_MS FOR_MS")
         fi ;;
       setting-is)
         if setting_want=$(quoted_text "$rest"); then check_setting=1; else problems+=("line $number: bad text"); fi ;;
@@ -408,16 +471,14 @@ run_scenario() {
 
   local day_before day_after rc
   day_before=$(LC_ALL=C date +%a)
-  (cd "$dir" && env "${envs[@]}" timeout 120 "${wine_wrap[@]}" "$WINE" ./tamrisk_wine_e2e.exe \
-    script.scn "$PORT" >program.out 2>program.err)
+  run_program "$dir" "$stop_spec" "${envs[@]}"
   rc=$?
   # Now and then Wine fails to start a program at all (exit 1, not a word written, nothing sent
   # to the printer): that is Wine's, not the driver's, and the program is started once more.
   if ((rc == 1)) && [[ ! -s $dir/program.out && ! -s $dir/program.err ]] &&
      ! grep -q . "$dir/frames.hex" 2>/dev/null; then
     echo "    the program did not start (exit 1, no output): started once more"
-    (cd "$dir" && env "${envs[@]}" timeout 120 "${wine_wrap[@]}" "$WINE" ./tamrisk_wine_e2e.exe \
-      script.scn "$PORT" >program.out 2>program.err)
+    run_program "$dir" "$stop_spec" "${envs[@]}"
     rc=$?
   fi
   day_after=$(LC_ALL=C date +%a)

@@ -1,7 +1,12 @@
 // Where Tamrisk.load() looks for the library, and what it says when it finds none.
 package tamrisk;
 
+import com.sun.jna.Native;
 import com.sun.jna.Platform;
+import java.io.File;
+import java.io.IOException;
+import java.net.URISyntaxException;
+import java.net.URL;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
@@ -19,10 +24,24 @@ final class Loading {
             : Arrays.asList("libtamrisk.so.4", "libtamrisk.so");
     }
 
-    /** The copy of the library that a package of this binding carries inside it, tried
-     *  before the system's; none is carried yet, so the list is empty. */
+    /** The copy of the library that the tamrisk jar carries for this platform, in JNA's
+     *  layout (win32-x86/Tamrisk.dll, win32-x86-64/Tamrisk.dll, linux-x86-64/libtamrisk.so),
+     *  tried before the system's: a file of the class path as it is, one inside a jar copied
+     *  out by JNA to its temporary folder. None where the class path carries no such copy (the
+     *  sources compiled by hand, another platform). */
     static List<String> packagedLibrary() {
-        return Collections.emptyList();
+        String resource = "/" + Platform.RESOURCE_PREFIX + "/"
+            + (Platform.isWindows() ? "Tamrisk.dll" : "libtamrisk.so");
+        URL url = Loading.class.getResource(resource);
+        if (url == null) return Collections.emptyList();
+        try {
+            if ("file".equals(url.getProtocol()))
+                return Collections.singletonList(new File(url.toURI()).getPath());
+            File copy = Native.extractFromResourcePath(resource, Loading.class.getClassLoader());
+            return Collections.singletonList(copy.getPath());
+        } catch (IOException | URISyntaxException | RuntimeException e) {
+            return Collections.emptyList();  // unusable: the system's copy is tried instead
+        }
     }
 
     /** The one line every binding says when the library cannot be loaded: the file looked

@@ -62,24 +62,19 @@ int Descriptor(FileHandle file) { return static_cast<int>(file - 1); }
 
 FileHandle HandleOf(int fd) { return fd < 0 ? -1 : static_cast<FileHandle>(fd) + 1; }
 
-// The handle of a descriptor the driver keeps until CloseFile.
-FileHandle HeldHandleOf(int fd) {
-  HoldDescriptor(fd);
-  return HandleOf(fd);
-}
-
 }  // namespace
 
 // O_NONBLOCK keeps open() from waiting for the other end of a FIFO (or for a device); once the
 // descriptor is known to be a regular file, where the flag means nothing, it is cleared again so
 // that later calls behave as usual. O_TRUNC waits for the check: opening a FIFO or a device with
-// it may change what stands behind them.
+// it may change what stands behind them. O_CLOEXEC always: no program the caller starts inherits a
+// file of the driver's.
 int OpenRegularFile(const char* path, int flags, mode_t mode) {
   if (path == nullptr) {
     errno = EINVAL;
     return -1;
   }
-  const int fd = open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY, mode);
+  const int fd = open(path, (flags & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   struct stat info;
   int error = 0;
@@ -115,28 +110,28 @@ bool PosixFileSystem::StatePath(const char* name, char* out, size_t size) {
 // symbolic link planted in the state directory in place of a trace file would otherwise have the
 // driver append its frames to whatever file the link points to.
 FileHandle PosixFileSystem::OpenExistingForAppend(const char* path) {
-  const int fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
+  const int fd = OpenHeldFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
   RememberDirectoryOf(path, fd >= 0);
-  return HeldHandleOf(fd);
+  return HandleOf(fd);
 }
 
 FileHandle PosixFileSystem::OpenOrCreateForAppend(const char* path) {
-  return HeldHandleOf(OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC));
+  return HandleOf(OpenCreating(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// OpenRegularFile with O_CREAT. When the file belongs in the state directory and that went away since it
+// OpenHeldFile with O_CREAT. When the file belongs in the state directory and that went away since it
 // was last seen, the directory is made again, as StatePath would have made it, and the open tried
 // once more. Any other missing folder (a capture file's, named by the caller) stays an error.
 int PosixFileSystem::OpenCreating(const char* path, int flags) {
   if (path == nullptr) return -1;
-  int fd = OpenRegularFile(path, flags, kOwnerOnly);
+  int fd = OpenHeldFile(path, flags, kOwnerOnly);
   char dir[1024];
   if (fd < 0 && errno == ENOENT && StateDirectory(dir, sizeof(dir))) {
     const char* slash = std::strrchr(path, '/');
     const size_t len = slash != nullptr ? static_cast<size_t>(slash - path) : 0;
     if (len == std::strlen(dir) && std::strncmp(path, dir, len) == 0) {
       MakeDirectories(dir);
-      fd = OpenRegularFile(path, flags, kOwnerOnly);
+      fd = OpenHeldFile(path, flags, kOwnerOnly);
     }
   }
   RememberDirectoryOf(path, fd >= 0);
@@ -178,9 +173,7 @@ bool PosixFileSystem::Append(FileHandle file, const void* data, size_t count) {
 }
 
 void PosixFileSystem::CloseFile(FileHandle file) {
-  if (file <= 0) return;
-  ReleaseDescriptor(Descriptor(file));
-  close(Descriptor(file));
+  if (file > 0) CloseHeld(Descriptor(file));
 }
 
 bool PosixFileSystem::Delete(const char* path) { return path != nullptr && unlink(path) == 0; }
@@ -200,10 +193,21 @@ FileHandle PosixFileSystem::LockLayoutCopy() {
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const bool held = errno == EWOULDBLOCK;
-    close(fd);
+    CloseHeld(fd);
     return held ? 0 : -1;
   }
-  return HeldHandleOf(fd);
+  return HandleOf(fd);
+}
+
+// quorst.XXXXXX.ini beside the shared copy: mkostemps creates it with O_EXCL (a link in its place
+// fails), owner-only.
+FileHandle PosixFileSystem::CreateOwnLayoutCopy(char* out, size_t size) {
+  constexpr char kSuffix[] = ".ini";
+  if (!StatePath("quorst.XXXXXX.ini", out, size)) return -1;
+  DescriptorWindow window;
+  const int fd = mkostemps(out, static_cast<int>(sizeof(kSuffix) - 1), O_CLOEXEC);
+  HoldDescriptor(fd);
+  return HandleOf(fd);
 }
 
 void PosixFileSystem::UnlockLayoutCopy(FileHandle lock) {
@@ -213,18 +217,21 @@ void PosixFileSystem::UnlockLayoutCopy(FileHandle lock) {
 // Only a regular file: a directory would open here and fail only at its first read, and a FIFO
 // would wait for a writer for good.
 FileHandle PosixFileSystem::OpenForReading(const char* path) {
-  return HeldHandleOf(OpenRegularFile(path, O_RDONLY | O_CLOEXEC, 0));
+  return HandleOf(OpenHeldFile(path, O_RDONLY | O_CLOEXEC, 0));
 }
 
 // O_NOFOLLOW: a symbolic link planted where the working copy goes would otherwise make the driver
 // empty and overwrite whatever file the link points to.
 FileHandle PosixFileSystem::CreateEmpty(const char* path) {
-  return HeldHandleOf(OpenCreating(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  return HandleOf(OpenCreating(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
 }
 
 FileHandle PosixFileSystem::CreateCallerFile(const char* path) {
   if (path == nullptr) return -1;
-  return HeldHandleOf(open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  DescriptorWindow window;
+  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  HoldDescriptor(fd);
+  return HandleOf(fd);
 }
 
 bool PosixFileSystem::Read(FileHandle file, void* data, size_t size, size_t* got) {

@@ -20,9 +20,27 @@ int OpenRegularFile(const char* path, int flags, mode_t mode);
 // process that fork() makes while a call is under way can close them: a child that kept the port
 // or a lock file would keep its lock for its whole life. HoldDescriptor comes right after the open
 // (owner: the variable that keeps the descriptor, which the child sets to -1), ReleaseDescriptor
-// right before the close. Neither takes a lock nor allocates.
+// right before the close, both inside a DescriptorWindow, so that no fork() comes between an open
+// and its entry in the table or between the entry's removal and the close. Neither takes a lock
+// nor allocates.
 void HoldDescriptor(int fd, int* owner = nullptr);
 void ReleaseDescriptor(int fd);
+
+// Held around an open and its HoldDescriptor, and around a ReleaseDescriptor and its close: a
+// fork() in another thread waits until the window is over (a prepare handler takes the same lock).
+// Windows do not nest, and nothing inside one waits for anything but the system call itself.
+class DescriptorWindow {
+ public:
+  DescriptorWindow();
+  ~DescriptorWindow();
+  DescriptorWindow(const DescriptorWindow&) = delete;
+  DescriptorWindow& operator=(const DescriptorWindow&) = delete;
+};
+
+// OpenRegularFile and HoldDescriptor in one window: -1 when it could not be opened.
+int OpenHeldFile(const char* path, int flags, mode_t mode);
+// ReleaseDescriptor and close in one window; nothing for a negative descriptor.
+void CloseHeld(int fd);
 
 // State files live in $TAMRISK_HOME, or else in ${XDG_STATE_HOME:-$HOME/.local/state}/tamrisk.
 // File handles are the descriptor plus one, so that descriptor 0 is still a positive handle.
@@ -38,6 +56,7 @@ class PosixFileSystem : public FileSystem {
   bool LayoutCopyPath(char* out, size_t size) override;
   FileHandle LockLayoutCopy() override;
   void UnlockLayoutCopy(FileHandle lock) override;
+  FileHandle CreateOwnLayoutCopy(char* out, size_t size) override;
   FileHandle OpenForReading(const char* path) override;
   FileHandle CreateEmpty(const char* path) override;
   FileHandle CreateCallerFile(const char* path) override;

@@ -25,6 +25,9 @@ namespace tamrisk {
 namespace {
 
 constexpr uint32_t kMaxDword = 0xFFFFFFFFu;
+// How long an open tries again while the port's lock is held, and the pause between tries.
+constexpr int64_t kBusyRetryMs = 100;
+constexpr int64_t kBusyPauseMs = 5;
 
 int64_t MonotonicUs() {
   timespec ts;
@@ -196,32 +199,52 @@ bool DevicePathFor(const char* name, char* out, size_t size) {
 
 PosixSerialPort::~PosixSerialPort() { Close(); }
 
+// One try at the open: the descriptor, or -1 with *busy when another open holds the lock.
+// O_NONBLOCK keeps open() from waiting for carrier on a port without CLOCAL, and it stays on:
+// every wait is a poll() with the time left, so read() and write() never block by themselves.
+// No O_CREAT: only an existing device can be opened.
+// Exclusive like an unshared Win32 handle. TIOCEXCL stops later openers of a terminal, but not
+// root; the flock on this open file description stops every other open that locks too, in this
+// process or another. Reading the settings also tells a terminal from any other device: one
+// that is not a terminal opens, and its settings cannot be read, which the caller reports as a
+// port that cannot be configured. The open, the lock and the entry in the table of descriptors
+// are one window, so that no child of fork() takes a copy of the port with it.
+int PosixSerialPort::OpenOnce(const char* path, bool* busy) {
+  DescriptorWindow window;
+  *busy = false;
+  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  termios settings{};
+  is_terminal_ = tcgetattr(fd, &settings) == 0;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    *busy = errno == EWOULDBLOCK;
+    close(fd);
+    return -1;
+  }
+  if (is_terminal_ && ioctl(fd, TIOCEXCL) != 0) {
+    close(fd);
+    return -1;
+  }
+  fd_ = fd;
+  HoldDescriptor(fd_, &fd_);
+  applied_ = settings;
+  return fd;
+}
+
 bool PosixSerialPort::Open(const char* device) {
   if (fd_ >= 0) return false;  // the open port is left as it is
   char path[512];
   if (!DevicePathFor(device, path, sizeof(path))) return false;
-  // O_NONBLOCK keeps open() from waiting for carrier on a port without CLOCAL, and it stays on:
-  // every wait is a poll() with the time left, so read() and write() never block by themselves.
-  // No O_CREAT: only an existing device can be opened.
-  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  // Exclusive like an unshared Win32 handle. TIOCEXCL stops later openers of a terminal, but not
-  // root; the flock on this open file description stops every other open that locks too, in this
-  // process or another. Reading the settings also tells a terminal from any other device: one
-  // that is not a terminal opens, and its settings cannot be read, which the caller reports as a
-  // port that cannot be configured.
-  termios settings{};
-  const bool terminal = tcgetattr(fd, &settings) == 0;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || (terminal && ioctl(fd, TIOCEXCL) != 0)) {
-    close(fd);
-    return false;
+  // A lock found held is tried again for a moment: the child of a fork() in another thread holds
+  // a copy of the port, with its lock, from the fork until its first instructions close it.
+  const int64_t give_up_us = MonotonicUs() + kBusyRetryMs * 1000;
+  bool busy = false;
+  while (OpenOnce(path, &busy) < 0) {
+    if (!busy || MonotonicUs() >= give_up_us) return false;
+    SleepUntil(MonotonicUs() + kBusyPauseMs * 1000);
   }
-  fd_ = fd;
-  HoldDescriptor(fd_, &fd_);
-  is_terminal_ = terminal;
   timeouts_ = PortTimeouts{};
-  applied_ = settings;
-  wanted_ = settings;
+  wanted_ = applied_;
   has_modem_lines_ = true;  // until TIOCMGET says otherwise
   out_queue_empty_ = false;
   // Line errors from before this open are not ours to report. A device without counters has
@@ -238,6 +261,7 @@ void PosixSerialPort::Close() {
   // The exclusive flag belongs to the tty, not to this descriptor: it would outlive our close while
   // someone else (such as the far end of a pseudo-terminal) keeps the tty open.
   if (is_terminal_) ioctl(fd_, TIOCNXCL);
+  DescriptorWindow window;
   const int fd = fd_;
   fd_ = -1;
   ReleaseDescriptor(fd);

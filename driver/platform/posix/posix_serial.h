@@ -52,6 +52,7 @@ class PosixSerialPort : public SerialPort {
     int buf_overrun = 0;
   };
 
+  int OpenOnce(const char* path, bool* busy);
   uint32_t TakeLineErrors();
   bool ReadCounters(ErrorCounts* counts) const;
   bool CtsHeld();

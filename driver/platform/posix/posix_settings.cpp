@@ -16,26 +16,35 @@
 //   3    ERROR_PATH_NOT_FOUND     a directory on the way to the settings file is missing
 //   5    ERROR_ACCESS_DENIED      the state directory or the settings file cannot be used
 //   6    ERROR_INVALID_HANDLE     a key that is not open
+//   33   ERROR_LOCK_VIOLATION     another process held settings.ini.lock for two seconds
 //   87   ERROR_INVALID_PARAMETER  a name or text the file cannot hold: a key name with '\' or a
 //                                line end, a value name with '=' or a line end or beginning with
 //                                '[', a text with a line end; a null size or pointer
 //   112  ERROR_DISK_FULL          no room to write the file
 //   234  ERROR_MORE_DATA          the value does not fit the buffer
+//   681  ERROR_STOPPED_ON_SYMLINK the settings file is a link, or leads to a file, that belongs to
+//                                another user than the process's and root
 //   1117 ERROR_IO_DEVICE          any other failure to read or write the file
 //
 // Every change is a read-modify-write of the whole file under an exclusive flock on
 // settings.ini.lock, so that two processes never lose each other's changes; the new contents go
 // to a temporary file in the same directory, synced and renamed over the old file, so that a crash
 // leaves the old file or the new one, never a mix (and a temporary file, which the next change
-// removes). Readers take no lock: they see one of the two. A settings file that is a symbolic link
-// has its target replaced; a read-only one is not replaced (5). Only a regular file is read: a
-// FIFO or device in its place gives 5 without waiting, a directory 1117.
+// removes). Readers take no lock: they see one of the two. The lock is waited for two seconds at
+// most (a hung program may hold it): then nothing is changed (33), and a key that exists already
+// is opened without it, since that changes nothing. A settings file that is a symbolic link is
+// followed, and its target replaced keeping its mode, only when every link on the way and the
+// target belong to the process's user or to root: in a directory that others may write to, a
+// link planted by another user gives 681 and is neither read nor written. A read-only settings
+// file is not replaced (5). Only a regular file is read: a FIFO or device in its place gives 5
+// without waiting, a directory 1117.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +63,8 @@ namespace {
 
 constexpr long kPathNotFound = 3;
 constexpr long kInvalidHandle = 6;
+constexpr long kLockViolation = 33;
+constexpr long kStoppedOnSymlink = 681;
 constexpr long kInvalidParameter = 87;
 constexpr long kDiskFull = 112;
 constexpr long kIoDevice = 1117;
@@ -62,6 +73,24 @@ constexpr char kFileName[] = "settings.ini";
 constexpr char kLockSuffix[] = ".lock";
 // The temporary file of a change is the settings file's name, a dot and six random characters.
 constexpr char kTemporarySuffix[] = "XXXXXX";
+// The lock of a change is waited for this long at most, looking again every kLockPollMs: the
+// driver's exports wait meanwhile, and a hung holder must not stop them for good.
+constexpr int64_t kLockWaitMs = 2000;
+constexpr int64_t kLockPollMs = 20;
+// Links followed on the way to the settings file, at most.
+constexpr int kMaxLinks = 8;
+
+int64_t MonotonicMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void SleepMs(int64_t ms) {
+  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 long CodeOfErrno(int error) {
   switch (error) {
@@ -192,10 +221,37 @@ std::string Format(const Contents& contents) {
   return data;
 }
 
+// A file of this owner may be read and replaced through a link: the process's user's or root's.
+bool TrustedOwner(uid_t owner) { return owner == geteuid() || owner == 0; }
+
+std::string DirectoryOf(const std::string& path);
+
+// The settings file may be a link a user made on purpose, to keep the settings elsewhere. In a
+// directory that others may write to (mode 1777), it may as well be one another user planted to
+// have the driver read settings of their making or rewrite a file of the user's. So the links on
+// the way, and the file they lead to, must each belong to the process's user or to root: 681 when
+// one does not. A path that is no link, or a link that leads nowhere, is left to the caller.
+long CheckLinks(const std::string& path) {
+  std::string at = path;
+  for (int hop = 0; hop <= kMaxLinks; ++hop) {
+    struct stat info;
+    if (lstat(at.c_str(), &info) != 0) return 0;
+    if (!S_ISLNK(info.st_mode)) return hop == 0 || TrustedOwner(info.st_uid) ? 0 : kStoppedOnSymlink;
+    if (!TrustedOwner(info.st_uid)) return kStoppedOnSymlink;
+    char target[4096];
+    const ssize_t n = readlink(at.c_str(), target, sizeof(target) - 1);
+    if (n < 0) return CodeOfErrno(errno);
+    target[n] = '\0';
+    at = target[0] == '/' ? std::string(target) : DirectoryOf(at) + '/' + target;
+  }
+  return kPathNotFound;  // a loop of links, as the system would say (ELOOP)
+}
+
 // Reads the whole file; a missing file reads as empty.
 long ReadFile(const std::string& path, std::string* data) {
   data->clear();
-  const int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (const long code = CheckLinks(path)) return code;
+  const int fd = OpenHeldFile(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return errno == ENOENT ? 0 : CodeOfErrno(errno);
   char chunk[4096];
   long code = 0;
@@ -210,7 +266,7 @@ long ReadFile(const std::string& path, std::string* data) {
       break;
     }
   }
-  close(fd);
+  CloseHeld(fd);
   return code;
 }
 
@@ -234,19 +290,34 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Replaces the file by data: a temporary file beside it, synced, renamed over it, and the
-// directory synced so that the rename itself survives a crash.
+// Closes a descriptor taken with HoldDescriptor; false when the close reports an error.
+bool CloseHeldChecked(int fd) {
+  DescriptorWindow window;
+  ReleaseDescriptor(fd);
+  return close(fd) == 0;
+}
+
+// Replaces the file by data: a temporary file beside it with the mode of the file it replaces
+// (owner-only for a new one), synced, renamed over it, and the directory synced so that the
+// rename itself survives a crash.
 long ReplaceFile(const std::string& path, const std::string& data) {
+  struct stat before;
+  const mode_t mode = stat(path.c_str(), &before) == 0 ? (before.st_mode & 0777) : 0600;
   std::string temporary = path + '.' + kTemporarySuffix;
-  const int fd = mkostemp(&temporary[0], O_CLOEXEC);
+  int fd;
+  {
+    DescriptorWindow window;
+    fd = mkostemp(&temporary[0], O_CLOEXEC);
+    HoldDescriptor(fd);
+  }
   if (fd < 0) return CodeOfErrno(errno);
-  if (fchmod(fd, 0600) != 0 || !WriteAll(fd, data) || fsync(fd) != 0) {
+  if (fchmod(fd, mode) != 0 || !WriteAll(fd, data) || fsync(fd) != 0) {
     const int error = errno;
-    close(fd);
+    CloseHeld(fd);
     unlink(temporary.c_str());
     return CodeOfErrno(error);
   }
-  if (close(fd) != 0 || rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!CloseHeldChecked(fd) || rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;
     unlink(temporary.c_str());
     return CodeOfErrno(error);
@@ -266,23 +337,27 @@ class FileLock {
   explicit FileLock(const std::string& settings_path) {
     const std::string path = settings_path + kLockSuffix;
     // O_NOFOLLOW: a link planted in its place is not followed to another file.
-    fd_ = OpenRegularFile(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = OpenHeldFile(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) {
       code_ = CodeOfErrno(errno);
       return;
     }
-    HoldDescriptor(fd_);
-    while (flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
+    const int64_t give_up = MonotonicMs() + kLockWaitMs;
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
         code_ = CodeOfErrno(errno);
         return;
       }
+      if (MonotonicMs() >= give_up) {
+        code_ = kLockViolation;
+        return;
+      }
+      SleepMs(kLockPollMs);
     }
   }
   ~FileLock() {
-    if (fd_ < 0) return;
-    ReleaseDescriptor(fd_);
-    close(fd_);  // closing the last descriptor releases the lock
+    CloseHeld(fd_);  // closing the last descriptor releases the lock
   }
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -296,11 +371,12 @@ class FileLock {
 
 // The file a change replaces: the settings file, or the file a symbolic link in its place names,
 // so that the link and whatever else reads its target keep seeing the settings. A link that leads
-// nowhere is an error, as the missing file it names would be.
+// nowhere is an error, as the missing file it names would be; so is one that CheckLinks refuses.
 long ChangeTarget(const std::string& path, std::string* target) {
   struct stat info;
   *target = path;
   if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+  if (const long code = CheckLinks(path)) return code;
   char* resolved = realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return CodeOfErrno(errno);
   *target = resolved;
@@ -366,6 +442,17 @@ long Modify(const std::string& path, Change change) {
   return ReplaceFile(target, Format(contents));
 }
 
+// The section of path when it and the sections of every key above it are there; null when not
+// (and for the empty path of "Software" itself, which has no section to find).
+const Section* FindWithAncestors(Contents* contents, const std::string& path) {
+  if (path.empty()) return nullptr;
+  for (size_t slash = path.find('\\'); slash != std::string::npos;
+       slash = path.find('\\', slash + 1)) {
+    if (contents->Find(path.substr(0, slash)) == nullptr) return nullptr;
+  }
+  return contents->Find(path);
+}
+
 // An open key: the settings file it was opened in (the state directory is read from the
 // environment when "Software" is opened) and its path below "Software".
 struct OpenKey {
@@ -386,7 +473,11 @@ constexpr MessageEntry kMessages[] = {
     {kInvalidHandle, "The handle is invalid.\r\n"},
     {kInvalidParameter, "The parameter is incorrect.\r\n"},
     {kDiskFull, "There is not enough space on the disk.\r\n"},
+    {kLockViolation,
+     "The process cannot access the file because another process has locked a portion of the "
+     "file.\r\n"},
     {kSettingsMoreData, "More data is available.\r\n"},
+    {kStoppedOnSymlink, "The create operation stopped after reaching a symbolic link.\r\n"},
     {kIoDevice, "The request could not be performed because of an I/O device error.\r\n"},
 };
 
@@ -400,6 +491,7 @@ class PosixSettings : public SettingsStore {
     // What the registry checks when "Software" is opened for writing: here, that the directory
     // takes new files and an existing settings file can be read and replaced.
     if (access(DirectoryOf(path).c_str(), R_OK | W_OK | X_OK) != 0) return kSettingsAccessDenied;
+    if (const long code = CheckLinks(path)) return code;
     if (access(path, F_OK) == 0 && access(path, R_OK) != 0) return kSettingsAccessDenied;
     *key = AddKey(path, "");
     return 0;
@@ -417,6 +509,16 @@ class PosixSettings : public SettingsStore {
     // An empty name opens the parent key once more, as the registry does.
     std::string path = parent_key.path;
     if (name[0] != '\0') path = path.empty() ? std::string(name) : path + '\\' + name;
+    // A key that is there already, with the keys above it, changes nothing: it is opened without
+    // the lock, which a hung program may hold (the file is replaced whole, so a read is sound).
+    std::string data;
+    if (ReadFile(parent_key.file, &data) == 0) {
+      Contents contents = Parse(data);
+      if (const Section* existing = FindWithAncestors(&contents, path)) {
+        *key = AddKey(parent_key.file, existing->path);
+        return 0;
+      }
+    }
     bool added = false;
     const long code = Modify(parent_key.file, [&](Contents* contents, bool* changed) -> long {
       if (path.empty()) return 0;

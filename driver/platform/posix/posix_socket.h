@@ -12,8 +12,10 @@ class PosixSocket : public StreamSocket {
   PosixSocket(const PosixSocket&) = delete;
   PosixSocket& operator=(const PosixSocket&) = delete;
 
-  uint32_t Resolve(const char* host, uint16_t port, NetAddress* addresses, uint32_t max) override;
+  LookupResult Resolve(const char* host, uint16_t port, uint32_t timeout_ms, NetAddress* addresses,
+                       uint32_t max, uint32_t* count) override;
   ConnectResult Connect(const NetAddress& address, uint32_t timeout_ms) override;
+  void KeepAlive(uint32_t idle_s, uint32_t interval_s) override;
   void Close() override;
   bool Send(const void* data, uint32_t count, uint32_t* sent, uint32_t wait_ms) override;
   bool Receive(void* data, uint32_t count, uint32_t* got, uint32_t wait_ms) override;

@@ -77,10 +77,20 @@ struct HeldDescriptor {
 HeldDescriptor g_held[16];
 std::atomic<void (*)()> g_fork_child_hook{nullptr};
 
+// The lock of the descriptor windows. The prepare handler of fork() takes it, so that a fork never
+// comes while another thread is between an open and its entry in the table, or between the
+// removal of an entry and its close; the handlers of the parent and of the child let it go (in the
+// child the thread that called fork() holds it, as in the parent).
+pthread_mutex_t g_descriptor_window = PTHREAD_MUTEX_INITIALIZER;
+
+void TakeDescriptorWindow() { pthread_mutex_lock(&g_descriptor_window); }
+void LetDescriptorWindowGo() { pthread_mutex_unlock(&g_descriptor_window); }
+
 // In the child of a fork(), on its only thread: every descriptor the driver held is closed (the
 // parent keeps its own, with their locks), the call lock is made anew (a thread of the parent that
 // held it does not exist here), and the core forgets the call that was under way.
 void ForgetDriverInChild() {
+  LetDescriptorWindowGo();
   for (HeldDescriptor& held : g_held) {
     const int fd_plus_one = held.fd_plus_one.load(std::memory_order_acquire);
     if (fd_plus_one > 0) {
@@ -94,9 +104,13 @@ void ForgetDriverInChild() {
   if (void (*forget_call)() = g_fork_child_hook.load()) forget_call();
 }
 
-[[maybe_unused]] const int g_fork_handlers = pthread_atfork(nullptr, nullptr, ForgetDriverInChild);
+[[maybe_unused]] const int g_fork_handlers =
+    pthread_atfork(TakeDescriptorWindow, LetDescriptorWindowGo, ForgetDriverInChild);
 
 }  // namespace
+
+DescriptorWindow::DescriptorWindow() { TakeDescriptorWindow(); }
+DescriptorWindow::~DescriptorWindow() { LetDescriptorWindowGo(); }
 
 void SetForkChildHook(void (*forget_call)()) { g_fork_child_hook = forget_call; }
 
@@ -117,6 +131,22 @@ void ReleaseDescriptor(int fd) {
     int mine = fd + 1;
     if (held.fd_plus_one.compare_exchange_strong(mine, 0)) return;
   }
+}
+
+int OpenHeldFile(const char* path, int flags, mode_t mode) {
+  DescriptorWindow window;
+  const int fd = OpenRegularFile(path, flags, mode);
+  const int error = errno;  // the caller may look at why the open failed
+  HoldDescriptor(fd);
+  errno = error;
+  return fd;
+}
+
+void CloseHeld(int fd) {
+  if (fd < 0) return;
+  DescriptorWindow window;
+  ReleaseDescriptor(fd);
+  close(fd);
 }
 
 void LockDriverCalls() {

@@ -6,6 +6,14 @@ set(_tamrisk_win32_dir ${CMAKE_CURRENT_LIST_DIR})
 target_sources(tamrisk PRIVATE
   ${_tamrisk_win32_dir}/Tamrisk.def
   ${_tamrisk_win32_dir}/Tamrisk.rc)
+# The version resource's numbers, from the project's version.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/driver/version/tamrisk_version.h CONTENT
+"#define TAMRISK_VERSION_MAJOR ${PROJECT_VERSION_MAJOR}
+#define TAMRISK_VERSION_MINOR ${PROJECT_VERSION_MINOR}
+#define TAMRISK_VERSION_PATCH ${PROJECT_VERSION_PATCH}
+#define TAMRISK_VERSION_TEXT \"${PROJECT_VERSION}.0\"
+")
+target_include_directories(tamrisk PRIVATE ${CMAKE_BINARY_DIR}/driver/version)
 set_target_properties(tamrisk PROPERTIES
   OUTPUT_NAME Tamrisk
   PREFIX ""

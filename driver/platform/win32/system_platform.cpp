@@ -160,6 +160,24 @@ class Win32FileSystem : public FileSystem {
     }
     return reinterpret_cast<FileHandle>(h);
   }
+  // C:\quorst-<process>-<n>.ini, created only when no file has that name (CREATE_NEW, which
+  // never opens what stands there), in the same place as the shared copy.
+  FileHandle CreateOwnLayoutCopy(char* out, size_t size) override {
+    static volatile LONG counter = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      char name[64];
+      std::snprintf(name, sizeof(name), "quorst-%lu-%ld.ini",
+                    static_cast<unsigned long>(GetCurrentProcessId()),
+                    static_cast<long>(InterlockedIncrement(&counter)));
+      if (!ChooseStatePath("C:\\", name, out, size)) return -1;
+      HANDLE h = CreateFileA(out, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE) return reinterpret_cast<FileHandle>(h);
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return -1;
+    }
+    return -1;
+  }
   void UnlockLayoutCopy(FileHandle lock) override {
     if (lock <= 0) return;
     OVERLAPPED at = {};

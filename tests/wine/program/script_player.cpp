@@ -7,6 +7,7 @@
 //   call NAME ARG... => RESULT [out TEXT]
 //   thread-call NAME ARG... => RESULT [out TEXT]   the same, played on a thread of its own, which
 //                                                  ends before the next line is played
+//   sleep MS                                       a pause of MS milliseconds between two calls
 // ARG is a bare word or a "quoted text" (\" and \\ inside); OUT passes an output buffer.
 // RESULT is the expected return value, or "any"; "out TEXT" checks the output buffer.
 // Prints one PASS or FAIL line per call; exit code 0 when every call passed.
@@ -273,6 +274,10 @@ int PlayScript(const char* script_path, const std::string& port) {
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
     size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line.compare(first, 6, "sleep ") == 0) {
+      Sleep(static_cast<DWORD>(std::strtoul(line.c_str() + first + 6, nullptr, 10)));
+      continue;
+    }
     const bool on_thread = first != std::string::npos && line.compare(first, 12, "thread-call ") == 0;
     if (first == std::string::npos || (!on_thread && line.compare(first, 5, "call ") != 0)) continue;
     std::vector<std::string> words;
