@@ -62,8 +62,9 @@ std::string PageModel::ChangedPanels() {
   return events;
 }
 
-std::string PageModel::Snapshot() {
-  ChangedPanels();  // brings both panels up to date
+// The panels as they are now; those last sent to the other pages are left as they were, so that
+// the next ChangedPanels still tells them of a change.
+std::string PageModel::Snapshot() const {
   std::string frames = "[", roll = "[";
   for (const std::string& f : frames_) frames += (frames.size() > 1 ? "," : "") + f;
   for (const std::string& line : roll_) roll += (roll.size() > 1 ? "," : "") + line;
@@ -73,8 +74,8 @@ std::string PageModel::Snapshot() {
                                .Number("seq", seq_)
                                .Json("frames", frames + "]")
                                .Json("roll", roll + "]")
-                               .Json("memory", memory_)
-                               .Json("faults", behaviours_)
+                               .Json("memory", MemoryPanel())
+                               .Json("faults", BehavioursJson(printer_->CurrentBehaviours()))
                                .Close();
   return SseEvent("state", json);
 }

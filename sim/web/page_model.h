@@ -27,7 +27,7 @@ class PageModel {
   // The events "memory" and "faults" for the panels that changed since they were last made.
   std::string ChangedPanels();
   // The event "state": everything a page shows, for a page that connects or fell behind.
-  std::string Snapshot();
+  std::string Snapshot() const;
   // The whole roll, as the page shows it (UTF-8).
   const std::string& roll_text() const { return roll_text_; }
   // Where the printer is, as its first line says (the page shows it).

@@ -193,6 +193,21 @@ TEST_F(PageServerTest, EventsFollowTheFramesAndTheFaults) {
             std::string::npos) << roll;
 }
 
+// A page that opens gets the state as it is, and the pages open before it are still told of what
+// changed since they last heard.
+TEST_F(PageServerTest, APageOpenedLaterLeavesTheOthersTheirChanges) {
+  Client first(port_);
+  first.Send(Get("/events?token=" + token_, port_));
+  ASSERT_NE(first.ReadUntil("\"paper_out\":false").find("event: state"), std::string::npos);
+  printer_.SetPaperOut(true);
+  Client second(port_);
+  second.Send(Get("/events?token=" + token_, port_));
+  EXPECT_NE(second.ReadUntil("\"paper_out\":true").find("\"paper_out\":true"), std::string::npos);
+  EXPECT_EQ(Exchange("\x1b" "f00"), "X");
+  EXPECT_NE(first.ReadUntil("\"paper_out\":true").find("event: faults\ndata: {\"paper_out\":true"),
+            std::string::npos);
+}
+
 // A page whose browser stops reading: the printer answers every frame as fast as without it, the
 // page loses the events it cannot take, and another page is still served.
 TEST_F(PageServerTest, APageThatStopsReadingDoesNotHoldThePrinter) {
