@@ -1,40 +1,22 @@
 #include "decode/frame_describe.h"
 
-#include <cstdint>
 #include <cstdio>
 
 #include "commands/layouts.h"
+#include "decode/cp1252_text.h"
 #include "decode/frame_fields.h"
 
 namespace ecfsim {
 
 namespace {
 
-// Unicode of the Windows-1252 bytes 0x80..0x9F (0: undefined); 0xA0..0xFF are Latin-1.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void AppendUtf8(uint16_t code, std::string* out) {
-  if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-  } else {
-    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-  }
-  out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-}
-
 std::string Visible(const std::string& bytes, TextStyle style = TextStyle::kEscaped) {
   std::string out;
   for (unsigned char c : bytes) {
-    uint16_t letter = 0;
-    if (style == TextStyle::kUtf8 && c >= 0x80) letter = c < 0xA0 ? kCp1252High[c - 0x80] : c;
     if (c == 0x1B) {
       out += "<ESC>";
-    } else if (letter != 0) {
-      AppendUtf8(letter, &out);
+    } else if (style == TextStyle::kUtf8 && c >= 0x80 && AppendCp1252Letter(c, &out)) {
+      continue;
     } else if (c < 0x20 || c >= 0x7F) {
       char hex[8];
       std::snprintf(hex, sizeof(hex), "<%02X>", c);

@@ -4,6 +4,7 @@
 #include "fiscal/fiscal_rules.h"
 #include "fiscal/fiscal_status.h"
 #include "fiscal/registers.h"
+#include "os/console.h"
 
 namespace ecfsim {
 
@@ -67,6 +68,12 @@ uint8_t FiscalPrinter::Apply(const std::string& frame, std::string* roll) {
   if (status != kFiscalAccepted) return status;
   std::string error;
   if (!state_file_.empty() && !WriteFileAtomically(state_file_, SaveMemory(next), &error)) {
+    // The terminal sees only the status byte; the console says why (another program holding
+    // the file, a full disk, the folder gone), in the system's words.
+    const tamrisk::CommandLayout* layout = FrameFields(frame).layout();
+    Notice(std::string(layout != nullptr ? layout->name : "a command") + " refused with " +
+           std::to_string(kMemoryNotStored) + " '" + static_cast<char>(kMemoryNotStored) +
+           "', " + FiscalStatusMeaning(kMemoryNotStored) + ": " + error);
     return kMemoryNotStored;
   }
   memory_ = next;

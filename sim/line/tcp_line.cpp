@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+
+#include "os/console.h"
 
 namespace ecfsim {
 
@@ -20,6 +21,20 @@ std::string Escaped(const std::string& bytes) {
   out.resize(telnet::Escape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                             reinterpret_cast<uint8_t*>(&out[0])));
   return out;
+}
+
+// Line settings as people say them: "9600 baud, 8 data bits, no parity, 1 stop bit".
+std::string LineText(uint32_t baud, uint8_t data_bits, uint8_t parity, uint8_t stop_size) {
+  static const char* const kParity[] = {"parity code 0", "no parity", "odd parity",
+                                        "even parity", "mark parity", "space parity"};
+  std::string text = std::to_string(baud) + " baud, " + std::to_string(data_bits) +
+                     " data bits, " +
+                     (parity <= comport::kParitySpace ? kParity[parity]
+                                                       : "parity code " + std::to_string(parity));
+  if (stop_size == comport::kStopOne) return text + ", 1 stop bit";
+  if (stop_size == comport::kStopTwo) return text + ", 2 stop bits";
+  if (stop_size == comport::kStopOneAndHalf) return text + ", 1.5 stop bits";
+  return text + ", stop size code " + std::to_string(stop_size);
 }
 
 int MsLeft(std::chrono::steady_clock::time_point end) {
@@ -86,8 +101,9 @@ void TcpLine::Close() {
   listener_ = net::kNoSocket;
 }
 
-void TcpLine::TakeTerminal(net::Handle connection) {
+void TcpLine::TakeTerminal(net::Handle connection, const std::string& peer) {
   terminal_ = connection;
+  terminal_peer_ = peer;
   in_.clear();
   next_ = 0;
   decoder_.Reset();
@@ -135,12 +151,13 @@ int TcpLine::ReadByte(int timeout_ms) {
       continue;
     }
     if (listener_ready) {
-      const net::Handle connection = net::Accept(listener_);
+      std::string peer;
+      const net::Handle connection = net::Accept(listener_, &peer);
       if (connection == net::kNoSocket) continue;
       if (terminal_ == net::kNoSocket) {
-        TakeTerminal(connection);
+        TakeTerminal(connection, peer);
       } else {
-        Refuse(connection);
+        Refuse(connection, peer);
       }
     }
   }
@@ -149,7 +166,11 @@ int TcpLine::ReadByte(int timeout_ms) {
 // As a device server does: the text at once, then the end of the stream, so that the driver finds
 // the port held at its open (or, where the text comes too late for that, at its next read). The
 // connection is kept, its bytes read and dropped, until it hangs up, so that it meets no reset.
-void TcpLine::Refuse(net::Handle connection) {
+// The console says so: the program turned away gets only result 3 or 11 from its driver.
+void TcpLine::Refuse(net::Handle connection, const std::string& peer) {
+  Notice("a second terminal (" + peer + ") was turned away with \"Port already in use\": the "
+         "terminal at " + terminal_peer_ + " holds the line, one at a time as on a serial "
+         "device server");
   net::SendAndEnd(connection, kBusyText, sizeof kBusyText - 1);
   refused_.push_back(
       {connection, true, std::chrono::steady_clock::now() + std::chrono::seconds(2)});
@@ -287,11 +308,10 @@ void TcpLine::ComPortCommand(const telnet::ComPortMessage& message) {
   const bool was_usable = LineUsable();
   if (!SetLine(message.code, &value)) return;
   if (was_usable && !LineUsable()) {
-    std::fprintf(stderr,
-                 "ecfsim: the terminal set the line to %u baud, %u data bits, parity %u, stop "
-                 "size %u; the printer runs at 9600 8N1 and takes nothing until it is set back\n",
-                 static_cast<unsigned>(baud_), static_cast<unsigned>(data_size_),
-                 static_cast<unsigned>(parity_), static_cast<unsigned>(stop_size_));
+    Notice("the terminal set the line to " + LineText(baud_, data_size_, parity_, stop_size_) +
+           "; the printer runs at " +
+           LineText(9600, 8, comport::kParityNone, comport::kStopOne) +
+           " and takes nothing until it is set back");
   }
   std::string answer(telnet::ComPortRoom(value.size()), '\0');
   answer.resize(telnet::WriteComPort(comport::ServerCode(message.code),

@@ -54,9 +54,9 @@ class TcpLine : public Line {
   bool Receive();
   // Turns a second terminal away: the busy text and the end of the stream once it has spoken
   // (or after a while), then the connection is let go once it has hung up.
-  void Refuse(net::Handle connection);
+  void Refuse(net::Handle connection, const std::string& peer);
   void TendRefused(bool close_all);
-  void TakeTerminal(net::Handle connection);
+  void TakeTerminal(net::Handle connection, const std::string& peer);
   void DropTerminal();
   // Telnet: one byte of the stream from the terminal.
   void Decode(uint8_t b);
@@ -71,6 +71,7 @@ class TcpLine : public Line {
   std::string where_;
   net::Handle listener_ = net::kNoSocket;
   net::Handle terminal_ = net::kNoSocket;
+  std::string terminal_peer_;  // where the terminal on the line connects from
   struct Refused {
     net::Handle connection;
     bool answered;

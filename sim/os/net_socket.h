@@ -14,13 +14,17 @@ constexpr Handle kNoSocket = -1;
 
 enum class ListenResult { kListening, kNotLoopback, kFailed };
 
+// Why a port cannot be listened on when another program (or another ecfsim) has it.
+constexpr char kPortTakenText[] = "another program listens on that port";
+
 // Listens on host:port (port 0: one the system picks). Unless any_address, an address that is not
 // a loopback one (127.0.0.0/8, ::1) is refused with kNotLoopback and nothing is opened.
 // *bound is where it listens, as "127.0.0.1:4001" or "[::1]:4001"; *error says why it failed.
 ListenResult Listen(const std::string& host, int port, bool any_address, Handle* listener,
                     std::string* bound, std::string* error);
-// A connection waiting on the listener, or kNoSocket.
-Handle Accept(Handle listener);
+// A connection waiting on the listener, or kNoSocket; *peer (when not null) is where it comes
+// from, as "127.0.0.1:50123".
+Handle Accept(Handle listener, std::string* peer = nullptr);
 // Waits up to timeout_ms until a (or b, when not kNoSocket) has something to read, or a hang-up.
 // False on a timeout; *a_ready and *b_ready say which.
 bool WaitReadable(Handle a, Handle b, int timeout_ms, bool* a_ready, bool* b_ready);

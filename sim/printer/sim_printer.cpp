@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "decode/cp1252_text.h"
 #include "decode/frame_fields.h"
 #include "fiscal/fiscal_rules.h"
 #include "fiscal/fiscal_status.h"
@@ -93,7 +94,7 @@ Plan SimPrinter::Receive(const std::string& frame, std::shared_ptr<FrameObserver
   std::lock_guard<std::mutex> lock(mutex_);
   *observer = observer_;
   frames_.push_back(frame);
-  if (record_file_.is_open()) record_file_ << Hex(frame) << std::endl;  // flushed at once
+  record_file_.Write(Hex(frame) + "\n");
   arrived_.notify_all();
 
   Plan plan = PlanFrame(&faults_, FrameCode(frame));
@@ -156,8 +157,9 @@ void SimPrinter::AppendRoll(const std::string& lines) {
   if (lines.empty()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   roll_ += lines;
+  // The file is for people and tests to read: the printed bytes, Windows-1252, as UTF-8 text.
   // A roll that cannot be written (a full disk) is a printer out of paper from now on.
-  if (roll_file_.is_open() && !(roll_file_ << lines << std::flush)) paper_out_ = true;
+  if (roll_file_.is_open() && !roll_file_.Write(Cp1252ToUtf8(lines))) paper_out_ = true;
 }
 
 bool SimPrinter::Pause(int ms) {
@@ -202,11 +204,9 @@ bool SimPrinter::WaitForFrames(size_t count, int timeout_ms) const {
                            [&] { return frames_.size() >= count; });
 }
 
-bool SimPrinter::SetRecordFile(const std::string& path) {
+bool SimPrinter::SetRecordFile(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  record_file_.close();
-  record_file_.open(path, std::ios::out | std::ios::app | std::ios::binary);
-  return record_file_.is_open();
+  return record_file_.Open(path, AppendFile::Kind::kBytes, error);
 }
 
 std::string SimPrinter::PaperRoll() const {
@@ -214,13 +214,10 @@ std::string SimPrinter::PaperRoll() const {
   return roll_;
 }
 
-bool SimPrinter::SetRollFile(const std::string& path) {
+bool SimPrinter::SetRollFile(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  roll_file_.close();
-  roll_file_.clear();
-  roll_file_.open(path, std::ios::out | std::ios::app | std::ios::binary);
   paper_out_ = false;  // a new roll
-  return roll_file_.is_open();
+  return roll_file_.Open(path, AppendFile::Kind::kText, error);
 }
 
 void SimPrinter::SetStatus(const std::string& code, uint8_t status) {

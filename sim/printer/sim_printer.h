@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +18,7 @@
 
 #include "fiscal/fiscal_printer.h"
 #include "line/make_line.h"
+#include "os/append_file.h"
 #include "os/worker_thread.h"
 #include "printer/faults.h"
 #include "printer/frame_observer.h"
@@ -54,14 +54,19 @@ class SimPrinter {
   size_t FrameCount() const;
   // Waits until at least count frames have arrived; false when timeout_ms passed first.
   bool WaitForFrames(size_t count, int timeout_ms) const;
-  // Appends each frame from now on to path as one line of lowercase hex. False if it cannot open.
-  bool SetRecordFile(const std::string& path);
-  // The paper roll: what the printer printed for the commands it accepted.
+  // Appends each frame from now on to path as one line of lowercase hex. False with the
+  // system's reason in *error (when not null) if it cannot open.
+  bool SetRecordFile(const std::string& path, std::string* error = nullptr);
+  // The paper roll: what the printer printed for the commands it accepted, in the printer's
+  // bytes (Windows-1252), one '\n' a line.
   std::string PaperRoll() const;
-  // Appends each roll line from now on to path as well. False if it cannot open. Once a write
-  // to it fails (a full disk), the printer is out of paper: the status read ("00") and every
-  // frame that would print are answered with the paper-out status, until the roll is set again.
-  bool SetRollFile(const std::string& path);
+  // Appends each roll line from now on to path as well, as a text file of the system: UTF-8
+  // decoded from Windows-1252 (Cp1252ToUtf8), so that a text sent in another encoding reads
+  // wrong there as it would on paper; CR LF line ends on Windows. False with the system's reason
+  // in *error (when not null) if it cannot open. Once a write to it fails (a full disk), the
+  // printer is out of paper: the status read ("00") and every frame that would print are
+  // answered with the paper-out status, until the roll is set again.
+  bool SetRollFile(const std::string& path, std::string* error = nullptr);
 
   // The status byte answered to a code (default '!'; "53" defaults to 2, data follows).
   void SetStatus(const std::string& code, uint8_t status);
@@ -151,8 +156,8 @@ class SimPrinter {
   mutable std::condition_variable arrived_;
   std::vector<std::string> frames_;
   std::string roll_;
-  std::ofstream record_file_;
-  std::ofstream roll_file_;
+  AppendFile record_file_;
+  AppendFile roll_file_;
   bool paper_out_ = false;  // the roll file failed a write, or SetPaperOut; until a new roll
   ReplySettings replies_;
   Faults faults_;

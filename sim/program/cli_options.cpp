@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "decode/cp1252_text.h"
 #include "fiscal/fiscal_memory.h"
 
 namespace ecfsim {
@@ -38,14 +39,17 @@ const char kUsage[] =
     "  --free-text TEXT       answer to a raw command (\"60\"); default: an echo\n"
     "  --register-data TEXT   register data (\"04\"); default: derived from the register\n"
     "  --record FILE          append every frame to FILE as a line of lowercase hex\n"
-    "  --roll FILE            append the paper roll to FILE\n"
+    "  --roll FILE            append the paper roll to FILE, as UTF-8 text decoded from the\n"
+    "                         printer's Windows-1252\n"
     "  --stdin-lifetime       exit when stdin reaches end of file\n"
     "  --fiscal               follow the fiscal rules: refuse what a fiscal printer refuses,\n"
     "                         print real receipts, answer register reads with counters\n"
     "  --state FILE           keep the fiscal memory in FILE between runs (implies --fiscal)\n"
     "  --clock-offset S       run the fiscal clock S seconds (may be negative) off the host's,\n"
     "                         e.g. 86400 to start on the next day\n"
-    "TEXT may hold \\n, \\r, \\t, \\\\ and \\xHH.\n";
+    "TEXT is sent in Windows-1252, the printer's code page: under a UTF-8 locale (and on\n"
+    "Windows) its characters are converted, and one that Windows-1252 lacks is refused; bytes\n"
+    "that are not UTF-8 go as they are. TEXT may hold \\n, \\r, \\t, \\\\ and \\xHH (a byte).\n";
 
 namespace {
 
@@ -135,26 +139,35 @@ bool ApplyNumber(const std::string& name, const std::string& value, SimPrinter* 
   return true;
 }
 
-// Options whose value is a text of the answers.
-bool ApplyText(const std::string& name, const std::string& value, SimPrinter* printer) {
-  const std::string text = Unescape(value);
-  if (name == "--reading-text") {
-    printer->SetReadingText(text);
-  } else if (name == "--cmc7") {
-    printer->SetCmc7Data(text);
-  } else if (name == "--free-text") {
-    printer->SetFreeText(text);
-  } else if (name == "--register-data") {
-    printer->SetRegisterData(text);
-  } else {
-    return false;
+// Options whose value is a text of the answers: the printer's bytes. Typed characters become
+// their Windows-1252 bytes when the command line is UTF-8; a value that does not read as UTF-8
+// holds the bytes themselves (a script's $'\xC9'), and goes as it is, as \xHH does.
+bool ApplyText(const std::string& name, const std::string& value, SimPrinter* printer,
+               const CliOptions& options, std::string* why) {
+  static const struct {
+    const char* name;
+    void (SimPrinter::*set)(const std::string&);
+  } kTexts[] = {{"--reading-text", &SimPrinter::SetReadingText},
+                {"--cmc7", &SimPrinter::SetCmc7Data},
+                {"--free-text", &SimPrinter::SetFreeText},
+                {"--register-data", &SimPrinter::SetRegisterData}};
+  for (const auto& option : kTexts) {
+    if (name != option.name) continue;
+    std::string typed = value;
+    if (options.text_in_utf8 && IsUtf8(value) && !Utf8ToCp1252(value, &typed, why)) {
+      *why += " (write a byte as \\xHH)";
+      return false;
+    }
+    (printer->*option.set)(Unescape(typed));
+    return true;
   }
-  return true;
+  return false;
 }
 
-// One option that takes a value. False when the value is bad.
+// One option that takes a value. False when the value is bad, with *why when there is more to say
+// than the value itself.
 bool ApplyValue(const std::string& name, const std::string& value, SimPrinter* printer,
-                CliOptions* options) {
+                CliOptions* options, std::string* why) {
   if (name == "--status") return ApplyStatus(value, printer);
   if (name == "--silent") return ApplySilent(value, printer, false);
   if (name == "--lost-reply") return ApplySilent(value, printer, true);
@@ -177,7 +190,7 @@ bool ApplyValue(const std::string& name, const std::string& value, SimPrinter* p
     options->fiscal = true;
     return !value.empty();
   }
-  return ApplyNumber(name, value, printer) || ApplyText(name, value, printer);
+  return ApplyNumber(name, value, printer) || ApplyText(name, value, printer, *options, why);
 }
 
 bool TakesValue(const std::string& name) {
@@ -248,9 +261,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, SimPrinter* printer,
     } else if (i + 1 == args.size()) {
       *error = name + " needs a value";
       return false;
-    } else if (!ApplyValue(name, args[++i], printer, options)) {
-      *error = "bad value for " + name + ": " + args[i];
-      return false;
+    } else {
+      std::string why;
+      if (!ApplyValue(name, args[++i], printer, options, &why)) {
+        *error = "bad value for " + name + ": " + (why.empty() ? args[i] : why);
+        return false;
+      }
     }
   }
   if ((options->listen.rfc2217 || options->listen.any) && options->listen.port < 0) {
@@ -291,6 +307,7 @@ bool ApplyBehaviourOptions(const std::vector<std::string>& args, SimPrinter* pri
   // Tried on a printer of no consequence first, so that a bad value changes nothing.
   SimPrinter trial;
   CliOptions options;
+  options.text_in_utf8 = true;  // the page sends its texts in UTF-8
   if (!ParseCommandLine(args, &trial, &options, error)) return false;
   return ParseCommandLine(args, printer, &options, error);
 }

@@ -20,6 +20,10 @@ struct CliOptions {
   int64_t clock_offset_s = 0;  // --clock-offset: added to the host's clock in the fiscal mode
   ListenOptions listen;        // --listen, --listen-rfc2217, --listen-any: the line on a TCP port
   web::WebOptions web;         // --web, --web-any: the page
+  // Set before parsing: the command line is UTF-8 (a UTF-8 locale; always on Windows), so the
+  // characters of a TEXT are turned into the printer's Windows-1252 bytes. Otherwise a TEXT's
+  // bytes go as they are.
+  bool text_in_utf8 = false;
 };
 
 // Applies the behaviour options to the printer and returns the rest in *options.

@@ -2,6 +2,8 @@
 # Runs a binding's receipt example against the fiscal simulated printer (which refuses what a
 # fiscal printer refuses) and checks its paper roll: the receipt was closed, its two accented
 # descriptions were printed in Windows-1252, and the change of 20,00 paid for 19,90 was given.
+# The roll file shows the printed bytes decoded from Windows-1252 as UTF-8: a description sent in
+# UTF-8 would read "CAFÃ‰" there, so finding "CAFÉ" proves the byte C9 went out.
 # Usage: binding_receipt.sh ECFSIM WORK_DIR -- COMMAND ARGS...   ("@DEVICE@" names the printer)
 set -u
 ecfsim=$1 work=$2
@@ -17,8 +19,8 @@ check() {
   LC_ALL=C grep -qa -- "$2" "$roll" || { echo "FAIL: the roll lacks $1"; failures=$((failures + 1)); }
 }
 check "the closed receipt" "RECEIPT 000001 CLOSED"
-check "CAFÉ in Windows-1252" $'CAF\xC9 TORRADO 500G'
-check "AÇÚCAR in Windows-1252" $'A\xC7\xDACAR REFINADO 1KG'
+check "CAFÉ in Windows-1252" "CAFÉ TORRADO 500G"
+check "AÇÚCAR in Windows-1252" "AÇÚCAR REFINADO 1KG"
 check "the change" "CHANGE .*0,10"
 if ((failures)); then
   cat -v "$roll"

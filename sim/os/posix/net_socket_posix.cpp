@@ -67,9 +67,11 @@ ListenResult Listen(const std::string& host, int port, bool any_address, Handle*
   const int on = 1;
   if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   const bool ok = fd >= 0 && bind(fd, found->ai_addr, found->ai_addrlen) == 0 && listen(fd, 4) == 0;
+  const int saved = errno;
   freeaddrinfo(found);
   if (!ok) {
-    *error = "cannot listen on " + host + ":" + service + ": " + std::strerror(errno);
+    *error = "cannot listen on " + host + ":" + service + ": " +
+             (saved == EADDRINUSE ? kPortTakenText : std::strerror(saved));
     if (fd >= 0) close(fd);
     return ListenResult::kFailed;
   }
@@ -82,9 +84,14 @@ ListenResult Listen(const std::string& host, int port, bool any_address, Handle*
   return ListenResult::kListening;
 }
 
-Handle Accept(Handle listener) {
-  const int fd = accept4(static_cast<int>(listener), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  return fd < 0 ? kNoSocket : fd;
+Handle Accept(Handle listener, std::string* peer) {
+  sockaddr_storage from{};
+  socklen_t len = sizeof from;
+  const int fd = accept4(static_cast<int>(listener), reinterpret_cast<sockaddr*>(&from), &len,
+                         SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return kNoSocket;
+  if (peer != nullptr) *peer = AddressText(reinterpret_cast<sockaddr*>(&from));
+  return fd;
 }
 
 bool WaitReadable(Handle a, Handle b, int timeout_ms, bool* a_ready, bool* b_ready) {

@@ -3,6 +3,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "os/win32/win32_text.h"
+
 namespace ecfsim::net {
 
 namespace {
@@ -30,15 +32,24 @@ std::string AddressText(const sockaddr* a) {
   return std::string(host) + ":" + std::to_string(ntohs(v4->sin_port));
 }
 
+// The errors a person meets when starting the printer on a port, in words of their own (Wine and
+// some Windows versions have no text for the Winsock codes); the system's words for the rest.
 std::string ErrorText(int code) {
-  char text[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
-  std::string out = text;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) {
-    out.pop_back();
+  switch (code) {
+    case WSAEADDRINUSE:
+      return kPortTakenText;
+    case WSAEACCES:
+      return "the system keeps that port from this program (reserved, or taken exclusively)";
+    case WSAEADDRNOTAVAIL:
+      return "that address is not one of this machine's";
+    case WSAHOST_NOT_FOUND:
+    case WSANO_DATA:
+      return "no such host";
+    case WSATRY_AGAIN:
+      return "the host's name cannot be looked up now";
+    default:
+      return SystemErrorText(static_cast<DWORD>(code));
   }
-  return out.empty() ? "error " + std::to_string(code) : out;
 }
 
 void MakeNonBlocking(SOCKET s) {
@@ -103,9 +114,12 @@ ListenResult Listen(const std::string& host, int port, bool any_address, Handle*
   return ListenResult::kListening;
 }
 
-Handle Accept(Handle listener) {
-  const SOCKET s = accept(static_cast<SOCKET>(listener), nullptr, nullptr);
+Handle Accept(Handle listener, std::string* peer) {
+  sockaddr_storage from{};
+  int len = sizeof from;
+  const SOCKET s = accept(static_cast<SOCKET>(listener), reinterpret_cast<sockaddr*>(&from), &len);
   if (s == INVALID_SOCKET) return kNoSocket;
+  if (peer != nullptr) *peer = AddressText(reinterpret_cast<sockaddr*>(&from));
   MakeNonBlocking(s);
   return static_cast<Handle>(s);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "os/state_file.h"
+#include "os/win32/win32_text.h"
 
 namespace ecfsim {
 
@@ -20,15 +21,13 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ErrorText(DWORD code) {
-  char text[256] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                 text, sizeof text, nullptr);
-  std::string out = text;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) {
-    out.pop_back();
-  }
-  return out.empty() ? "error " + std::to_string(code) : out;
+std::string ErrorText(DWORD code) { return SystemErrorText(code); }
+
+// The final path of a file comes as \\?\C:\...; a path short enough for every call is kept in
+// the form people write, as it shows in the printer's messages.
+std::string WithoutLongPathPrefix(const std::string& path) {
+  const bool drive = path.size() > 6 && path.compare(0, 4, "\\\\?\\") == 0 && path[5] == ':';
+  return drive && path.size() - 4 < MAX_PATH ? path.substr(4) : path;
 }
 
 // Every process and thread that opens a file here lets the others read, replace and delete it,
@@ -40,39 +39,39 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 void RemoveStaleTemporaries(const std::string& path) {
   const std::string prefix = BaseOf(path) + kTempInfix;
   const std::string directory = DirectoryOf(path);
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA((directory + "\\" + prefix + "*").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Wide(directory + "\\" + prefix + "*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = Utf8(found.cFileName);
     if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
-      DeleteFileA((directory + "\\" + name).c_str());
+      DeleteFileW(Wide(directory + "\\" + name).c_str());
     }
-  } while (FindNextFileA(search, &found));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
 }
 
 bool ResolveStatePath(const std::string& path, std::string* resolved, std::string* error) {
-  const HANDLE file = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  const HANDLE file = CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
-    char real[MAX_PATH * 4];
-    const DWORD n = GetFinalPathNameByHandleA(file, real, sizeof real, FILE_NAME_NORMALIZED);
+    wchar_t real[MAX_PATH * 4];
+    const DWORD n = GetFinalPathNameByHandleW(file, real, MAX_PATH * 4, FILE_NAME_NORMALIZED);
     CloseHandle(file);
-    *resolved = n > 0 && n < sizeof real ? std::string(real, n) : path;
+    *resolved = n > 0 && n < MAX_PATH * 4 ? WithoutLongPathPrefix(Utf8(real, n)) : path;
     return true;
   }
   const DWORD code = GetLastError();
   if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
     // The link itself is there (its own attributes are read, not its target's): a link to nothing.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       *error = path + " is a symbolic link to a file that does not exist";
       return false;
     }
-    char full[MAX_PATH * 4];
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    *resolved = n > 0 && n < sizeof full ? std::string(full, n) : path;  // a new memory there
+    wchar_t full[MAX_PATH * 4];
+    const DWORD n = GetFullPathNameW(Wide(path).c_str(), MAX_PATH * 4, full, nullptr);
+    *resolved = n > 0 && n < MAX_PATH * 4 ? Utf8(full, n) : path;  // a new memory there
     return true;
   }
   *error = "cannot read " + path + ": " + ErrorText(code);
@@ -80,8 +79,8 @@ bool ResolveStatePath(const std::string& path, std::string* resolved, std::strin
 }
 
 ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReadResult::kMissing;
@@ -108,8 +107,8 @@ ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string
 bool FileLock::Acquire(const std::string& lock_path, bool* in_use, std::string* error) {
   Release();
   *in_use = false;
-  const HANDLE file = CreateFileA(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(Wide(lock_path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  kShareAll, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     *error = "cannot open " + lock_path + ": " + ErrorText(GetLastError());
     return false;
@@ -143,7 +142,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
     std::string suffix;
     for (unsigned long v = seed, i = 0; i < 6; ++i, v /= 36) suffix.push_back(kDigits[v % 36]);
     temp = path + kTempInfix + suffix;
-    file = CreateFileA(temp.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+    file = CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -164,13 +163,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
   const bool written = done == text.size() && FlushFileBuffers(file);
   DWORD failure = written ? 0 : GetLastError();
   CloseHandle(file);
-  if (written && !MoveFileExA(temp.c_str(), path.c_str(),
+  if (written && !MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     failure = GetLastError();
   }
   if (failure != 0 || !written) {
     *error = "cannot write " + path + ": " + ErrorText(failure);
-    DeleteFileA(temp.c_str());
+    DeleteFileW(Wide(temp).c_str());
     return false;
   }
   return true;

@@ -39,6 +39,29 @@ TEST(FrameDescribeTest, ShowsEitherFormOfTheCheck) {
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
+// Texts as the terminal shows them: decoded from Windows-1252 (a UTF-8 terminal), or every byte
+// above 127 escaped (LC_ALL=C). A description sent as UTF-8 reads wrong either way.
+TEST(FrameDescribeTest, ShowsTextsDecodedOrEscaped) {
+  const std::string head = "\x1b" "f05" "7891000100103";
+  const std::string tail = std::string(62 - 17, ' ') + "  1,000" + "    12,90" + "T1" + "UN" + "0";
+  struct {
+    std::string description;
+    ecfsim::TextStyle style;
+    std::string shown;
+  } cases[] = {
+      {"CAF\xC9 TORRADO 500G", ecfsim::TextStyle::kUtf8, "\"CAFÉ TORRADO 500G\""},
+      {"CAF\xC9 TORRADO 500G", ecfsim::TextStyle::kEscaped, "\"CAF<C9> TORRADO 500G\""},
+      {"CAF\xC3\x89 TORRADO 500", ecfsim::TextStyle::kUtf8, "\"CAFÃ‰ TORRADO 500\""},
+      {"CAF\xC3\x89 TORRADO 500", ecfsim::TextStyle::kEscaped, "\"CAF<C3><89> TORRADO 500\""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(c.description.size(), 17u);
+    const std::string text = ecfsim::DescribeFrame(head + c.description + tail, c.style);
+    EXPECT_NE(text.find("\"7891000100103\" " + c.shown + " \"1,000\""), std::string::npos)
+        << text;
+  }
+}
+
 TEST(FrameDescribeTest, ReadsRecordedHexLines) {
   std::string bytes;
   ASSERT_TRUE(ecfsim::FromHex("1b663030", &bytes));

@@ -45,6 +45,7 @@ TEST_F(Listening, OneTerminalAtATimeTheNextTakesTheLineOnceTheFirstLeaves) {
   Start(false);
   ASSERT_EQ(where.rfind("tcp://127.0.0.1:", 0), 0u) << where;
   printer.SetStatus("00", 0x25);
+  ::testing::internal::CaptureStderr();
   {
     simtest::TestLine first(where);
     ASSERT_TRUE(first.Send(kStatusFrame));
@@ -57,6 +58,13 @@ TEST_F(Listening, OneTerminalAtATimeTheNextTakesTheLineOnceTheFirstLeaves) {
     ASSERT_TRUE(first.Send(kStatusFrame));
     EXPECT_EQ(first.Read(1), "\x25");
   }
+  // The console says so, since the program turned away gets only a result code from its driver.
+  const std::string console = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(console.find("ecfsim: a second terminal (127.0.0.1:"), std::string::npos) << console;
+  EXPECT_NE(console.find(") was turned away with \"Port already in use\": the terminal at "
+                         "127.0.0.1:"),
+            std::string::npos)
+      << console;
   // Connecting again at once after a hang-up, as the driver does at every command.
   for (int i = 0; i < 5; ++i) {
     simtest::TestLine next(where);
@@ -97,17 +105,40 @@ TEST_F(Listening, Rfc2217AtAnotherSpeedOrFramingIsNoiseThePrinterIgnores) {
       {3, "\x03"},                // even parity
       {4, "\x02"},                // two stop bits
   };
+  // What the console says for each, in words.
+  const char* const said[] = {"19200 baud, 8 data bits, no parity, 1 stop bit",
+                              "9600 baud, 7 data bits, no parity, 1 stop bit",
+                              "9600 baud, 8 data bits, even parity, 1 stop bit",
+                              "9600 baud, 8 data bits, no parity, 2 stop bits"};
   const std::vector<std::pair<int, std::string>> right = {
       {1, Bytes({0, 0, 37, 128})}, {2, "\x08"}, {3, "\x01"}, {4, "\x01"}};
   for (size_t i = 0; i < wrong.size(); ++i) {
     const std::string ack = ComPort(wrong[i].first + 100, wrong[i].second);
+    ::testing::internal::CaptureStderr();
     ASSERT_TRUE(line.Send(ComPort(wrong[i].first, wrong[i].second) + kStatusFrame));
     EXPECT_EQ(line.Read(ack.size() + 1, 3000, 300), ack) << i;  // acknowledged, not answered
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("ecfsim: the terminal set the line to ") + said[i] +
+                  "; the printer runs at 9600 baud, 8 data bits, no parity, 1 stop bit and takes "
+                  "nothing until it is set back\n");
     const std::string back = ComPort(right[i].first + 100, right[i].second);
     ASSERT_TRUE(line.Send(ComPort(right[i].first, right[i].second) + kStatusFrame));
     EXPECT_EQ(line.Read(back.size() + 1), back + "\x25") << i;
   }
   EXPECT_EQ(printer.FrameCount(), wrong.size());
+}
+
+// A port another program listens on: the reason in words, for the person starting the printer.
+TEST_F(Listening, APortTakenByAnotherProgramIsRefusedInWords) {
+  Start(false);
+  const std::string port = where.substr(where.rfind(':') + 1);
+  ecfsim::SimPrinter second;
+  ecfsim::ListenOptions options;
+  options.port = std::stoi(port);
+  second.Listen(options);
+  std::string error;
+  EXPECT_FALSE(second.Start(&error));
+  EXPECT_EQ(error, "cannot listen on 127.0.0.1:" + port + ": another program listens on that port");
 }
 
 TEST(ListenAddress, ParsesHostAndPortAndRefusesAnAddressBeyondThisMachine) {

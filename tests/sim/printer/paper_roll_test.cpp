@@ -87,4 +87,31 @@ TEST(PaperRollTest, PrinterRollsOnlyAcceptedCommandsAndMirrorsThemToAFile) {
   unlink(path.c_str());
 }
 
+// The roll in memory holds the printed bytes; its file is for people and tests, so it holds the
+// characters those bytes print as: a description sent as UTF-8 shows there as the wrong letters.
+TEST(PaperRollTest, TheRollFileHoldsTheBytesDecodedFromWindows1252) {
+  ecfsim::SimPrinter printer;
+  ASSERT_TRUE(printer.Start());
+  const std::string path = simtest::TempFile("roll");
+  ASSERT_TRUE(printer.SetRollFile(path));
+  for (const std::string& text : {std::string("A\xC7\xDA" "CAR \x80 1"), std::string("CAF\xC3\x89")}) {
+    simtest::TestLine line(printer.device_path());
+    ASSERT_TRUE(line.Send(BuildFrame("12", {text})));
+    EXPECT_EQ(line.Read(1), "!");
+  }
+  EXPECT_EQ(printer.PaperRoll(), "ADVERTISING A\xC7\xDA" "CAR \x80 1\nADVERTISING CAF\xC3\x89\n");
+  EXPECT_EQ(simtest::ReadFile(path), "ADVERTISING AÇÚCAR € 1\nADVERTISING CAFÃ‰\n");
+  unlink(path.c_str());
+}
+
+// The file names a reason when it cannot be opened.
+TEST(PaperRollTest, ARollOrRecordingThatCannotOpenSaysWhy) {
+  ecfsim::SimPrinter printer;
+  std::string error;
+  EXPECT_FALSE(printer.SetRollFile("/nonexistent-folder/roll.txt", &error));
+  EXPECT_EQ(error, "cannot open /nonexistent-folder/roll.txt: No such file or directory");
+  EXPECT_FALSE(printer.SetRecordFile("/nonexistent-folder/frames.hex", &error));
+  EXPECT_EQ(error, "cannot open /nonexistent-folder/frames.hex: No such file or directory");
+}
+
 }  // namespace

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,16 +18,20 @@
 
 namespace {
 
-// The program with a pipe on its stdin and one on its stdout.
+// The program with a pipe on its stdin and one on its stdout; its stderr to a file when one is
+// named, and its locale (LC_ALL) set when one is given.
 class Program {
  public:
-  explicit Program(const std::vector<std::string>& args) {
+  explicit Program(const std::vector<std::string>& args, const std::string& stderr_file = "",
+                   const char* locale = nullptr) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], STDIN_FILENO);
       dup2(out[1], STDOUT_FILENO);
+      if (!stderr_file.empty()) freopen(stderr_file.c_str(), "w", stderr);
+      if (locale != nullptr) setenv("LC_ALL", locale, 1);
       close(in[1]);
       close(out[0]);
       std::vector<char*> argv = {const_cast<char*>(ECFSIM_PROGRAM)};
@@ -254,13 +261,117 @@ TEST(EcfsimProgramTest, BehaviourOptionsApplyWhileRunningAllOrNone) {
   }
   EXPECT_FALSE(ecfsim::ApplyBehaviourOptions({"--delay", "5", "--partial", "99"}, &printer, &error));
   EXPECT_EQ(printer.CurrentBehaviours().faults.delay_ms, 0);
-  // A value that reads like an option is a value.
+  // A value that reads like an option is a value; the page's texts are UTF-8, and go to the
+  // printer in Windows-1252.
   ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "--fiscal"}, &printer, &error)) << error;
   EXPECT_EQ(printer.CurrentBehaviours().replies.free_text, "--fiscal");
+  ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "A\xc3\x87\xc3\x9aCAR"}, &printer,
+                                            &error)) << error;
+  EXPECT_EQ(printer.CurrentBehaviours().replies.free_text, "A\xc7\xda" "CAR");
 }
 
 TEST(EcfsimProgramTest, TextOptionsTakeEscapes) {
   EXPECT_EQ(ecfsim::Unescape("a\\nb\\r\\t\\\\\\x03\\x4"), "a\nb\r\t\\\x03x4");
+}
+
+// A TEXT is the printer's bytes: what a UTF-8 terminal types is sent in Windows-1252, a byte
+// written as \xHH as it is; bytes that are not UTF-8 (a script's $'\xC9'), and under LC_ALL=C
+// any argument, go unchanged.
+TEST(EcfsimProgramTest, TextOptionsAreSentInWindows1252) {
+  struct {
+    const char* locale;
+    std::string text;
+    std::string answer;
+  } cases[] = {
+      {"C.UTF-8", "AÇÚCAR \\x81", "A\xC7\xDA" "CAR \x81"},
+      {"C.UTF-8", "CAF\xC9 \x80", "CAF\xC9 \x80"},
+      {"C", "AÇÚCAR", "AÇÚCAR"},
+  };
+  for (const auto& c : cases) {
+    Program program({"--stdin-lifetime", "--free-text", c.text}, "", c.locale);
+    const std::string device = program.FirstLine();
+    ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+    simtest::TestLine line(device);
+    ASSERT_TRUE(line.Send(std::string("\x1b" "f600003") + "ABC"));
+    EXPECT_EQ(line.Read(100), c.answer) << c.locale;
+    program.CloseStdin();
+    EXPECT_EQ(program.Wait(10000), 0);
+  }
+  const std::string console = simtest::TempFile("console");
+  Program refused({"--free-text", "ŁÓDŹ"}, console, "C.UTF-8");
+  EXPECT_EQ(refused.Wait(10000), 2);
+  EXPECT_EQ(simtest::ReadFile(console).rfind(
+                "ecfsim: bad value for --free-text: character U+0141 at position 0 has no "
+                "Windows-1252 byte (write a byte as \\xHH)\n",
+                0),
+            0u)
+      << simtest::ReadFile(console);
+  unlink(console.c_str());
+}
+
+// A sale the printer refuses because its memory could not be stored: the terminal gets only the
+// status byte, so the console says which command and why, in the system's words.
+TEST(EcfsimProgramTest, TheConsoleSaysWhyTheMemoryWasNotStored) {
+  const std::string folder = simtest::TempFile("folder");
+  unlink(folder.c_str());
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string state = std::filesystem::canonical(folder).string() + "/memory.txt";
+  const std::string console = simtest::TempFile("console");
+  Program program({"--stdin-lifetime", "--state", state}, console);
+  const std::string device = program.FirstLine();
+  ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+  std::filesystem::remove_all(folder);  // the folder gone while the printer runs
+  {
+    simtest::TestLine line(device);
+    ASSERT_TRUE(line.Send(simtest::BuildFrame("23", {"1", "DINHEIRO"})));
+    EXPECT_EQ(line.Read(1), "P");
+  }
+  program.CloseStdin();
+  EXPECT_EQ(program.Wait(10000), 0);
+  EXPECT_EQ(simtest::ReadFile(console),
+            "ecfsim: ecf_FormaPagamento refused with 80 'P', the fiscal memory could not be "
+            "stored: cannot create a file beside " + state + ": No such file or directory\n");
+  unlink(console.c_str());
+}
+
+// ecfdecode shows the printer's Windows-1252 texts in the terminal's encoding: the characters
+// under a UTF-8 locale, every byte above 127 as <XX> under LC_ALL=C. A description sent as UTF-8
+// shows as the wrong characters it prints as; a line a Windows editor ended in CR LF still reads.
+TEST(EcfdecodeProgramTest, ShowsTextsInTheTerminalsEncoding) {
+  const std::string hex = simtest::TempFile("frames");
+  {
+    std::FILE* f = std::fopen(hex.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    // Raw commands ("60") of "CAF\xC9" and of the UTF-8 bytes of "CAFÉ"; then "P\xC3O" and CR.
+    std::fputs("1b66363030303034434146c9\n1b66363030303035434146c389\n"
+               "1b6636303030303350c34f\r\n", f);
+    std::fclose(f);
+  }
+  struct {
+    const char* locale;
+    std::string shown;
+  } cases[] = {
+      {"C.UTF-8",
+       "ecf_Velmora \"60\" (12 bytes): \"0004\" \"CAFÉ\"\n"
+       "ecf_Velmora \"60\" (13 bytes): \"0005\" \"CAFÃ‰\"\n"
+       "ecf_Velmora \"60\" (11 bytes): \"0003\" \"PÃO\"\n"},
+      {"C",
+       "ecf_Velmora \"60\" (12 bytes): \"0004\" \"CAF<C9>\"\n"
+       "ecf_Velmora \"60\" (13 bytes): \"0005\" \"CAF<C3><89>\"\n"
+       "ecf_Velmora \"60\" (11 bytes): \"0003\" \"P<C3>O\"\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string command =
+        std::string("LC_ALL=") + c.locale + " " + ECFDECODE_PROGRAM + " < " + hex;
+    std::FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string shown;
+    char chunk[512];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) shown.append(chunk, n);
+    EXPECT_EQ(pclose(out), 0);
+    EXPECT_EQ(shown, c.shown) << c.locale;
+  }
+  unlink(hex.c_str());
 }
 
 }  // namespace
