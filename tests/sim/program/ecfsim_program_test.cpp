@@ -265,7 +265,7 @@ TEST(EcfsimProgramTest, BehaviourOptionsApplyWhileRunningAllOrNone) {
   // printer in Windows-1252.
   ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "--fiscal"}, &printer, &error)) << error;
   EXPECT_EQ(printer.CurrentBehaviours().replies.free_text, "--fiscal");
-  ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "A\xc3\x87\xc3\x9aCAR"}, &printer,
+  ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "A\xc3\x87\xc3\x9a" "CAR"}, &printer,
                                             &error)) << error;
   EXPECT_EQ(printer.CurrentBehaviours().replies.free_text, "A\xc7\xda" "CAR");
 }
