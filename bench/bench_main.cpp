@@ -94,6 +94,8 @@ void MeasureRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
     NetworkRows(o, printer, device, dir);
     std::fprintf(stderr, "9: ecfsim --listen\n");
     ListenRow(o, device, dir);
+    std::fprintf(stderr, "10: the simulator's page\n");
+    PageRow(o);
   }
 }
 

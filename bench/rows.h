@@ -44,4 +44,7 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
                  const std::string& dir);
 void ListenRow(const Options& o, const std::string& device, const std::string& dir);
 
+// 10: the simulator's page open beside a status exchange (rows_page.cpp).
+void PageRow(const Options& o);
+
 }  // namespace bench

@@ -106,6 +106,7 @@ if(WIN32)
   # The zip's documents are read in Notepad: CR LF line ends, the license beside them.
   file(GLOB _tamrisk_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
   _tamrisk_install_crlf(${_tamrisk_docs_dir} ${_tamrisk_docs})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images DESTINATION ${_tamrisk_docs_dir})
   _tamrisk_install_crlf(. ${PROJECT_SOURCE_DIR}/LICENSE)
   _tamrisk_trace_switch_files(_tamrisk_reg_files)
   _tamrisk_rehearsal_file(_tamrisk_rehearsal_reg)

@@ -14,6 +14,9 @@ packages=(
   xvfb xdotool x11-apps netpbm
   # The network link's tests: a serial device server in front of the simulated printer.
   ser2net
+  # The simulated printer's page: Boost.Beast and Asio (header-only), and the browser its tests
+  # drive (puppeteer-core, installed by npm ci, runs this Chromium and downloads none).
+  libboost-dev chromium
   # Fuzzing with libFuzzer (scripts/fuzz.sh).
   clang libclang-rt-dev
   # The Java binding (JNA on OpenJDK) and the Node.js one (koffi, installed by npm ci).

@@ -10,6 +10,7 @@ if "%data%"=="" set "data=%APPDATA%"
 set "data=%data%\Tamrisk"
 if not exist "%data%" mkdir "%data%"
 echo The simulated printer answers on COM9 (tcp://127.0.0.1:%port%). Close this window to stop it.
-rem The simulator's page: once ecfsim.exe serves one, its option goes on the line below and the
-rem page is opened here (start "" http://127.0.0.1:PORT/).
-"%~dp0ecfsim.exe" --fiscal --listen %port% --state "%data%\ecfsim-memory.txt" --roll "%data%\ecfsim-roll.txt"
+echo Its page (the roll, the fiscal memory, the frames, faults at a click) is at the address on the
+echo line below that starts with "page:": open it in a browser. The token in it is the page's key.
+rem The page on a free port of 127.0.0.1: its address, with a new token each time, is printed.
+"%~dp0ecfsim.exe" --fiscal --listen %port% --state "%data%\ecfsim-memory.txt" --roll "%data%\ecfsim-roll.txt" --web 0

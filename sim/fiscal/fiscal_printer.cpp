@@ -135,6 +135,12 @@ FiscalMemory FiscalPrinter::Memory() const {
   return memory_;
 }
 
+FiscalMemory FiscalPrinter::Memory(int64_t* printer_time) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  *printer_time = PrinterTime(memory_, clock_());
+  return memory_;
+}
+
 std::string FiscalPrinter::Register(const std::string& field) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return ReadRegister(memory_, field, PrinterTime(memory_, clock_()));

@@ -43,6 +43,8 @@ class FiscalPrinter {
   uint8_t Apply(const std::string& frame, std::string* roll = nullptr);
 
   FiscalMemory Memory() const;
+  // The memory and the printer's clock (YYYYMMDDHHMMSS) at one moment.
+  FiscalMemory Memory(int64_t* printer_time) const;
   // The 30-byte answer to a register read of this field.
   std::string Register(const std::string& field) const;
 

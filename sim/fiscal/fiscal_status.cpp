@@ -147,6 +147,10 @@ const FiscalStatusRow kFiscalStatusTable[] = {
      "a slip is reprinted once, right after it",
      "\"44\" for a form whose payments all have their slip, when the last document is not that "
      "slip (another document came after it) or it was reprinted already"},
+    {kPrinterError,
+     "printer error: the mechanism stopped",
+     "every frame, register reads included, while the printer error fault is on (set from the "
+     "simulator's page); nothing is carried out or printed until it is cleared"},
 };
 
 const size_t kFiscalStatusCount = sizeof kFiscalStatusTable / sizeof kFiscalStatusTable[0];

@@ -40,6 +40,7 @@ enum FiscalStatus : uint8_t {
   kTaxRateProgrammed = 'a',
   kNotAuthenticable = 'b',
   kNoReprint = 'c',
+  kPrinterError = 'd',
 };
 
 // A status byte: what it means in a few words, and when the fiscal mode gives it.

@@ -12,6 +12,10 @@ bool TakeOne(std::map<std::string, int>* counts, const std::string& code) {
   return true;
 }
 
+bool TakeOneOfCodeOrAny(std::map<std::string, int>* counts, const std::string& code) {
+  return TakeOne(counts, code) || TakeOne(counts, Faults::kAnyCode);
+}
+
 }  // namespace
 
 Plan PlanFrame(Faults* faults, const std::string& code) {
@@ -20,13 +24,14 @@ Plan PlanFrame(Faults* faults, const std::string& code) {
   plan.delay_ms = faults->delay_ms;
   plan.chunk_bytes = faults->chunk_bytes;
   plan.chunk_pause_ms = faults->chunk_pause_ms;
+  plan.printer_error = faults->printer_error;
   if (faults->hang_up_after > 0 && --faults->hang_up_after == 0) plan.hang_up = true;
   // A silent frame is not carried out, so its reply cannot be lost as well.
-  if (TakeOne(&faults->silent, code)) {
+  if (TakeOneOfCodeOrAny(&faults->silent, code)) {
     plan.answer = false;
     return plan;
   }
-  plan.lose_reply = TakeOne(&faults->lost_reply, code);
+  plan.lose_reply = TakeOneOfCodeOrAny(&faults->lost_reply, code);
   return plan;
 }
 

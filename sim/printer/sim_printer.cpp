@@ -63,18 +63,36 @@ void SimPrinter::Run() {
     FrameReader::Result r = reader.Next(&frame, kIdlePollMs);
     if (r == FrameReader::Result::kLineGone) break;
     if (r != FrameReader::Result::kFrame) continue;
-    Plan plan = Receive(frame);
+    const auto arrived = std::chrono::system_clock::now();
+    std::shared_ptr<FrameObserver> observer;
+    Plan plan = Receive(frame, &observer);
     if (plan.hang_up) {
       line_->Close();
+      Tell(observer.get(), arrived, frame, std::move(plan), Answered());
       break;
     }
-    Answer(frame, plan);
+    Answered answered = Answer(frame, plan);
+    Tell(observer.get(), arrived, frame, std::move(plan), std::move(answered));
   }
   line_gone_ = true;
 }
 
-Plan SimPrinter::Receive(const std::string& frame) {
+// After the answer is on its way, so that watching never delays it.
+void SimPrinter::Tell(FrameObserver* observer, std::chrono::system_clock::time_point arrived,
+                      const std::string& frame, Plan plan, Answered answered) {
+  if (observer == nullptr) return;
+  FrameEvent event;
+  event.arrived = arrived;
+  event.frame = frame;
+  event.reply = std::move(answered.reply);
+  event.roll = std::move(answered.roll);
+  event.plan = std::move(plan);
+  observer->FrameDone(std::move(event));
+}
+
+Plan SimPrinter::Receive(const std::string& frame, std::shared_ptr<FrameObserver>* observer) {
   std::lock_guard<std::mutex> lock(mutex_);
+  *observer = observer_;
   frames_.push_back(frame);
   record_file_.Write(Hex(frame) + "\n");
   arrived_.notify_all();
@@ -85,38 +103,43 @@ Plan SimPrinter::Receive(const std::string& frame) {
   return plan;
 }
 
-void SimPrinter::Answer(const std::string& frame, const Plan& plan) {
+SimPrinter::Answered SimPrinter::Answer(const std::string& frame, const Plan& plan) {
+  Answered said;
   // The frame took this long to arrive on a real line; the pty or socket delivered it at once.
   if (plan.pacing && !PauseUntil(std::chrono::steady_clock::now() +
                                  std::chrono::microseconds(frame.size() * kByteMicros))) {
-    return;
+    return said;
   }
-  if (!plan.answer) return;
-  if (plan.delay_ms > 0 && !Pause(plan.delay_ms)) return;
+  if (!plan.answer) return said;
+  if (plan.delay_ms > 0 && !Pause(plan.delay_ms)) return said;
   const std::string code = FrameCode(frame);
-  // Out of paper: the status read says so, and nothing that prints is carried out.
-  if (plan.paper_out && (code == "00" || Prints(frame, fiscal_ != nullptr))) {
-    if (!plan.lose_reply) WriteChunked(std::string(1, static_cast<char>(kPaperOut)), plan);
-    return;
+  // A stopped mechanism answers every frame alike and does nothing; out of paper, the status read
+  // says so, and nothing that prints is carried out.
+  if (plan.printer_error ||
+      (plan.paper_out && (code == "00" || Prints(frame, fiscal_ != nullptr)))) {
+    said.reply.assign(1, static_cast<char>(plan.printer_error ? kPrinterError : kPaperOut));
+    if (!plan.lose_reply) WriteChunked(said.reply, plan);
+    return said;
   }
-  if (AnswerFiscal(frame, plan)) return;
-  const std::string reply = BuildReply(frame, plan.replies);
+  if (AnswerFiscal(frame, plan, &said)) return said;
+  said.reply = BuildReply(frame, plan.replies);
   // The roll is written before the answer goes out, so it is complete when the driver returns.
-  if (code == "60" || (!reply.empty() && static_cast<uint8_t>(reply[0]) == kAccepted)) {
-    AppendRoll(RollLines(frame));
+  if (code == "60" || (!said.reply.empty() && static_cast<uint8_t>(said.reply[0]) == kAccepted)) {
+    said.roll = RollLines(frame);
+    AppendRoll(said.roll);
   }
   // A failed write needs no handling here: the next read finds the line gone, or we are stopping.
-  if (!plan.lose_reply) WriteChunked(reply, plan);
+  if (!plan.lose_reply) WriteChunked(said.reply, plan);
+  return said;
 }
 
-bool SimPrinter::AnswerFiscal(const std::string& frame, const Plan& plan) {
+bool SimPrinter::AnswerFiscal(const std::string& frame, const Plan& plan, Answered* said) {
   const std::string code = FrameCode(frame);
   if (!fiscal_ || !IsFiscalCode(code) || SettingsAnswerFiscalCode(code, plan.replies)) return false;
-  std::string reply, roll;
-  fiscal_->Take(frame, &reply, &roll);
-  if (code == "04") CutRegisterAnswer(plan.replies, &reply);
-  AppendRoll(roll);
-  if (!plan.lose_reply) WriteChunked(reply, plan);
+  fiscal_->Take(frame, &said->reply, &said->roll);
+  if (code == "04") CutRegisterAnswer(plan.replies, &said->reply);
+  AppendRoll(said->roll);
+  if (!plan.lose_reply) WriteChunked(said->reply, plan);
   return true;
 }
 
@@ -271,6 +294,30 @@ void SimPrinter::ResetBehaviours() {
   std::lock_guard<std::mutex> lock(mutex_);
   replies_ = ReplySettings();
   faults_ = Faults();
+}
+
+void SimPrinter::SetObserver(std::shared_ptr<FrameObserver> observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  observer_ = std::move(observer);
+}
+
+void SimPrinter::SetPaperOut(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  paper_out_ = on;
+}
+
+void SimPrinter::SetPrinterError(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.printer_error = on;
+}
+
+SimPrinter::Behaviours SimPrinter::CurrentBehaviours() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Behaviours now;
+  now.replies = replies_;
+  now.faults = faults_;
+  now.paper_out = paper_out_;
+  return now;
 }
 
 }  // namespace ecfsim

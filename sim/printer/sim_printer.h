@@ -21,6 +21,7 @@
 #include "os/append_file.h"
 #include "os/worker_thread.h"
 #include "printer/faults.h"
+#include "printer/frame_observer.h"
 #include "printer/replies.h"
 
 namespace ecfsim {
@@ -28,6 +29,7 @@ namespace ecfsim {
 class SimPrinter {
  public:
   static constexpr int kAlways = Faults::kAlways;  // SetSilent: every frame of the code from now on
+  static constexpr const char* kAnyCode = Faults::kAnyCode;  // SetSilent, SetLostReply: any code
 
   SimPrinter() = default;
   ~SimPrinter();
@@ -97,6 +99,23 @@ class SimPrinter {
   void SetRegisterData(const std::string& data);
   // Back to the defaults: every setting above except the record and roll files.
   void ResetBehaviours();
+  // Out of paper from the next frame on, as when the roll file fails (true), or a new roll (false):
+  // the status read and every frame that would print are answered with the paper-out status.
+  void SetPaperOut(bool on);
+  // A stopped mechanism from the next frame on: every frame is answered with the printer-error
+  // status and none is carried out. ResetBehaviours ends it.
+  void SetPrinterError(bool on);
+
+  // The settings above as they stand, for showing them.
+  struct Behaviours {
+    ReplySettings replies;
+    Faults faults;
+    bool paper_out = false;
+  };
+  Behaviours CurrentBehaviours() const;
+  // Told of every frame from the next one on (null: nobody). The printer keeps the observer for
+  // as long as it may still tell it of a frame.
+  void SetObserver(std::shared_ptr<FrameObserver> observer);
 
   // The fiscal mode: from now on the fiscal codes are answered by the rules of a fiscal memory,
   // kept in state_file when it is not empty. Call before Start(). False with a reason (the
@@ -109,10 +128,17 @@ class SimPrinter {
  private:
   void Run();
   // Records the frame and decides what to do with it, under the lock.
-  Plan Receive(const std::string& frame);
-  void Answer(const std::string& frame, const Plan& plan);
+  Plan Receive(const std::string& frame, std::shared_ptr<FrameObserver>* observer);
+  // What the printer answered to a frame (or would have, for a lost reply) and printed for it.
+  struct Answered {
+    std::string reply;
+    std::string roll;
+  };
+  Answered Answer(const std::string& frame, const Plan& plan);
   // The fiscal rules' answer, when they answer the frame. False when they do not.
-  bool AnswerFiscal(const std::string& frame, const Plan& plan);
+  bool AnswerFiscal(const std::string& frame, const Plan& plan, Answered* answered);
+  static void Tell(FrameObserver* observer, std::chrono::system_clock::time_point arrived,
+                   const std::string& frame, Plan plan, Answered answered);
   void AppendRoll(const std::string& lines);
   // Sleeps up to ms, in short slices so that Stop() is not held up. False once stopping.
   bool Pause(int ms);
@@ -132,9 +158,10 @@ class SimPrinter {
   std::string roll_;
   AppendFile record_file_;
   AppendFile roll_file_;
-  bool paper_out_ = false;  // the roll file failed a write; until SetRollFile
+  bool paper_out_ = false;  // the roll file failed a write, or SetPaperOut; until a new roll
   ReplySettings replies_;
   Faults faults_;
+  std::shared_ptr<FrameObserver> observer_;
   std::unique_ptr<FiscalPrinter> fiscal_;  // set before the worker starts, then only read
 };
 

@@ -19,6 +19,11 @@ const char kUsage[] =
     "  --listen-rfc2217       answer on that port as a Telnet server with the COM port option\n"
     "                         (RFC 2217) instead of raw bytes\n"
     "  --listen-any           allow a HOST that is not a loopback address\n"
+    "  --web [HOST:]PORT      serve the printer's page on HOST:PORT (HOST 127.0.0.1 unless\n"
+    "                         given; PORT 0: any free port): the roll as it prints, the fiscal\n"
+    "                         memory, the frames decoded, and faults to set while it runs. Its\n"
+    "                         address, with the token every request needs, is the second line\n"
+    "  --web-any              allow a HOST for the page that is not a loopback address\n"
     "  --status CODE=BYTE     status byte (0..255) answered to command CODE (default 33)\n"
     "  --silent CODE[:N]      no answer to CODE, for the next N frames or for all\n"
     "  --lost-reply CODE[:N]  carry CODE out but send no answer (the reply is lost), for the\n"
@@ -179,6 +184,7 @@ bool ApplyValue(const std::string& name, const std::string& value, SimPrinter* p
   if (name == "--listen") {
     return ParseListenAddress(value, &options->listen.host, &options->listen.port);
   }
+  if (name == "--web") return ParseListenAddress(value, &options->web.host, &options->web.port);
   if (name == "--state") {
     options->state_file = value;
     options->fiscal = true;
@@ -192,7 +198,7 @@ bool TakesValue(const std::string& name) {
                                        "--hang-up-after", "--reading-text", "--cmc7",
                                        "--free-text", "--register-data", "--record", "--roll",
                                        "--state", "--chunks", "--reading-bytes", "--lost-reply",
-                                       "--clock-offset", "--listen"};
+                                       "--clock-offset", "--listen", "--web"};
   for (const char* known : kNames) {
     if (name == known) return true;
   }
@@ -243,6 +249,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, SimPrinter* printer,
       options->listen.rfc2217 = true;
     } else if (name == "--listen-any") {
       options->listen.any = true;
+    } else if (name == "--web-any") {
+      options->web.any = true;
     } else if (name == "--stdin-lifetime") {
       options->stdin_lifetime = true;
     } else if (name == "--help" || name == "-h") {
@@ -265,7 +273,43 @@ bool ParseCommandLine(const std::vector<std::string>& args, SimPrinter* printer,
     *error = "--listen-rfc2217 and --listen-any go with --listen [HOST:]PORT";
     return false;
   }
+  if (options->web.any && options->web.port < 0) {
+    *error = "--web-any goes with --web [HOST:]PORT";
+    return false;
+  }
   return true;
+}
+
+namespace {
+
+// The options that set up the program rather than the printer's answers.
+bool StartOnly(const std::string& name) {
+  static const char* const kNames[] = {
+      "--record", "--roll", "--state", "--fiscal", "--clock-offset", "--listen",
+      "--listen-rfc2217", "--listen-any", "--web", "--web-any", "--stdin-lifetime", "--help", "-h"};
+  for (const char* known : kNames) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ApplyBehaviourOptions(const std::vector<std::string>& args, SimPrinter* printer,
+                           std::string* error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (StartOnly(args[i])) {
+      *error = args[i] + " is set when ecfsim starts, not while it runs";
+      return false;
+    }
+    if (TakesValue(args[i])) ++i;
+  }
+  // Tried on a printer of no consequence first, so that a bad value changes nothing.
+  SimPrinter trial;
+  CliOptions options;
+  options.text_in_utf8 = true;  // the page sends its texts in UTF-8
+  if (!ParseCommandLine(args, &trial, &options, error)) return false;
+  return ParseCommandLine(args, printer, &options, error);
 }
 
 }  // namespace ecfsim

@@ -20,7 +20,7 @@ TEST(FiscalStatusTest, EveryRefusalHasItsOwnByteAndMeaning) {
     EXPECT_STRNE(ecfsim::FiscalStatusMeaning(*s), "unknown status") << int(*s);
     EXPECT_TRUE(*s > 29) << int(*s);
   }
-  EXPECT_EQ(bytes.size(), 30u);
+  EXPECT_EQ(bytes.size(), 31u);
   EXPECT_STREQ(ecfsim::FiscalStatusMeaning(10), "unknown status");
 }
 

@@ -130,7 +130,8 @@ TEST(EcfsimProgramTest, RejectsUnknownOptionsAndBadValues) {
       {"--state"}, {"--state", ""},
       {"--chunks", "5"}, {"--chunks", "0:10"}, {"--chunks", "5:-1"}, {"--reading-bytes", "0"},
       {"--lost-reply", "5"}, {"--lost-reply", "05:0"}, {"--clock-offset", "1d"},
-      {"--clock-offset", "9999999999"},
+      {"--clock-offset", "9999999999"}, {"--web"}, {"--web", "host:"}, {"--web", "70000"},
+      {"--web-any"},
   };
   for (const auto& args : bad) {
     ecfsim::SimPrinter printer;
@@ -214,6 +215,56 @@ TEST(EcfsimProgramTest, DamagedStateFileStopsTheProgramBeforeItAnswers) {
   EXPECT_EQ(program.Wait(10000), 1);
   EXPECT_EQ(simtest::ReadFile(state), "");
   unlink(state.c_str());
+}
+
+// The page's address is the second line, after the line's own; a network address needs
+// --web-any.
+TEST(EcfsimProgramTest, PageAddressFollowsTheDevice) {
+  {
+    Program program({"--stdin-lifetime", "--web", "127.0.0.1:0"});
+    EXPECT_EQ(program.FirstLine().rfind("/dev/pts/", 0), 0u);
+    const std::string page = program.FirstLine();
+    EXPECT_EQ(page.rfind("page: http://127.0.0.1:", 0), 0u) << page;
+    const size_t token = page.find("/?token=");
+    ASSERT_NE(token, std::string::npos) << page;
+    EXPECT_EQ(page.size() - token - 8, 32u) << page;
+    program.CloseStdin();
+    EXPECT_EQ(program.Wait(10000), 0);
+  }
+  Program refused({"--stdin-lifetime", "--web", "0.0.0.0:0"});
+  EXPECT_EQ(refused.FirstLine(), "");
+  EXPECT_EQ(refused.Wait(10000), 1);
+  Program allowed({"--stdin-lifetime", "--web", "0.0.0.0:0", "--web-any"});
+  EXPECT_FALSE(allowed.FirstLine().empty());
+  EXPECT_EQ(allowed.FirstLine().rfind("page: http://127.0.0.1:", 0), 0u);
+}
+
+// The page sets the options that change how the printer answers, all or none; the others are for
+// the start alone.
+TEST(EcfsimProgramTest, BehaviourOptionsApplyWhileRunningAllOrNone) {
+  ecfsim::SimPrinter printer;
+  std::string error;
+  ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--status", "05=70", "--silent", "00:2", "--pace"},
+                                            &printer, &error)) << error;
+  ecfsim::SimPrinter::Behaviours now = printer.CurrentBehaviours();
+  EXPECT_EQ(now.replies.status.at("05"), 70);
+  EXPECT_EQ(now.faults.silent.at("00"), 2);
+  EXPECT_TRUE(now.faults.pacing);
+  for (const std::vector<std::string>& start :
+       {std::vector<std::string>{"--fiscal"}, {"--roll", "r.txt"}, {"--listen", "4001"},
+        {"--delay", "5", "--state", "s.txt"}, {"--clock-offset", "60"}, {"--web-any"}}) {
+    EXPECT_FALSE(ecfsim::ApplyBehaviourOptions(start, &printer, &error)) << start[0];
+    EXPECT_NE(error.find("is set when ecfsim starts"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(ecfsim::ApplyBehaviourOptions({"--delay", "5", "--partial", "99"}, &printer, &error));
+  EXPECT_EQ(printer.CurrentBehaviours().faults.delay_ms, 0);
+  // A value that reads like an option is a value; the page's texts are UTF-8, and go to the
+  // printer in Windows-1252.
+  ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "--fiscal"}, &printer, &error)) << error;
+  EXPECT_EQ(printer.CurrentBehaviours().replies.free_text, "--fiscal");
+  ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "A\xc3\x87\xc3\x9a" "CAR"}, &printer,
+                                            &error)) << error;
+  EXPECT_EQ(printer.CurrentBehaviours().replies.free_text, "A\xc7\xda" "CAR");
 }
 
 TEST(EcfsimProgramTest, TextOptionsTakeEscapes) {
