@@ -33,8 +33,9 @@ int OpenRaw(const char* device) {
 }  // namespace
 
 // The same with any frame: the printer answers every frame with one status byte.
-extern "C" __attribute__((visibility("default"))) int tamrisk_bench_bare_frame(
-    const char* device, const char* frame, int length) {
+extern "C" __attribute__((visibility("default"))) int tamrisk_bench_bare_frame(const char* device,
+                                                                               const char* frame,
+                                                                               int length) {
   const int fd = OpenRaw(device);
   if (fd < 0) return 0;
   bool ok = write(fd, frame, length) == length;
@@ -54,11 +55,12 @@ extern "C" __attribute__((visibility("default"))) int tamrisk_bench_bare_exchang
 // A reading (code "16", mode 4) copied from the port to a file as it comes, up to its ETX: the
 // simplest loop a capture can be. Returns the bytes stored, or -1.
 extern "C" __attribute__((visibility("default"))) long tamrisk_bench_bare_copy(const char* device,
-                                                                           const char* path) {
+                                                                               const char* path) {
   const int fd = OpenRaw(device);
   if (fd < 0) return -1;
   const int out = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const char frame[] = "\x1b" "f164000000010000000090";
+  const char frame[] = "\x1b"
+                       "f164000000010000000090";
   bool ok = out >= 0 && write(fd, frame, 22) == 22;
   long stored = 0;
   bool first = true;

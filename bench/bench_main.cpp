@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::string pattern = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
-                        "/tamrisk-bench-XXXXXX";
+  std::string pattern =
+      std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/tamrisk-bench-XXXXXX";
   if (mkdtemp(&pattern[0]) == nullptr) return 1;
   const std::string dir = pattern;
   setenv("TAMRISK_HOME", dir.c_str(), 1);  // the children's trace files

@@ -178,7 +178,11 @@ int Receipt(const Driver& d, int* failures) {
 // reply. Through a Telnet accepter the reply is the first byte that is no Telnet command (the
 // driver's codec tells them apart). Returns the reply byte, or -1 when the connection ended first.
 int TcpBareFrame(int fd, bool telnet) {
-  if (write(fd, "\x1b" "f00", 4) != 4) return -1;
+  if (write(fd,
+            "\x1b"
+            "f00",
+            4) != 4)
+    return -1;
   telnet::Decoder decoder;
   unsigned char b = 0;
   while (read(fd, &b, 1) == 1) {
@@ -294,8 +298,7 @@ int Status(Driver& d, const char* device, char** argv) {
   const double start = Now();
   for (int i = 0; i < n; ++i) failures += d.status() == 33 ? 0 : 1;
   const double us = (Now() - start) * 1e6 / n;
-  std::printf("us %.3f\nallocations %ld\nfailures %d\n", us, g_allocations - allocations,
-              failures);
+  std::printf("us %.3f\nallocations %ld\nfailures %d\n", us, g_allocations - allocations, failures);
   d.finish();
   return failures == 0 ? 0 : 1;
 }
@@ -476,9 +479,10 @@ struct DriverMode {
   int (*run)(Driver& d, const char* device, char** argv);
 };
 constexpr DriverMode kDriverModes[] = {
-    {"status", 6, Status},   {"mix", 6, Mix},         {"netmix", 7, NetMix},
-    {"netheld", 7, NetHeld}, {"receipt", 5, ReceiptMode}, {"report", 4, Report},
-    {"capture", 5, Capture}, {"idle", 6, Capture},
+    {"status", 6, Status},       {"mix", 6, Mix},
+    {"netmix", 7, NetMix},       {"netheld", 7, NetHeld},
+    {"receipt", 5, ReceiptMode}, {"report", 4, Report},
+    {"capture", 5, Capture},     {"idle", 6, Capture},
 };
 
 }  // namespace

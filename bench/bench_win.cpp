@@ -61,14 +61,20 @@ void CallCosts(const char* name, int n) {
   struct Call {
     const char* name;
     double us;
-  } calls[] = {{"GetCommState", 0}, {"SetCommState", 0}, {"SetCommTimeouts", 0},
-               {"PurgeComm", 0}, {"ClearCommError", 0}};
+  } calls[] = {{"GetCommState", 0},
+               {"SetCommState", 0},
+               {"SetCommTimeouts", 0},
+               {"PurgeComm", 0},
+               {"ClearCommError", 0}};
   for (int k = 0; k < 5; ++k) {
     const double start = Seconds();
     for (int i = 0; i < n; ++i) {
       switch (k) {
         case 0: GetCommState(h, &dcb); break;
-        case 1: dcb.fOutxCtsFlow = i & 1; SetCommState(h, &dcb); break;
+        case 1:
+          dcb.fOutxCtsFlow = i & 1;
+          SetCommState(h, &dcb);
+          break;
         case 2: SetCommTimeouts(h, &t); break;
         case 3: PurgeComm(h, PURGE_RXCLEAR); break;
         case 4: ClearCommError(h, &errors, &comstat); break;
@@ -108,10 +114,13 @@ int main(int argc, char** argv) {
   using InitFn = int(__stdcall*)(const char*);
   using VoidFn = int(__stdcall*)();
   using LogFn = void(__stdcall*)(const char*);
-  auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ecf_InicializaDLL")));
-  auto finish = reinterpret_cast<VoidFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ecf_FinalizaDLL")));
+  auto init =
+      reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ecf_InicializaDLL")));
+  auto finish =
+      reinterpret_cast<VoidFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ecf_FinalizaDLL")));
   auto log = reinterpret_cast<LogFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ecf_LogSerial")));
-  auto status = reinterpret_cast<VoidFn>(reinterpret_cast<void*>(GetProcAddress(dll, "ecf_EstadoImpressora")));
+  auto status = reinterpret_cast<VoidFn>(
+      reinterpret_cast<void*>(GetProcAddress(dll, "ecf_EstadoImpressora")));
   if (init == nullptr || finish == nullptr || log == nullptr || status == nullptr) return 1;
   const int opened = init(argv[1]);
   if (opened != 33) {

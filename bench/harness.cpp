@@ -26,7 +26,9 @@ std::string Dirname(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+bool Executable(const std::string& path) {
+  return !path.empty() && access(path.c_str(), X_OK) == 0;
+}
 
 ChildResult Run(const std::vector<std::string>& argv, const std::string& cwd,
                 const std::string& errors) {
@@ -178,8 +180,8 @@ void PrintTable() {
   auto line = [&](const Row& r) {
     std::printf("%-*s  %-*s  %*s  %-*s  %*s  %-*s  %s\n", int(width[0]), r.number.c_str(),
                 int(width[1]), r.figure.c_str(), int(width[2]), r.value.c_str(), int(width[3]),
-                r.baseline.c_str(), int(width[4]), r.ratio.c_str(), int(width[5]),
-                r.goal.c_str(), r.met.c_str());
+                r.baseline.c_str(), int(width[4]), r.ratio.c_str(), int(width[5]), r.goal.c_str(),
+                r.met.c_str());
   };
   line({"#", "Figure", "Value", "Baseline", "Ratio", "Goal", "Met"});
   for (const Row& r : g_rows) line(r);

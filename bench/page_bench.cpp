@@ -26,8 +26,8 @@ class PageReader {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<uint16_t>(port));
     if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
-    const std::string get = "GET /events?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                            std::to_string(port) + "\r\n\r\n";
+    const std::string get = "GET /events?token=" + token +
+                            " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
     if (write(fd_, get.data(), get.size()) != static_cast<ssize_t>(get.size())) return false;
     thread_ = std::thread([this] { Read(); });
     return true;

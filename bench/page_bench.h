@@ -12,8 +12,8 @@ namespace bench {
 
 struct PageFigures {
   std::vector<double> with_page, without, ratio;  // microseconds per exchange, and their ratio
-  uint64_t frames = 0;       // frames the printer with the page took
-  uint64_t events_read = 0;  // frame events its page read
+  uint64_t frames = 0;                            // frames the printer with the page took
+  uint64_t events_read = 0;                       // frame events its page read
   uint64_t events_dropped = 0;
   std::string error;  // why nothing was measured
 };

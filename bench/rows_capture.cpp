@@ -34,8 +34,8 @@ void CaptureRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
   // A driver without captures answers 29 (a channel failure without a code) and sends nothing.
   ChildResult probe = Run({o.peer, "capture", o.library, device, dir + "/probe.txt"});
   if (probe.values.count("unavailable") || probe.values["result"] == 29) {
-    AddRow({"4", "capture throughput, ecf_LeECF", "n/a (captures not built)", "bare copy loop",
-            "-", ">= 0.8", "-"});
+    AddRow({"4", "capture throughput, ecf_LeECF", "n/a (captures not built)", "bare copy loop", "-",
+            ">= 0.8", "-"});
     AddRow({"5", "idle tail of a capture", "n/a (captures not built)", "-", "-", "< 1 %", "-"});
     return;
   }
@@ -44,7 +44,8 @@ void CaptureRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
   std::string stream;
   char line[64];
   for (int i = 0; stream.size() < 4u * 1024 * 1024; ++i) {
-    std::snprintf(line, sizeof line, "READING LINE %07d 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", i);
+    std::snprintf(line, sizeof line, "READING LINE %07d 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ\n",
+                  i);
     stream += line;
   }
   // The file holds the answer as it came: the status byte, the stream and its end-of-text byte.

@@ -70,7 +70,8 @@ void ExchangeRows(const Options& o, const ExchangeRounds& e, const std::string& 
     s_bare = SyscallsPerExchange(o, dir, {o.peer, "bare", device, "N"}, 3);
     s_off = SyscallsPerExchange(o, dir, {o.peer, "status", o.library, device, "N", "0"}, 4);
     s_on = SyscallsPerExchange(o, dir, {o.peer, "status", o.library, device, "N", "1"}, 4);
-    if (Executable(o.python)) s_py = SyscallsPerExchange(o, dir, {o.python, o.pyserial, device, "N"}, 3);
+    if (Executable(o.python))
+      s_py = SyscallsPerExchange(o, dir, {o.python, o.pyserial, device, "N"}, 3);
   } else {
     AddNote("system calls not counted: strace is missing");
   }
@@ -91,8 +92,8 @@ void ExchangeRows(const Options& o, const ExchangeRounds& e, const std::string& 
   }
   const double over_driver = Median(driver_over), over_py = Median(py_over);
   const double r_py = Median(e.overhead_vs_py);
-  AddRow({"2", "pyserial exchange", Fmt("%.1f us", py),
-          "bare exchange " + Fmt("%.1f us", py_bare), Fmt("%.3f", Median(e.ratio_py)), "-", "-"});
+  AddRow({"2", "pyserial exchange", Fmt("%.1f us", py), "bare exchange " + Fmt("%.1f us", py_bare),
+          Fmt("%.3f", Median(e.ratio_py)), "-", "-"});
   AddRow({"2", "driver's overhead above the bare exchange", Fmt("%.1f us", over_driver),
           "pyserial's " + Fmt("%.1f us", over_py), Fmt("%.3f", r_py), "<= 0.2",
           Met(!std::isnan(r_py), r_py <= 0.2)});
@@ -121,8 +122,10 @@ class InProcessLibrary : public tamrisk::ModuleLoader {
  public:
   void* Load(const char*) override { return this; }
   void* Symbol(void*, const char* name) override {
-    if (std::strcmp(name, "FiscalConnection") == 0) return reinterpret_cast<void*>(&InProcessConnect);
-    if (std::strcmp(name, "ProcessFiscalCmd") == 0) return reinterpret_cast<void*>(&InProcessProcess);
+    if (std::strcmp(name, "FiscalConnection") == 0)
+      return reinterpret_cast<void*>(&InProcessConnect);
+    if (std::strcmp(name, "ProcessFiscalCmd") == 0)
+      return reinterpret_cast<void*>(&InProcessProcess);
     if (std::strcmp(name, "FechaPorta") == 0) return reinterpret_cast<void*>(&InProcessClose);
     return nullptr;
   }
@@ -145,8 +148,9 @@ void DriverWorkRow() {
     for (int i = 0; i < count; ++i) {
       ecf_VendaItem("7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90", "T1", "UN", "0");
     }
-    ns[trace] = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                    .count() / count;
+    ns[trace] =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        count;
   }
   ecf_LogSerial("0");
   ecf_FinalizaDLL();
@@ -158,12 +162,14 @@ void DriverWorkRow() {
 
 void MemoryRows(const Options& o, const ExchangeRounds& e, const std::string& device) {
   ChildResult r = Run({o.peer, "receipt", o.library, device, "1"});
-  const long receipt = r.ok ? static_cast<long>(r.values["allocations"] + r.values["traced_allocations"]) : -1;
+  const long receipt =
+      r.ok ? static_cast<long>(r.values["allocations"] + r.values["traced_allocations"]) : -1;
   const long total = receipt < 0 ? -1 : receipt + e.allocations;
   const long commands = 2L * static_cast<long>(r.values["commands"]) + e.commands;
-  AddRow({"6", "heap allocations on the command path",
-          total < 0 ? "n/a" : std::to_string(total) + " in " + std::to_string(commands) + " commands",
-          "-", "-", "0", Met(total >= 0, total == 0)});
+  AddRow(
+      {"6", "heap allocations on the command path",
+       total < 0 ? "n/a" : std::to_string(total) + " in " + std::to_string(commands) + " commands",
+       "-", "-", "0", Met(total >= 0, total == 0)});
   AddRow({"6", "peak resident memory, driver open + receipt",
           r.ok ? std::to_string(r.max_rss_kib) + " KiB" : "n/a",
           "bare exchange program " + std::to_string(e.bare_rss) + " KiB",

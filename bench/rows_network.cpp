@@ -70,8 +70,8 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
                         << "  options:\n    chardelay: false\n";
   std::ofstream(dir + "/settings.ini", std::ios::trunc)
       << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
-      << "Gerar Log=0\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\nCOM5=tcp://127.0.0.1:"
-      << raw << "\nCOM6=rfc2217://127.0.0.1:" << telnet << "\nCOM8=tcp://127.0.0.1:" << raw
+      << "Gerar Log=0\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\nCOM5=tcp://127.0.0.1:" << raw
+      << "\nCOM6=rfc2217://127.0.0.1:" << telnet << "\nCOM8=tcp://127.0.0.1:" << raw
       << "?hold\nCOM9=rfc2217://127.0.0.1:" << telnet << "?hold\n";
   const pid_t server = fork();
   if (server == 0) {

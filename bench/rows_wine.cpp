@@ -57,8 +57,7 @@ void WineRow(const Options& o, const std::string& device, const std::string& arc
   lines.str(r.output);
   while (std::getline(lines, line)) {
     if (line.rfind("calls ", 0) == 0) {
-      AddNote("Wine " + arch + ", microseconds per call on an open port: " +
-                        line.substr(6));
+      AddNote("Wine " + arch + ", microseconds per call on an open port: " + line.substr(6));
     }
   }
   const double q = Median(ratio);
@@ -67,7 +66,7 @@ void WineRow(const Options& o, const std::string& device, const std::string& arc
           emulator.empty() ? Met(!std::isnan(q), q <= 1.2) : "-"});
   if (!emulator.empty() && !std::isnan(q)) {
     AddNote("Wine " + arch + " ran under " + emulator +
-                      " (this kernel runs no 32-bit code): the bare exchange ran there too");
+            " (this kernel runs no 32-bit code): the bare exchange ran there too");
   }
 }
 

@@ -14,9 +14,9 @@ namespace velmora {
 class View {
  public:
   virtual ~View() = default;
-  virtual std::string CommandText() = 0;  // ebComando
-  virtual std::string DeviceText() = 0;   // cbSerial
-  virtual std::string TimeoutText() = 0;  // ebTimeout
+  virtual std::string CommandText() = 0;            // ebComando
+  virtual std::string DeviceText() = 0;             // cbSerial
+  virtual std::string TimeoutText() = 0;            // ebTimeout
   virtual void SetStatus(const char* caption) = 0;  // lbStatus
   virtual void RepaintStatus() = 0;
   virtual void ClearEntries() = 0;  // lbResposta

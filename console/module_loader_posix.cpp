@@ -17,7 +17,8 @@ std::string ProgramFolder() {
   if (n <= 0) return std::string();
   path[n] = '\0';
   const char* slash = std::strrchr(path, '/');
-  return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path) + 1) : std::string();
+  return slash != nullptr ? std::string(path, static_cast<size_t>(slash - path) + 1)
+                          : std::string();
 }
 
 // A bare name is looked for in the program's own folder first, as Windows does for a program's

@@ -16,8 +16,7 @@ int failures = 0;
 void Show(const char* call, int result, bool refusal_expected) {
   const char* note = result == ECF_OK ? "  (accepted)" : "";
   std::printf("  %-58s -> %3d%s", call, result, note);
-  if (result == ECF_REPLY_INCOMPLETE)
-    std::printf("  (no reply in time)");
+  if (result == ECF_REPLY_INCOMPLETE) std::printf("  (no reply in time)");
   else if (result != ECF_OK)
     std::printf("  (refused: %s)", ecfsim::FiscalStatusMeaning(static_cast<uint8_t>(result)));
   std::printf("\n");
@@ -58,8 +57,8 @@ int SellOnce(const char* code, const char* description, const char* quantity, co
     std::printf("  the printer does not answer: the sale stays undecided\n");
     return result;
   }
-  std::printf("  before: \"%s\" \"%s\"  after: \"%s\" \"%s\"\n", receipts, items,
-              receipts_after, items_after);
+  std::printf("  before: \"%s\" \"%s\"  after: \"%s\" \"%s\"\n", receipts, items, receipts_after,
+              items_after);
   if (std::strcmp(receipts, receipts_after) != 0 || std::strcmp(items, items_after) != 0) {
     std::printf("  the item is on the receipt: it is not sold again\n");
     return ECF_OK;

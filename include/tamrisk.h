@@ -31,36 +31,36 @@ extern "C" {
 
 /* Result codes. A printer status byte shares this range and is returned unchanged. */
 enum {
-  ECF_ALREADY_OPEN = 1,      /* ecf_InicializaDLL while open; the serial port was still held */
-  ECF_NOT_OPEN = 2,          /* the driver is not open */
-  ECF_PORT_OPEN_FAILED = 3,  /* the serial port cannot be opened (missing, or held elsewhere) */
+  ECF_ALREADY_OPEN = 1,       /* ecf_InicializaDLL while open; the serial port was still held */
+  ECF_NOT_OPEN = 2,           /* the driver is not open */
+  ECF_PORT_OPEN_FAILED = 3,   /* the serial port cannot be opened (missing, or held elsewhere) */
   ECF_PORT_CONFIG_FAILED = 4, /* the serial port cannot be configured */
-  ECF_PORT_NOT_OPEN = 5,     /* the serial port is not open */
-  ECF_TX_PENDING = 6,        /* a transmission is still pending on the port */
-  ECF_BUFFER_LIMIT = 7,      /* the frame or the expected reply exceeds the channel's limit */
-  ECF_CTS_TIMEOUT = 8,       /* the printer holds CTS low; or the fiscal library refused the device */
-  ECF_TX_ERROR = 9,          /* transmission error */
-  ECF_REPLY_INCOMPLETE = 10, /* the reply is incomplete or did not come in time */
-  ECF_RX_ERROR = 11,         /* reception error */
-  ECF_PURGE_FAILED = 12,     /* the port's queues cannot be purged */
-  ECF_FRAMING_ERROR = 13,    /* framing error on the line */
-  ECF_OVERRUN_ERROR = 14,    /* overrun error on the line */
-  ECF_BREAK_DETECTED = 15,   /* break detected on the line */
-  ECF_DEVICE_ERROR = 16,     /* device error during the exchange */
-  ECF_RX_OVERFLOW = 17,      /* receive buffer overflow */
-  ECF_PARITY_ERROR = 18,     /* parity error on the line */
-  ECF_TX_FULL = 19,          /* transmit buffer full */
-  ECF_FILE_ERROR = 20,       /* a file cannot be opened or created; or no fiscal library loaded */
-  ECF_LAYOUT_SECTION = 21,   /* check layout: section missing or empty */
-  ECF_LAYOUT_VALOR = 22,     /* check layout: "Valor" missing or malformed */
-  ECF_LAYOUT_EXTENSO = 23,   /* check layout: "Extenso" missing or malformed */
+  ECF_PORT_NOT_OPEN = 5,      /* the serial port is not open */
+  ECF_TX_PENDING = 6,         /* a transmission is still pending on the port */
+  ECF_BUFFER_LIMIT = 7,       /* the frame or the expected reply exceeds the channel's limit */
+  ECF_CTS_TIMEOUT = 8, /* the printer holds CTS low; or the fiscal library refused the device */
+  ECF_TX_ERROR = 9,    /* transmission error */
+  ECF_REPLY_INCOMPLETE = 10,  /* the reply is incomplete or did not come in time */
+  ECF_RX_ERROR = 11,          /* reception error */
+  ECF_PURGE_FAILED = 12,      /* the port's queues cannot be purged */
+  ECF_FRAMING_ERROR = 13,     /* framing error on the line */
+  ECF_OVERRUN_ERROR = 14,     /* overrun error on the line */
+  ECF_BREAK_DETECTED = 15,    /* break detected on the line */
+  ECF_DEVICE_ERROR = 16,      /* device error during the exchange */
+  ECF_RX_OVERFLOW = 17,       /* receive buffer overflow */
+  ECF_PARITY_ERROR = 18,      /* parity error on the line */
+  ECF_TX_FULL = 19,           /* transmit buffer full */
+  ECF_FILE_ERROR = 20,        /* a file cannot be opened or created; or no fiscal library loaded */
+  ECF_LAYOUT_SECTION = 21,    /* check layout: section missing or empty */
+  ECF_LAYOUT_VALOR = 22,      /* check layout: "Valor" missing or malformed */
+  ECF_LAYOUT_EXTENSO = 23,    /* check layout: "Extenso" missing or malformed */
   ECF_LAYOUT_FAVORECIDO = 24, /* check layout: "Favorecido" missing or malformed */
-  ECF_LAYOUT_CIDADE = 25,    /* check layout: "Cidade" missing or malformed */
-  ECF_LAYOUT_MENSAGEM = 26,  /* check layout: "Mensagem", "Mensagem2" or "Mensagem3" */
-  ECF_LAYOUT_DATA = 27,      /* check layout: "Data" missing or malformed */
-  ECF_LAYOUT_SPACING = 28,   /* check layout: "eSpacamento", "ColBanco" or "ColConta" */
-  ECF_CHANNEL_FAILURE = 29,  /* a serial channel failure without a code of its own */
-  ECF_OK = 33                /* the printer answered '!', or the driver completed the operation */
+  ECF_LAYOUT_CIDADE = 25,     /* check layout: "Cidade" missing or malformed */
+  ECF_LAYOUT_MENSAGEM = 26,   /* check layout: "Mensagem", "Mensagem2" or "Mensagem3" */
+  ECF_LAYOUT_DATA = 27,       /* check layout: "Data" missing or malformed */
+  ECF_LAYOUT_SPACING = 28,    /* check layout: "eSpacamento", "ColBanco" or "ColConta" */
+  ECF_CHANNEL_FAILURE = 29,   /* a serial channel failure without a code of its own */
+  ECF_OK = 33                 /* the printer answered '!', or the driver completed the operation */
 };
 
 /* Lifecycle, version, trace switch, one-shot timeout. */
@@ -82,9 +82,9 @@ int TAMRISK_CALL ecf_LeSensor(const char* sensor);
 int TAMRISK_CALL ecf_AvancaLinhas(const char* line_count);
 /* register_content receives 30 bytes and a zero byte (at least 31 bytes), or is null. */
 int TAMRISK_CALL ecf_LeRegistrador(const char* register_code, char* register_content);
-int TAMRISK_CALL ecf_VendaItem(const char* item_code, const char* description,
-                               const char* quantity, const char* unit_price,
-                               const char* tax_rate, const char* unit, const char* option);
+int TAMRISK_CALL ecf_VendaItem(const char* item_code, const char* description, const char* quantity,
+                               const char* unit_price, const char* tax_rate, const char* unit,
+                               const char* option);
 int TAMRISK_CALL ecf_CancelaVenda(const char* sale_note);
 int TAMRISK_CALL ecf_CancelaCupom(const char* receipt_note);
 int TAMRISK_CALL ecf_FechaCupom(const char* closing_note);
@@ -94,9 +94,8 @@ int TAMRISK_CALL ecf_ImprimeCabecalho(void);
 int TAMRISK_CALL ecf_CargaCliche(const char* option, const char* cliche_line1,
                                  const char* cliche_line2, const char* cliche_line3,
                                  const char* cliche_code1, const char* cliche_code2);
-int TAMRISK_CALL ecf_IdComprador(const char* buyer_line1, const char* option,
-                                 const char* buyer_id, const char* buyer_line2,
-                                 const char* buyer_line3);
+int TAMRISK_CALL ecf_IdComprador(const char* buyer_line1, const char* option, const char* buyer_id,
+                                 const char* buyer_line2, const char* buyer_line3);
 int TAMRISK_CALL ecf_CargaAliquota(const char* tax_rate_number, const char* tax_rate);
 int TAMRISK_CALL ecf_CancelaItem(const char* item_number);
 int TAMRISK_CALL ecf_AcrescimoSubtotal(const char* surcharge_note, const char* amount);
@@ -136,10 +135,9 @@ int TAMRISK_CALL ecf_CortaPapel(void);
 int TAMRISK_CALL ecf_CMC7ToECF(void);
 int TAMRISK_CALL ecf_LinhasLivres(const char* line_count, const char* text);
 int TAMRISK_CALL ecf_EjetarCheque(void);
-int TAMRISK_CALL ecf_Vinculado(const char* first_number, const char* reference,
-                               const char* amount, const char* detail, const char* option,
-                               const char* document_text, const char* second_number,
-                               const char* third_number);
+int TAMRISK_CALL ecf_Vinculado(const char* first_number, const char* reference, const char* amount,
+                               const char* detail, const char* option, const char* document_text,
+                               const char* second_number, const char* third_number);
 int TAMRISK_CALL ecf_Rascunho(const char* text);
 int TAMRISK_CALL ecf_ContrasteTermico(const char* contrast);
 int TAMRISK_CALL ecf_CruzarCheque(const char* option, const char* cross_line1,
@@ -162,10 +160,9 @@ int TAMRISK_CALL ecf_ImprimeCheque(const char* amount, const char* amount_in_wor
                                    const char* date, const char* note, const char* section,
                                    const char* layout_path);
 int TAMRISK_CALL ecf_ImprimeCheque2(const char* amount, const char* amount_in_words,
-                                    const char* payee, const char* message,
-                                    const char* message2, const char* message3,
-                                    const char* city, const char* date, const char* note,
-                                    const char* section, const char* bank_name,
+                                    const char* payee, const char* message, const char* message2,
+                                    const char* message3, const char* city, const char* date,
+                                    const char* note, const char* section, const char* bank_name,
                                     const char* holder_name, const char* check_number,
                                     const char* branch, const char* account,
                                     const char* layout_path);

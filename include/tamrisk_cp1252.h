@@ -45,10 +45,10 @@ extern "C" {
 
 /* Results of tamrisk_utf8_to_cp1252. */
 enum {
-  TAMRISK_TEXT_OK = 0,          /* converted; the output ends with a zero byte */
+  TAMRISK_TEXT_OK = 0,            /* converted; the output ends with a zero byte */
   TAMRISK_TEXT_NOT_IN_CP1252 = 1, /* a character that Windows-1252 lacks */
-  TAMRISK_TEXT_NOT_UTF8 = 2,    /* bytes that are not UTF-8 */
-  TAMRISK_TEXT_TOO_LONG = 3     /* the text and its zero byte do not fit in the output */
+  TAMRISK_TEXT_NOT_UTF8 = 2,      /* bytes that are not UTF-8 */
+  TAMRISK_TEXT_TOO_LONG = 3       /* the text and its zero byte do not fit in the output */
 };
 
 /* Where a conversion stopped. */
@@ -63,10 +63,9 @@ typedef struct tamrisk_text_error {
 static TAMRISK_TEXT_INLINE int tamrisk_cp1252_byte(unsigned long code_point) {
   /* The characters of the bytes 0x80 to 0x9F; 0 where Windows-1252 leaves the byte undefined. */
   static const unsigned short high[32] = {
-      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   int i;
   if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)) return (int)code_point;
   if (code_point < 0x100) return -1; /* U+0080..U+009F: control characters */

@@ -39,7 +39,8 @@ class CliView : public View {
     failed_ = true;
   }
   void ShowReadError(const char* path, int error_number) override {
-    std::string text = std::string("Cannot open file \"") + path + "\". " + std::strerror(error_number);
+    std::string text =
+        std::string("Cannot open file \"") + path + "\". " + std::strerror(error_number);
     WriteMessage(text.c_str());
     failed_ = true;
   }

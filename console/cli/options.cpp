@@ -61,18 +61,29 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions* options, std::s
 
 std::string Usage(const char* program, const char* library) {
   std::string p = program;
-  return "Usage: " + p + " [-d DEVICE] [-t SECONDS] [-c COMMAND]\n"
+  return "Usage: " + p +
+         " [-d DEVICE] [-t SECONDS] [-c COMMAND]\n"
          "Sends one command of the printer's Velmora language through the Tamrisk driver and\n"
          "prints the printer's reply, one line per line, as the Velmora window lists it.\n"
          "\n"
-         "  -d, --device DEVICE    port the driver opens (default " + kDefaultDevice + ")\n"
+         "  -d, --device DEVICE    port the driver opens (default " +
+         kDefaultDevice +
+         ")\n"
          "  -t, --timeout SECONDS  time limit of the command's first reply byte; empty: the\n"
-         "                         command's own (default " + kDefaultTimeout + ")\n"
-         "  -c, --command TEXT     the command (default " + kDefaultCommand + ")\n"
+         "                         command's own (default " +
+         kDefaultTimeout +
+         ")\n"
+         "  -c, --command TEXT     the command (default " +
+         kDefaultCommand +
+         ")\n"
          "  -h, --help             this text\n"
          "\n"
-         "The driver library " + library + " is loaded by name, from beside the program or the\n"
-         "library search path. The reply is captured in " + kReplyFile + " in the current\n"
+         "The driver library " +
+         library +
+         " is loaded by name, from beside the program or the\n"
+         "library search path. The reply is captured in " +
+         kReplyFile +
+         " in the current\n"
          "directory, as the window does. Messages go to standard error.\n"
          "Exit status: 0 the reply was printed; 1 an error was reported; 2 bad arguments.\n";
 }

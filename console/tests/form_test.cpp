@@ -124,8 +124,8 @@ class FakeView : public View {
 
 // The calls of a Send up to the command, on COM1 with the timeout 10.
 const std::vector<std::string> kOpen = {"ecf_FinalizaDLL", "ecf_InicializaDLL(COM1)"};
-const std::vector<std::string> kSending = {"status \"Enviando...\"", "repaint status",
-                                           "clear list", "repaint list"};
+const std::vector<std::string> kSending = {"status \"Enviando...\"", "repaint status", "clear list",
+                                           "repaint list"};
 const char kCommandCall[] = "ecf_Velmora(EmiteLeituraX;,Velmora.txt)";
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
@@ -182,34 +182,63 @@ TEST_F(FormTest, SendInEachSituation) {
   };
   const std::string reply_call = kCommandCall;
   const Case cases[] = {
-      {"reply listed line by line, status cleared", [](FakeDriver*) {},
-       Join({{"load Tamrisk.dll"}, kOpen, kSending,
+      {"reply listed line by line, status cleared",
+       [](FakeDriver*) {},
+       Join({{"load Tamrisk.dll"},
+             kOpen,
+             kSending,
              {"ecf_ProximoTimeout(10)", reply_call, "list [EmiteLeituraX;][OK]", "status \"\""}}),
-       true, "", {"EmiteLeituraX;", "OK"}},
-      {"library cannot be loaded", [](FakeDriver* d) { d->loadable = false; },
-       {"load Tamrisk.dll", Box(kLibraryLoadFailed)}, false, "", {"old entry"}},
+       true,
+       "",
+       {"EmiteLeituraX;", "OK"}},
+      {"library cannot be loaded",
+       [](FakeDriver* d) { d->loadable = false; },
+       {"load Tamrisk.dll", Box(kLibraryLoadFailed)},
+       false,
+       "",
+       {"old entry"}},
       {"port cannot be opened: driver finalised, library unloaded",
        [](FakeDriver* d) { d->open_result = ECF_PORT_OPEN_FAILED; },
        Join({{"load Tamrisk.dll"}, kOpen, {"ecf_FinalizaDLL", "free", Box(kPortFailed)}}),
-       false, "", {"old entry"}},
+       false,
+       "",
+       {"old entry"}},
       {"command fails with 9: its number in the box, driver left open",
        [](FakeDriver* d) { d->command_result = ECF_TX_ERROR; },
-       Join({{"load Tamrisk.dll"}, kOpen, kSending,
+       Join({{"load Tamrisk.dll"},
+             kOpen,
+             kSending,
              {"ecf_ProximoTimeout(10)", reply_call, Box("Erro '9' ao executar o comando!")}}),
-       true, "Enviando...", {}},
+       true,
+       "Enviando...",
+       {}},
       {"a printer status other than 33 is a failure too",
        [](FakeDriver* d) { d->command_result = 21; },
-       Join({{"load Tamrisk.dll"}, kOpen, kSending,
+       Join({{"load Tamrisk.dll"},
+             kOpen,
+             kSending,
              {"ecf_ProximoTimeout(10)", reply_call, Box("Erro '21' ao executar o comando!")}}),
-       true, "Enviando...", {}},
-      {"reply file cannot be read", [](FakeDriver* d) { d->write_reply = false; },
-       Join({{"load Tamrisk.dll"}, kOpen, kSending,
+       true,
+       "Enviando...",
+       {}},
+      {"reply file cannot be read",
+       [](FakeDriver* d) { d->write_reply = false; },
+       Join({{"load Tamrisk.dll"},
+             kOpen,
+             kSending,
              {"ecf_ProximoTimeout(10)", reply_call, "read error Velmora.txt 2"}}),
-       true, "Enviando...", {}},
-      {"empty reply file: empty list", [](FakeDriver* d) { d->reply = ""; },
-       Join({{"load Tamrisk.dll"}, kOpen, kSending,
+       true,
+       "Enviando...",
+       {}},
+      {"empty reply file: empty list",
+       [](FakeDriver* d) { d->reply = ""; },
+       Join({{"load Tamrisk.dll"},
+             kOpen,
+             kSending,
              {"ecf_ProximoTimeout(10)", reply_call, "list ", "status \"\""}}),
-       true, "", {}},
+       true,
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,11 +276,15 @@ TEST_F(FormTest, MissingFunctionIsNamedAndTheSendStops) {
         missing("ecf_InicializaDLL")},
        ""},
       {"ecf_ProximoTimeout",
-       Join({{"load Tamrisk.dll"}, kOpen, kSending,
+       Join({{"load Tamrisk.dll"},
+             kOpen,
+             kSending,
              {"ecf_FinalizaDLL", "free", missing("ecf_ProximoTimeout")}}),
        "Enviando..."},
       {"ecf_Velmora",
-       Join({{"load Tamrisk.dll"}, kOpen, kSending,
+       Join({{"load Tamrisk.dll"},
+             kOpen,
+             kSending,
              {"ecf_ProximoTimeout(10)", "ecf_FinalizaDLL", "free", missing("ecf_Velmora")}}),
        "Enviando..."},
   };
@@ -285,10 +318,10 @@ TEST_F(FormTest, ExitAfterASendFinalisesAndUnloads) {
 TEST_F(FormTest, ExitWithoutFinalizaStillUnloadsAndCloses) {
   Send();
   g_driver.missing = {"ecf_FinalizaDLL"};
-  EXPECT_EQ(Exit(), (std::vector<std::string>{
-                        "free",
-                        Box("Fun\xE7\xE3o 'ecf_FinalizaDLL' n\xE3o encontrada na 'Tamrisk.dll'!"),
-                        "close"}));
+  EXPECT_EQ(Exit(),
+            (std::vector<std::string>{
+                "free", Box("Fun\xE7\xE3o 'ecf_FinalizaDLL' n\xE3o encontrada na 'Tamrisk.dll'!"),
+                "close"}));
   EXPECT_FALSE(Loaded());
 }
 
@@ -335,9 +368,10 @@ TEST_F(FormTest, SecondSendReopensTheDriverWithoutLoadingAgain) {
   Send();
   view.device = "COM2";
   g_driver.reply = "second\n";
-  EXPECT_EQ(Send(), Join({{"ecf_FinalizaDLL", "ecf_InicializaDLL(COM2)"}, kSending,
-                          {"ecf_ProximoTimeout(10)", kCommandCall, "list [second]",
-                           "status \"\""}}));
+  EXPECT_EQ(Send(),
+            Join({{"ecf_FinalizaDLL", "ecf_InicializaDLL(COM2)"},
+                  kSending,
+                  {"ecf_ProximoTimeout(10)", kCommandCall, "list [second]", "status \"\""}}));
   EXPECT_EQ(loader.loaded, 1);
 }
 

@@ -55,16 +55,16 @@ const ControlSpec kControls[] = {
     {kLabel4, "STATIC", "Timeout", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 85, 56, 38, 13},
     {kStatusLabel, "STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 168, 96, 193, 13},
     {kLabel2, "STATIC", "Retorno Velmora", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 16, 112, 82, 13},
-    {kCommandEdit, "EDIT", kDefaultCommand, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-     16, 24, 393, 21},
+    {kCommandEdit, "EDIT", kDefaultCommand, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 16, 24,
+     393, 21},
     {kSendButton, "BUTTON", "&Enviar", WS_TABSTOP | BS_PUSHBUTTON, 0, 168, 64, 73, 25},
     {kExitButton, "BUTTON", "&Sair", WS_TABSTOP | BS_PUSHBUTTON, 0, 288, 64, 73, 25},
     {kReplyList, "LISTBOX", "", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
      WS_EX_CLIENTEDGE, 16, 128, 393, 57},
-    {kSerialCombo, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
-     16, 71, 57, kComboHeight + 8 * kItemHeight},
-    {kTimeoutEdit, "EDIT", kDefaultTimeout, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-     92, 72, 25, 21},
+    {kSerialCombo, "COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 16,
+     71, 57, kComboHeight + 8 * kItemHeight},
+    {kTimeoutEdit, "EDIT", kDefaultTimeout, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 92, 72,
+     25, 21},
 };
 
 const char* const kSerialItems[] = {"COM1", "COM2", "COM3", "COM4"};
@@ -90,9 +90,7 @@ class WindowView : public View {
   std::string CommandText() override { return WindowText(Control(kCommandEdit)); }
   std::string DeviceText() override { return WindowText(Control(kSerialCombo)); }
   std::string TimeoutText() override { return WindowText(Control(kTimeoutEdit)); }
-  void SetStatus(const char* caption) override {
-    SetWindowTextA(Control(kStatusLabel), caption);
-  }
+  void SetStatus(const char* caption) override { SetWindowTextA(Control(kStatusLabel), caption); }
   void RepaintStatus() override { Repaint(Control(kStatusLabel)); }
   void ClearEntries() override { SendMessageA(Control(kReplyList), LB_RESETCONTENT, 0, 0); }
   void RepaintEntries() override { Repaint(Control(kReplyList)); }
@@ -117,8 +115,8 @@ class WindowView : public View {
     if (GetFullPathNameA(path, sizeof full, full, nullptr) == 0) {
       std::snprintf(full, sizeof full, "%s", path);
     }
-    std::string text = std::string("Cannot open file \"") + full + "\". " +
-                       std::strerror(error_number) + ".";
+    std::string text =
+        std::string("Cannot open file \"") + full + "\". " + std::strerror(error_number) + ".";
     MessageBoxA(nullptr, text.c_str(), kApplicationTitle, MB_OK | MB_ICONSTOP);
   }
   void CloseForm() override { DestroyWindow(form); }
@@ -136,10 +134,9 @@ Window* g_window = nullptr;
 void CreateControls(HWND form, HFONT font) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(form, GWLP_HINSTANCE));
   for (const ControlSpec& c : kControls) {
-    HWND control = CreateWindowExA(c.ex_style, c.window_class, c.text,
-                                   WS_CHILD | WS_VISIBLE | c.style, c.left, c.top, c.width,
-                                   c.height, form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
-                                   instance, nullptr);
+    HWND control = CreateWindowExA(
+        c.ex_style, c.window_class, c.text, WS_CHILD | WS_VISIBLE | c.style, c.left, c.top, c.width,
+        c.height, form, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   HWND combo = GetDlgItem(form, kSerialCombo);
@@ -173,9 +170,7 @@ void FocusFirst(HWND form) {
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   Window* w = g_window;
   switch (message) {
-    case WM_CREATE:
-      CreateControls(hwnd, w->font);
-      return 0;
+    case WM_CREATE: CreateControls(hwnd, w->font); return 0;
     case WM_COMMAND:
       if (HIWORD(wparam) == BN_CLICKED) {
         if (LOWORD(wparam) == kSendButton) {
@@ -205,9 +200,7 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         FocusFirst(hwnd);
       }
       return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
   }
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
@@ -233,10 +226,10 @@ int Run(HINSTANCE instance, int show) {
   if (!RegisterClassA(&wc)) return 0;
 
   // A sizeable frame with the system menu and the minimise button, but no maximise button.
-  HWND form = CreateWindowExA(0, kWindowClass, kCaption,
-                              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
-                                  WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-                              219, 133, 432, 222, nullptr, nullptr, instance, nullptr);
+  HWND form = CreateWindowExA(
+      0, kWindowClass, kCaption,
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+      219, 133, 432, 222, nullptr, nullptr, instance, nullptr);
   if (form == nullptr) return 0;
   window.view.form = form;
   ShowWindow(form, show);

@@ -116,12 +116,11 @@ int TAMRISK_CALL ecf_ImprimeCheque(const char* p1, const char* p2, const char* p
   return Send(*FindFrameLayout("34", extended ? kExtendedLength : kShortLength), args);
 }
 
-int TAMRISK_CALL ecf_ImprimeCheque2(const char* p1, const char* p2, const char* p3,
-                                    const char* p4, const char* p5, const char* p6,
-                                    const char* p7, const char* p8, const char* p9,
-                                    const char* section, const char* p11, const char* p12,
-                                    const char* p13, const char* p14, const char* p15,
-                                    const char* layout_path) {
+int TAMRISK_CALL ecf_ImprimeCheque2(const char* p1, const char* p2, const char* p3, const char* p4,
+                                    const char* p5, const char* p6, const char* p7, const char* p8,
+                                    const char* p9, const char* section, const char* p11,
+                                    const char* p12, const char* p13, const char* p14,
+                                    const char* p15, const char* layout_path) {
   ExclusiveCall exclusive;
   CheckLayout layout;
   int result = TakeCheckLayout(layout_path, section, "58", &layout);

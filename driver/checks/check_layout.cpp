@@ -177,8 +177,8 @@ int ReadKeys(const char* copy_path, const char* section, CheckLayout* l) {
   const bool cheque2 = l->form == CheckForm::kCheque2;
   const int pair = full ? 4 : 2;
   int r;
-  if ((r = ReadList(copy_path, section, "Extenso", full ? 6 : 4, ECF_LAYOUT_EXTENSO,
-                    l->extenso)) != 0 ||
+  if ((r = ReadList(copy_path, section, "Extenso", full ? 6 : 4, ECF_LAYOUT_EXTENSO, l->extenso)) !=
+          0 ||
       (r = ReadList(copy_path, section, "Favorecido", pair, ECF_LAYOUT_FAVORECIDO,
                     l->favorecido)) != 0 ||
       (r = ReadList(copy_path, section, "Cidade", pair, ECF_LAYOUT_CIDADE, l->cidade)) != 0 ||
@@ -245,8 +245,8 @@ int ReadLayoutFromCopy(const char* copy_path, const char* section, const char* c
                        CheckLayout* layout) {
   if (section == nullptr) section = "";
   char names[kLayoutValueSize];
-  if (ActivePlatform().profile->GetString(section, nullptr, "", names, sizeof(names),
-                                          copy_path) == 0) {
+  if (ActivePlatform().profile->GetString(section, nullptr, "", names, sizeof(names), copy_path) ==
+      0) {
     return ECF_LAYOUT_SECTION;
   }
   *layout = CheckLayout{};

@@ -10,11 +10,11 @@ namespace tamrisk {
 // the key "Valor"; command "58" has one form.
 enum class CheckForm : uint8_t { kShort, kExtended, kCheque2 };
 
-constexpr int kLayoutPathMax = 91;   // characters of a layout path
-constexpr int kLayoutPieceMax = 119; // characters of one piece of the layout file's lines
-constexpr int kLayoutValueSize = 80; // a key's value and its zero
-constexpr int kListDigitsMax = 19;   // digits of one number in a number list
-constexpr int32_t kUnset = -1;       // a number a list did not give (listed numbers are >= 0)
+constexpr int kLayoutPathMax = 91;    // characters of a layout path
+constexpr int kLayoutPieceMax = 119;  // characters of one piece of the layout file's lines
+constexpr int kLayoutValueSize = 80;  // a key's value and its zero
+constexpr int kListDigitsMax = 19;    // digits of one number in a number list
+constexpr int32_t kUnset = -1;        // a number a list did not give (listed numbers are >= 0)
 
 // A successful read: the numbers of every key the form uses, in the order of their lists.
 struct CheckLayout {
@@ -27,9 +27,9 @@ struct CheckLayout {
   int32_t mensagem2[4] = {};  // command "58" only
   int32_t mensagem3[4] = {};  // command "58" only
   int32_t data[3] = {};
-  char spacing[4] = {};      // first three characters of "eSpacamento"
-  int bank_column = 0;       // command "58" only: 0 to 999
-  int account_column = 0;    // command "58" only: 0 to 999
+  char spacing[4] = {};    // first three characters of "eSpacamento"
+  int bank_column = 0;     // command "58" only: 0 to 999
+  int account_column = 0;  // command "58" only: 0 to 999
 };
 
 // Reads the section of the layout file for command code "34" or "58" into *layout.

@@ -41,9 +41,9 @@ constexpr int kHeaderAndLength = 8;  // the raw command's header and its four le
 constexpr size_t kMaxCommandText = kReplyBufferSize - kHeaderAndLength;
 
 struct CaptureSettings {
-  double idle_limit_s;     // the capture ends after more than this without data
-  int library_timeout_s;   // read time-out of each poll of the fiscal connection library
-  bool stop_at_etx;        // a chunk holding byte 3 ends the capture
+  double idle_limit_s;    // the capture ends after more than this without data
+  int library_timeout_s;  // read time-out of each poll of the fiscal connection library
+  bool stop_at_etx;       // a chunk holding byte 3 ends the capture
 };
 
 constexpr CaptureSettings kVelmoraCapture{1, 1, false};
@@ -80,10 +80,10 @@ enum class Step { kGoOn, kEnded };
 // When the first exchange got no answer in time, the file is made only once the first byte of a
 // late answer comes: an answer that never came leaves no file.
 struct CaptureSink {
-  FileHandle file = 0;  // not positive: no file, every chunk is thrown away
-  bool failed = false;  // the file could not be made or a write failed
+  FileHandle file = 0;                 // not positive: no file, every chunk is thrown away
+  bool failed = false;                 // the file could not be made or a write failed
   const char* path_to_make = nullptr;  // the file is still to be made, at the first chunk
-  bool took_data = false;  // a chunk came during the loop
+  bool took_data = false;              // a chunk came during the loop
 };
 
 // Stores the zero behind a chunk that sits in the ReplyBuffer, appends the chunk to the file
@@ -291,9 +291,8 @@ int TAMRISK_CALL ecf_LeECF(const char* mode, const char* field8a, const char* fi
   WriteFrame(row, std::initializer_list<const char*>{mode, field8a, field8b, option}.begin());
   // The idle limit is the one-shot timeout as it stood before the first exchange took it.
   const int32_t pending = ThreadTimeout();
-  const CaptureSettings settings{
-      static_cast<double>(pending > 0 ? pending : kReadingIdleDefaultS),
-      kReadingLibraryTimeoutS, true};
+  const CaptureSettings settings{static_cast<double>(pending > 0 ? pending : kReadingIdleDefaultS),
+                                 kReadingLibraryTimeoutS, true};
   bool replied = false;
   int result = FirstExchange(row, row.send_len(), &replied);
   if (!IsReadingMode(mode)) {

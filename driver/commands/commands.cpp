@@ -198,9 +198,9 @@ int TAMRISK_CALL ecf_NovoEstabelecimento(const char* field18, const char* field1
   return SendFixedFrame("35", {field18, field15a, field15b});
 }
 
-int TAMRISK_CALL ecf_VinculadoCartao(const char* number1, const char* field16,
-                                     const char* field4, const char* amount, const char* text,
-                                     const char* number2, const char* number3) {
+int TAMRISK_CALL ecf_VinculadoCartao(const char* number1, const char* field16, const char* field4,
+                                     const char* amount, const char* text, const char* number2,
+                                     const char* number3) {
   return SendFixedFrame("36", {number1, field16, field4, amount, text, number2, number3});
 }
 

@@ -53,15 +53,12 @@ int ChoosePort(DriverState& s) {
   PortTarget target;
   const char* why = "";
   switch (LookUpPortMap(s.device, s.port_path, sizeof(s.port_path), &target, &why)) {
-    case MapLookup::kNotMapped:
-      s.port_path[0] = '\0';
-      return 0;
+    case MapLookup::kNotMapped: s.port_path[0] = '\0'; return 0;
     case MapLookup::kBad:
       TracePortMapError(s.device, s.port_path, why);
       s.port_path[0] = '\0';
       return MapChannelError(kChanOpenFailed);
-    case MapLookup::kMapped:
-      break;
+    case MapLookup::kMapped: break;
   }
   if (target.kind == PortKind::kDevice) return 0;
   if (!DriverNetworkPort().Configure(target)) {
@@ -205,7 +202,9 @@ int TAMRISK_CALL ecf_VersaoDLL(char* buffer) {
   return std::sprintf(buffer, "%s - %s", kProductText, kVersionText);
 }
 
-void TAMRISK_CALL ecf_LogSerial(const char* on) { State().trace_on = on != nullptr && on[0] == '1'; }
+void TAMRISK_CALL ecf_LogSerial(const char* on) {
+  State().trace_on = on != nullptr && on[0] == '1';
+}
 
 int TAMRISK_CALL ecf_ProximoTimeout(const char* seconds) {
   int value = seconds != nullptr ? std::atoi(seconds) : 0;

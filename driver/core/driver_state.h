@@ -10,7 +10,7 @@ namespace tamrisk {
 
 enum class LinkMode : uint8_t { kSerial = 0, kLibrary = 1 };
 
-constexpr int kDeviceSize = 30;  // a device name of at most 29 characters and its zero
+constexpr int kDeviceSize = 30;     // a device name of at most 29 characters and its zero
 constexpr int kPortPathSize = 256;  // what a device name stands for in the port map, and its zero
 
 // Every field belongs to the thread that holds the exports' lock (ExclusiveCall), but for the
@@ -19,7 +19,7 @@ constexpr int kPortPathSize = 256;  // what a device name stands for in the port
 struct DriverState {
   bool initialised = false;
   std::atomic<bool> trace_on{false};
-  void* library = nullptr;   // the fiscal connection library, when loaded
+  void* library = nullptr;  // the fiscal connection library, when loaded
   char device[kDeviceSize] = {};
   LinkMode link = LinkMode::kSerial;
   // The port map's entry for device, when it has one (empty text when not): what the serial

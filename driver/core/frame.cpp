@@ -47,23 +47,14 @@ void WriteBytes(int offset, const char* data, size_t len) { Put(offset, data, le
 void WriteField(int offset, const FieldSpec& spec, const char* arg) {
   if (arg == nullptr) arg = "";
   switch (spec.kind) {
-    case FieldKind::kLeftText:
-      PutText(offset, spec.width, arg, true);
-      break;
-    case FieldKind::kRightText:
-      PutText(offset, spec.width, arg, false);
-      break;
-    case FieldKind::kNumber:
-      WriteNumber(offset, spec.width, std::atoi(arg));
-      break;
+    case FieldKind::kLeftText: PutText(offset, spec.width, arg, true); break;
+    case FieldKind::kRightText: PutText(offset, spec.width, arg, false); break;
+    case FieldKind::kNumber: WriteNumber(offset, spec.width, std::atoi(arg)); break;
     case FieldKind::kChar:
       Put(offset, arg, 1, false);  // an empty text gives its zero byte
       break;
-    case FieldKind::kFixed:
-      Put(offset, &spec.fixed, 1, false);
-      break;
-    case FieldKind::kArea:
-      break;  // written by the command's own rule
+    case FieldKind::kFixed: Put(offset, &spec.fixed, 1, false); break;
+    case FieldKind::kArea: break;  // written by the command's own rule
   }
 }
 

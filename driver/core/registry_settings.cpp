@@ -97,8 +97,8 @@ long ReportRegistryError(long code, const char* label) {
 }
 
 bool AccessRegistrySetting(const char* group, const char* application, const char* version,
-                           const char* value_name, char* buffer, const char* default_text,
-                           int size, int mode) {
+                           const char* value_name, char* buffer, const char* default_text, int size,
+                           int mode) {
   SettingsStore* store = ActivePlatform().settings;
   if (store == nullptr || buffer == nullptr || group == nullptr || application == nullptr ||
       version == nullptr || value_name == nullptr) {

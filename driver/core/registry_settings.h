@@ -21,8 +21,8 @@ constexpr const char* kTraceValueName = "Gerar Log";
 // key opened is closed again. Key creation, reads and stores are traced whatever the trace switch
 // says. Returns true on success.
 bool AccessRegistrySetting(const char* group, const char* application, const char* version,
-                           const char* value_name, char* buffer, const char* default_text,
-                           int size, int mode);
+                           const char* value_name, char* buffer, const char* default_text, int size,
+                           int mode);
 
 // Writes one trace event for a failed call: its code and label, then the system's message text
 // for the code. Returns code; a code of 0 writes nothing.

@@ -35,8 +35,8 @@ struct FlagCode {
   int32_t code;
 };
 constexpr FlagCode kLineErrorOrder[] = {
-    {kLineBreak, kChanBreak},       {kLineIoError, kChanDeviceError}, {kLineFrame, kChanFraming},
-    {kLineOverrun, kChanOverrun},   {kLineRxOver, kChanRxOverflow},   {kLineRxParity, kChanParity},
+    {kLineBreak, kChanBreak},     {kLineIoError, kChanDeviceError}, {kLineFrame, kChanFraming},
+    {kLineOverrun, kChanOverrun}, {kLineRxOver, kChanRxOverflow},   {kLineRxParity, kChanParity},
     {kLineTxFull, kChanTxFull},
 };
 

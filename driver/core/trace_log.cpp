@@ -41,8 +41,8 @@ void FlushEvent(FileHandle handle) {
 void AddToEvent(FileHandle handle, const void* data, int length) {
   if (data == nullptr) return;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  size_t count = length > 0 ? static_cast<size_t>(length)
-                            : std::strlen(static_cast<const char*>(data));
+  size_t count =
+      length > 0 ? static_cast<size_t>(length) : std::strlen(static_cast<const char*>(data));
   for (size_t i = 0; i < count; ++i) {
     if (g_event_used + 2 > kEventRoom) FlushEvent(handle);
     if (bytes[i] == '\n') g_event[g_event_used++] = '\r';

@@ -111,9 +111,9 @@ int Transact(int send_len, int reply_len, int timeout_s, bool cts_flow, bool clo
   int timeout = pending != 0 ? pending : timeout_s;
 
   int delivered = 0;
-  int failure = serial ? ExchangeOverSerial(send_len, reply_len, timeout, cts_flow, close_after,
-                                            &delivered)
-                       : ExchangeOverLibrary(send_len, reply_len, timeout, cts_flow, &delivered);
+  int failure =
+      serial ? ExchangeOverSerial(send_len, reply_len, timeout, cts_flow, close_after, &delivered)
+             : ExchangeOverLibrary(send_len, reply_len, timeout, cts_flow, &delivered);
   if (failure != 0) return failure;
 
   if (replied != nullptr) *replied = true;

@@ -89,19 +89,19 @@ class NetworkPort : public SerialPort {
   bool open_ = false;       // a command has the port
   bool failed_ = false;     // an exchange failed since the open: a held connection goes at close
   bool first_open_ = true;  // the driver's own open, the first since Configure
-  uint64_t send_end_ = 0;  // the frame's send must be done by then: the command's connect limit
+  uint64_t send_end_ = 0;   // the frame's send must be done by then: the command's connect limit
   LineSettings settings_{};
   bool settings_sent_ = false;
   PortTimeouts timeouts_{};
-  bool rejoined_ = false;  // this command has made the held connection again already
+  bool rejoined_ = false;       // this command has made the held connection again already
   bool purge_receive_ = false;  // purges asked for by the command, for a held connection made again
   bool purge_transmit_ = false;
 
-  uint32_t rx_data_seen_ = 0;   // data bytes decoded, kept or not
-  uint8_t rx_[4096] = {};  // received data, Telnet commands taken out
+  uint32_t rx_data_seen_ = 0;  // data bytes decoded, kept or not
+  uint8_t rx_[4096] = {};      // received data, Telnet commands taken out
   uint32_t rx_start_ = 0;
   uint32_t rx_end_ = 0;
-  uint8_t raw_[4096] = {};  // one receive as it came
+  uint8_t raw_[4096] = {};                     // one receive as it came
   static constexpr uint32_t kMaxWrite = 4106;  // the channel's write limit
   // Commands and data of one write, 255 doubled.
   uint8_t tx_[TelnetClient::kQueueSize + 2 * kMaxWrite] = {};

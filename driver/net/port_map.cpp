@@ -20,8 +20,8 @@ MapLookup LookUpPortMap(const char* device, char* out, size_t size, PortTarget* 
   // which entry it is.
   char longer[2048];
   uint32_t longer_bytes = sizeof(longer);
-  const bool start_read = code == kSettingsMoreData &&
-                          store->QueryValue(key, device, longer, &longer_bytes) == 0;
+  const bool start_read =
+      code == kSettingsMoreData && store->QueryValue(key, device, longer, &longer_bytes) == 0;
   store->CloseKey(key);
   if (code == kSettingsNotFound) return MapLookup::kNotMapped;
   if (code != 0) {

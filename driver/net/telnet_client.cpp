@@ -99,9 +99,7 @@ uint32_t TelnetClient::Decode(const uint8_t* raw, uint32_t count, uint8_t* out, 
         ++*seen;
         if (port_claimed_) out[kept++] = decoder_.data();
         break;
-      case telnet::Event::kOption:
-        Answer(decoder_.command(), decoder_.option());
-        break;
+      case telnet::Event::kOption: Answer(decoder_.command(), decoder_.option()); break;
       case telnet::Event::kSubnegotiation: {
         // Any answer of the server's COM port option shows the port ours; its notifications and
         // the values it answers with are not used.
@@ -112,8 +110,7 @@ uint32_t TelnetClient::Decode(const uint8_t* raw, uint32_t count, uint8_t* out, 
         break;
       }
       case telnet::Event::kNone:
-      case telnet::Event::kCommand:
-        break;
+      case telnet::Event::kCommand: break;
     }
   }
   return kept;

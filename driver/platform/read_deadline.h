@@ -36,7 +36,7 @@ class ReadDeadline {
 
  private:
   uint64_t total_end_ = kNever;
-  uint64_t interval_ = kNever;   // kNever: no interval limit
+  uint64_t interval_ = kNever;    // kNever: no interval limit
   uint64_t last_bytes_ = kNever;  // kNever: no byte yet
 };
 

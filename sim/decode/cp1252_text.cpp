@@ -76,8 +76,8 @@ bool Utf8ToCp1252(const std::string& text, std::string* bytes, std::string* erro
                     where.code_point, static_cast<unsigned long>(where.position));
     } else {
       std::snprintf(message, sizeof message,
-                    "character U+%04lX at position %lu has no Windows-1252 byte",
-                    where.code_point, static_cast<unsigned long>(where.position));
+                    "character U+%04lX at position %lu has no Windows-1252 byte", where.code_point,
+                    static_cast<unsigned long>(where.position));
     }
     *error = message;
     return false;

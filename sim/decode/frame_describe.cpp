@@ -55,8 +55,8 @@ std::string DescribeFrame(const std::string& frame, TextStyle style) {
   const FrameFields fields(frame);
   const tamrisk::CommandLayout* layout = fields.layout();
   if (layout == nullptr) return "unknown code \"" + code + "\": " + Visible(frame, style);
-  std::string out = std::string(layout->name) + " \"" + code + "\" (" +
-                    std::to_string(frame.size()) + " bytes):";
+  std::string out =
+      std::string(layout->name) + " \"" + code + "\" (" + std::to_string(frame.size()) + " bytes):";
   bool open_length = layout->field_count > 0 && layout->fields[layout->field_count - 1].width == 0;
   if (!open_length && static_cast<int>(frame.size()) != layout->send_len()) {
     int lengths[2] = {0, 0};

@@ -6,7 +6,7 @@ namespace ecfsim {
 
 std::string FrameCode(const std::string& frame) {
   return frame.size() < static_cast<size_t>(tamrisk::kHeaderLength) ? std::string()
-                                                                     : frame.substr(2, 2);
+                                                                    : frame.substr(2, 2);
 }
 
 FrameFields::FrameFields(const std::string& frame)

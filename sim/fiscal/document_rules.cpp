@@ -181,8 +181,8 @@ uint8_t FreeText(Job& j, const std::string& text) {
     LastReceiptEnds(j);
     ++j.m.counters.management_reports;
     j.m.report_open = true;
-    j.roll += RollDouble() + OperationLine(NextOperation(j), j.When()) +
-              Centered("MANAGEMENT REPORT");
+    j.roll +=
+        RollDouble() + OperationLine(NextOperation(j), j.When()) + Centered("MANAGEMENT REPORT");
   }
   j.roll += WrapRoll(text);
   return kFiscalAccepted;

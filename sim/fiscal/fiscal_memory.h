@@ -17,12 +17,12 @@ constexpr int kMaxItems = 999;        // the item number field holds three digit
 
 // The widest values the printer takes, as the fields of a printer's own memory hold them. A frame
 // that would go past them is refused, so no total ever wraps and no counter ever goes back.
-constexpr int64_t kMaxQuantity = 9999999;      // thousandths: 9999,999
-constexpr int64_t kMaxUnitPrice = 999999999;   // thousandths: 999.999,999
+constexpr int64_t kMaxQuantity = 9999999;                                // thousandths: 9999,999
+constexpr int64_t kMaxUnitPrice = 999999999;                             // thousandths: 999.999,999
 constexpr int64_t kMaxItemTotal = kMaxQuantity * kMaxUnitPrice / 10000;  // cents
 constexpr int64_t kMaxFieldAmount = 999999999999999;  // cents: the 15 digits an amount field reads
-constexpr int64_t kMaxTotal = 999999999999999999;  // cents: 18 digits, every total and register
-constexpr int64_t kMaxCount = 999999;          // every counter: six digits, as receipts print
+constexpr int64_t kMaxTotal = 999999999999999999;     // cents: 18 digits, every total and register
+constexpr int64_t kMaxCount = 999999;  // every counter: six digits, as receipts print
 // The printer's clock runs at most a hundred years off the host's, so it is always a date.
 constexpr int64_t kMaxClockOffset = 3155760000;
 constexpr int kAuthenticationsPerValue = 4;  // repeats of one authentication, right after its value
@@ -97,7 +97,7 @@ struct DayTotals {
                               // total grew by since the last Z report
   int64_t cancellations = 0;  // cancelled items and receipts
   int64_t discounts = 0;
-  int64_t surcharges = 0;     // part of gross, shown apart
+  int64_t surcharges = 0;         // part of gross, shown apart
   int64_t non_linked = 0;         // amounts of non-linked documents (not sales)
   std::map<int, int64_t> by_tax;  // closed receipts per tax, subtotal adjustments shared out
   int64_t Net() const { return gross - cancellations - discounts; }

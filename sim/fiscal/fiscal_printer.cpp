@@ -105,8 +105,7 @@ uint8_t FiscalPrinter::Apply(const std::string& frame, std::string* roll) {
 
 uint8_t FiscalPrinter::Commit(
     const std::string& frame,
-    const std::function<uint8_t(FiscalMemory*, int64_t, std::string*)>& change,
-    std::string* roll) {
+    const std::function<uint8_t(FiscalMemory*, int64_t, std::string*)>& change, std::string* roll) {
   std::lock_guard<std::mutex> lock(mutex_);
   FiscalMemory next = memory_;
   std::string printed;
@@ -114,15 +113,14 @@ uint8_t FiscalPrinter::Commit(
   if (status != kFiscalAccepted) return status;
   // A memory the next start would refuse is never kept: the frame is refused instead.
   std::string error;
-  if (!CheckMemory(next, &error) ||
-      (stored_ && !file_.Replace(SaveMemory(next), &error))) {
+  if (!CheckMemory(next, &error) || (stored_ && !file_.Replace(SaveMemory(next), &error))) {
     // The terminal sees only the status byte; the console says why (a memory that would fail
     // its checks, another program holding the file, a full disk, the folder gone), in the
     // system's words.
     const tamrisk::CommandLayout* layout = FrameFields(frame).layout();
     Notice(std::string(layout != nullptr ? layout->name : "a command") + " refused with " +
-           std::to_string(kMemoryNotStored) + " '" + static_cast<char>(kMemoryNotStored) +
-           "', " + FiscalStatusMeaning(kMemoryNotStored) + ": " + error);
+           std::to_string(kMemoryNotStored) + " '" + static_cast<char>(kMemoryNotStored) + "', " +
+           FiscalStatusMeaning(kMemoryNotStored) + ": " + error);
     return kMemoryNotStored;
   }
   memory_ = next;

@@ -125,8 +125,8 @@ const char* OpenDocuments(const FiscalMemory& m) {
   if (m.linked_open && (r.phase != Phase::kClosed || !r.AnyLinked())) {
     return "a linked document is open with no slip printed under a closed receipt";
   }
-  if (m.report_open && (m.linked_open || r.InProgress() || m.counters.management_reports == 0 ||
-                        m.day_date == 0)) {
+  if (m.report_open &&
+      (m.linked_open || r.InProgress() || m.counters.management_reports == 0 || m.day_date == 0)) {
     return "a management report is open beside another document";
   }
   const Authentication& a = m.authentication;
@@ -189,23 +189,21 @@ const char* Tables(const FiscalMemory& m) {
 }
 
 // In this order: the first contradiction found is the one reported.
-const Check kChecks[] = {Limits,       ClockOffset, ReceiptCounters, Operations,
-                         DaySales,     Dates,       ReceiptShape,    ReceiptSteps,
-                         OpenDocuments, Items,      Payments,        Tables};
+const Check kChecks[] = {Limits,       ClockOffset,  ReceiptCounters, Operations, DaySales, Dates,
+                         ReceiptShape, ReceiptSteps, OpenDocuments,   Items,      Payments, Tables};
 
 }  // namespace
 
 bool WithinLimits(const FiscalMemory& m) {
   const Counters& c = m.counters;
-  for (int64_t count : {c.operations, c.receipts, c.receipts_cancelled, c.items_cancelled,
-                        c.x_reports, c.z_reports, c.linked_documents, c.non_linked_documents,
-                        c.management_reports}) {
+  for (int64_t count :
+       {c.operations, c.receipts, c.receipts_cancelled, c.items_cancelled, c.x_reports, c.z_reports,
+        c.linked_documents, c.non_linked_documents, c.management_reports}) {
     if (!InRange(count, kMaxCount)) return false;
   }
   const DayTotals& d = m.day;
   for (int64_t total : {c.grand_total, m.grand_total_at_z, d.gross, d.cancellations, d.discounts,
-                        d.surcharges, d.non_linked, d.Net(), m.receipt.Total(),
-                        m.receipt.Paid()}) {
+                        d.surcharges, d.non_linked, d.Net(), m.receipt.Total(), m.receipt.Paid()}) {
     if (!InRange(total, kMaxTotal)) return false;
   }
   for (const auto& t : d.by_tax) {

@@ -175,9 +175,9 @@ bool Name(Fields& f, std::string& value) { return f.Text(value); }
 bool TaxRateFields(Fields& f, TaxRate& t) { return f.Number(t.hundredths) && f.Letter(t.kind); }
 
 bool ItemFields(Fields& f, Item& i) {
-  return f.Number(i.number) && f.Number(i.tax) && f.Number(i.quantity) &&
-         f.Number(i.unit_price) && f.Number(i.total) && f.Number(i.discount) &&
-         f.Flag(i.cancelled) && f.Text(i.code) && f.Text(i.description) && f.Text(i.unit);
+  return f.Number(i.number) && f.Number(i.tax) && f.Number(i.quantity) && f.Number(i.unit_price) &&
+         f.Number(i.total) && f.Number(i.discount) && f.Flag(i.cancelled) && f.Text(i.code) &&
+         f.Text(i.description) && f.Text(i.unit);
 }
 
 bool PaymentFields(Fields& f, Payment& p) {
@@ -200,10 +200,9 @@ bool ReceiptLine(Fields& f, FiscalMemory& m, size_t) {
 
 bool CountersLine(Fields& f, FiscalMemory& m, size_t) {
   Counters& c = m.counters;
-  return f.Number(c.receipts) && f.Number(c.receipts_cancelled) &&
-         f.Number(c.items_cancelled) && f.Number(c.x_reports) && f.Number(c.z_reports) &&
-         f.Number(c.linked_documents) && f.Number(c.non_linked_documents) &&
-         f.Number(c.grand_total) && f.Added(c.operations);
+  return f.Number(c.receipts) && f.Number(c.receipts_cancelled) && f.Number(c.items_cancelled) &&
+         f.Number(c.x_reports) && f.Number(c.z_reports) && f.Number(c.linked_documents) &&
+         f.Number(c.non_linked_documents) && f.Number(c.grand_total) && f.Added(c.operations);
 }
 
 bool DayLine(Fields& f, FiscalMemory& m, size_t) {
@@ -234,8 +233,7 @@ using Const = const FiscalMemory&;
 // Every kind of line, in the order of the file.
 const LineKind kLineKinds[] = {
     {"clock", nullptr, [](Fields& f, Memory m, size_t) { return f.Number(m.clock_offset_s); }},
-    {"summer_time", nullptr, [](Fields& f, Memory m, size_t) { return f.Flag(m.summer_time); },
-     3},
+    {"summer_time", nullptr, [](Fields& f, Memory m, size_t) { return f.Flag(m.summer_time); }, 3},
     {"last_z", nullptr, [](Fields& f, Memory m, size_t) { return f.Number(m.last_z_date); }},
     {"day_date", nullptr, [](Fields& f, Memory m, size_t) { return f.Number(m.day_date); }},
     {"last_document", nullptr,
@@ -257,10 +255,9 @@ const LineKind kLineKinds[] = {
     {"receipt_tax", [](Const m) { return m.receipt.by_tax.size(); },
      [](Fields& f, Memory m, size_t i) { return MapEntry(f, m.receipt.by_tax, i, Amount); }},
     {"linked_open", nullptr, [](Fields& f, Memory m, size_t) { return f.Flag(m.linked_open); }},
-    {"report_open", nullptr, [](Fields& f, Memory m, size_t) { return f.Flag(m.report_open); },
+    {"report_open", nullptr, [](Fields& f, Memory m, size_t) { return f.Flag(m.report_open); }, 3},
+    {"reprint_slip", nullptr, [](Fields& f, Memory m, size_t) { return f.Number(m.reprint_slip); },
      3},
-    {"reprint_slip", nullptr,
-     [](Fields& f, Memory m, size_t) { return f.Number(m.reprint_slip); }, 3},
     {"authentication", nullptr, AuthenticationLine, 3},
     {"counters", nullptr, CountersLine},
     {"management_reports", nullptr,

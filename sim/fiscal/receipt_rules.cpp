@@ -79,9 +79,7 @@ std::map<int, int64_t> TotalsByTax(const Receipt& r) {
   size_t left = by_tax.size();
   for (auto& t : by_tax) {
     // The product of two large amounts may pass 64 bits; the share itself is below adjust.
-    const int64_t share =
-        --left == 0 ? adjust - shared
-                    : MulDiv(adjust, t.second, net);
+    const int64_t share = --left == 0 ? adjust - shared : MulDiv(adjust, t.second, net);
     shared += share;
     t.second += share;
   }
@@ -246,6 +244,5 @@ uint8_t PrintHeader(Job& j) {
   if (j.m.receipt.InProgress()) return kReceiptOpen;
   return OpenReceipt(j);
 }
-
 
 }  // namespace ecfsim::rules

@@ -37,8 +37,8 @@ uint8_t LoadTaxRate(Job& j, bool with_option) {
   if (rate.kind <= ' ' || rate.kind > '~') return kBadField;
   auto loaded = j.m.tax_rates.find(n);
   if (loaded != j.m.tax_rates.end()) {
-    const bool same = loaded->second.hundredths == rate.hundredths &&
-                      loaded->second.kind == rate.kind;
+    const bool same =
+        loaded->second.hundredths == rate.hundredths && loaded->second.kind == rate.kind;
     if (!same) return kTaxRateProgrammed;
   } else {
     if (j.m.day_date != 0) return kTablesLocked;

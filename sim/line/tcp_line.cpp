@@ -26,12 +26,11 @@ std::string Escaped(const std::string& bytes) {
 
 // Line settings as people say them: "9600 baud, 8 data bits, no parity, 1 stop bit".
 std::string LineText(uint32_t baud, uint8_t data_bits, uint8_t parity, uint8_t stop_size) {
-  static const char* const kParity[] = {"parity code 0", "no parity", "odd parity",
-                                        "even parity", "mark parity", "space parity"};
-  std::string text = std::to_string(baud) + " baud, " + std::to_string(data_bits) +
-                     " data bits, " +
-                     (parity <= comport::kParitySpace ? kParity[parity]
-                                                       : "parity code " + std::to_string(parity));
+  static const char* const kParity[] = {"parity code 0", "no parity",   "odd parity",
+                                        "even parity",   "mark parity", "space parity"};
+  std::string text =
+      std::to_string(baud) + " baud, " + std::to_string(data_bits) + " data bits, " +
+      (parity <= comport::kParitySpace ? kParity[parity] : "parity code " + std::to_string(parity));
   if (stop_size == comport::kStopOne) return text + ", 1 stop bit";
   if (stop_size == comport::kStopTwo) return text + ", 2 stop bits";
   if (stop_size == comport::kStopOneAndHalf) return text + ", 1.5 stop bits";
@@ -39,8 +38,8 @@ std::string LineText(uint32_t baud, uint8_t data_bits, uint8_t parity, uint8_t s
 }
 
 int MsLeft(std::chrono::steady_clock::time_point end) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      end - std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -73,8 +72,7 @@ bool TcpLine::Open(const ListenOptions& options, std::string* error) {
   std::string bound;
   std::string why;
   switch (net::Listen(options.host, options.port, options.any, &listener_, &bound, &why)) {
-    case net::ListenResult::kListening:
-      break;
+    case net::ListenResult::kListening: break;
     case net::ListenResult::kNotLoopback:
       if (error != nullptr) {
         *error = "will not listen on " + bound +
@@ -165,8 +163,11 @@ int TcpLine::ReadByte(int timeout_ms) {
 // connection is kept, its bytes read and dropped, until it hangs up, so that it meets no reset.
 // The console says so: the program turned away gets only result 3 or 11 from its driver.
 void TcpLine::Refuse(net::Handle connection, const std::string& peer) {
-  Notice("a second terminal (" + peer + ") was turned away with \"Port already in use\": the "
-         "terminal at " + terminal_peer_ + " holds the line, one at a time as on a serial "
+  Notice("a second terminal (" + peer +
+         ") was turned away with \"Port already in use\": the "
+         "terminal at " +
+         terminal_peer_ +
+         " holds the line, one at a time as on a serial "
          "device server");
   net::SendAndEnd(connection, kBusyText, sizeof kBusyText - 1);
   refused_.push_back(
@@ -226,14 +227,11 @@ void TcpLine::Decode(uint8_t b) {
     case telnet::Event::kData:
       if (LineUsable()) in_.push_back(static_cast<char>(decoder_.data()));
       break;
-    case telnet::Event::kOption:
-      Negotiate(decoder_.command(), decoder_.option());
-      break;
+    case telnet::Event::kOption: Negotiate(decoder_.command(), decoder_.option()); break;
     case telnet::Event::kSubnegotiation:
       if (telnet::ReadComPort(decoder_, &message)) ComPortCommand(message);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -256,9 +254,7 @@ void TcpLine::Negotiate(uint8_t verb, uint8_t option) {
 bool TcpLine::SetLine(uint8_t command, std::string* value) {
   const uint8_t first = value->empty() ? 0 : static_cast<uint8_t>((*value)[0]);
   switch (command) {
-    case comport::kSignature:
-      *value = "ecfsim";
-      break;
+    case comport::kSignature: *value = "ecfsim"; break;
     case comport::kSetBaudRate: {
       if (value->size() != telnet::kBaudSize) return false;
       const uint32_t asked = telnet::GetBaud(reinterpret_cast<const uint8_t*>(value->data()));
@@ -293,8 +289,7 @@ bool TcpLine::SetLine(uint8_t command, std::string* value) {
         next_ = 0;
       }
       break;
-    default:
-      break;  // masks, flow suspension: acknowledged as they came
+    default: break;  // masks, flow suspension: acknowledged as they came
   }
   return true;
 }
@@ -306,8 +301,7 @@ void TcpLine::ComPortCommand(const telnet::ComPortMessage& message) {
   if (!SetLine(message.code, &value)) return;
   if (was_usable && !LineUsable()) {
     Notice("the terminal set the line to " + LineText(baud_, data_size_, parity_, stop_size_) +
-           "; the printer runs at " +
-           LineText(9600, 8, comport::kParityNone, comport::kStopOne) +
+           "; the printer runs at " + LineText(9600, 8, comport::kParityNone, comport::kStopOne) +
            " and takes nothing until it is set back");
   }
   std::string answer(telnet::ComPortRoom(value.size()), '\0');

@@ -82,8 +82,8 @@ int PortRead(char* data, int max, int timeout_ms) {
   for (;;) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long spent_ms = (now.tv_sec - start.tv_sec) * 1000LL +
-                               (now.tv_nsec - start.tv_nsec) / 1000000;
+    const long long spent_ms =
+        (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
     const int left_ms = spent_ms >= timeout_ms ? 0 : static_cast<int>(timeout_ms - spent_ms);
     pollfd p{g_fd, POLLIN, 0};
     const int ready = poll(&p, 1, left_ms);

@@ -21,14 +21,14 @@ struct Faults {
   int hang_up_after = 0;                  // the frame, counted from now, that closes the line
   int chunk_bytes = 0;                    // answers in pieces of this many bytes; 0: whole
   int chunk_pause_ms = 0;                 // the pause between pieces
-  bool printer_error = false;  // every frame answered kPrinterError and none carried out
+  bool printer_error = false;             // every frame answered kPrinterError and none carried out
 };
 
 // What the printer does with one frame.
 struct Plan {
   bool answer = true;
-  bool lose_reply = false;  // carried out, answer not sent
-  bool paper_out = false;   // the roll could not be written: documents are refused
+  bool lose_reply = false;     // carried out, answer not sent
+  bool paper_out = false;      // the roll could not be written: documents are refused
   bool printer_error = false;  // answered kPrinterError, not carried out
   bool hang_up = false;
   bool pacing = false;

@@ -62,9 +62,8 @@ const RollRow kRollRows[] = {
     {"54", "CHECK CROSSED {1}\n{2}\n{3}"},
     {"56", "BARCODE {1}"},
     {"57", "ADVERTISING {0}"},
-    {"58",
-     "CHECK 2 {33}\n{34}\n{35}\n{36}\n{37}\n{38}\n{39}\n{40}\n{41}\n{44}\n{45}\n{46}\n{47}\n"
-     "{49}"},
+    {"58", "CHECK 2 {33}\n{34}\n{35}\n{36}\n{37}\n{38}\n{39}\n{40}\n{41}\n{44}\n{45}\n{46}\n{47}\n"
+           "{49}"},
     {"59", "CHECK ENDORSED {0} {1} {2}"},
 };
 
@@ -82,7 +81,8 @@ std::string Fill(const char* text, const FrameFields& fields) {
   for (const char* p = text; *p != '\0'; ++p) {
     const char* digits = p + 1;
     int index = 0;
-    while (std::isdigit(static_cast<unsigned char>(*digits))) index = index * 10 + (*digits++ - '0');
+    while (std::isdigit(static_cast<unsigned char>(*digits)))
+      index = index * 10 + (*digits++ - '0');
     if (p[0] == '{' && digits > p + 1 && *digits == '}') {
       out += fields.Readable(index);
       p = digits;
@@ -107,8 +107,9 @@ std::string RollLines(const std::string& frame) {
     return lines;
   }
   // Free lines: the text the count covers, never what the rest of the area held.
-  if (code == "48") return WrapRoll("FREE LINES " + fields.Raw(0) + "\n" +
-                                    CountedText(fields.Raw(0), fields.Raw(1)));
+  if (code == "48")
+    return WrapRoll("FREE LINES " + fields.Raw(0) + "\n" +
+                    CountedText(fields.Raw(0), fields.Raw(1)));
   // A reading in modes '4' to '7' goes to the computer; in any other mode it is printed.
   if (code == "16") {
     const bool streamed = fields.Char(0) >= '4' && fields.Char(0) <= '7';

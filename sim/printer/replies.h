@@ -7,9 +7,9 @@
 
 namespace ecfsim {
 
-constexpr uint8_t kAccepted = 33;  // '!': the printer accepted the command
+constexpr uint8_t kAccepted = 33;    // '!': the printer accepted the command
 constexpr uint8_t kDataFollows = 2;  // status of "53" when CMC-7 data follows it
-constexpr char kEtx = 3;            // ends the data stream of a reading ("16", modes '4'..'7')
+constexpr char kEtx = 3;             // ends the data stream of a reading ("16", modes '4'..'7')
 constexpr int kRegisterLength = 30;  // the answer to a register read ("04")
 
 // Settings of the answers that tests and the command line may change.

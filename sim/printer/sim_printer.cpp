@@ -14,7 +14,7 @@ namespace ecfsim {
 
 namespace {
 
-constexpr int kIdlePollMs = 20;   // how often the worker looks at the stop flag
+constexpr int kIdlePollMs = 20;    // how often the worker looks at the stop flag
 constexpr int kByteMicros = 1042;  // one byte at 9600 baud, 10 bits per byte
 
 std::string Hex(const std::string& bytes) {

@@ -194,11 +194,11 @@ bool ApplyValue(const std::string& name, const std::string& value, SimPrinter* p
 }
 
 bool TakesValue(const std::string& name) {
-  static const char* const kNames[] = {"--status", "--silent", "--delay", "--partial",
-                                       "--hang-up-after", "--reading-text", "--cmc7",
-                                       "--free-text", "--register-data", "--record", "--roll",
-                                       "--state", "--chunks", "--reading-bytes", "--lost-reply",
-                                       "--clock-offset", "--listen", "--web"};
+  static const char* const kNames[] = {
+      "--status",       "--silent", "--delay",     "--partial",       "--hang-up-after",
+      "--reading-text", "--cmc7",   "--free-text", "--register-data", "--record",
+      "--roll",         "--state",  "--chunks",    "--reading-bytes", "--lost-reply",
+      "--clock-offset", "--listen", "--web"};
   for (const char* known : kNames) {
     if (name == known) return true;
   }
@@ -284,9 +284,19 @@ namespace {
 
 // The options that set up the program rather than the printer's answers.
 bool StartOnly(const std::string& name) {
-  static const char* const kNames[] = {
-      "--record", "--roll", "--state", "--fiscal", "--clock-offset", "--listen",
-      "--listen-rfc2217", "--listen-any", "--web", "--web-any", "--stdin-lifetime", "--help", "-h"};
+  static const char* const kNames[] = {"--record",
+                                       "--roll",
+                                       "--state",
+                                       "--fiscal",
+                                       "--clock-offset",
+                                       "--listen",
+                                       "--listen-rfc2217",
+                                       "--listen-any",
+                                       "--web",
+                                       "--web-any",
+                                       "--stdin-lifetime",
+                                       "--help",
+                                       "-h"};
   for (const char* known : kNames) {
     if (name == known) return true;
   }

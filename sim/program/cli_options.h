@@ -15,8 +15,8 @@ struct CliOptions {
   bool help = false;
   std::string record_file;
   std::string roll_file;
-  bool fiscal = false;     // --fiscal, or implied by --state
-  std::string state_file;  // --state: the fiscal memory between runs
+  bool fiscal = false;         // --fiscal, or implied by --state
+  std::string state_file;      // --state: the fiscal memory between runs
   int64_t clock_offset_s = 0;  // --clock-offset: added to the host's clock in the fiscal mode
   ListenOptions listen;        // --listen, --listen-rfc2217, --listen-any: the line on a TCP port
   web::WebOptions web;         // --web, --web-any: the page

@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
   ecfsim::CliOptions options;
   options.text_in_utf8 = ecfsim::TerminalTakesUtf8();
   std::string error;
-  if (!ecfsim::ParseCommandLine(ecfsim::ProgramArguments(argc, argv), &printer, &options,
-                                &error)) {
+  if (!ecfsim::ParseCommandLine(ecfsim::ProgramArguments(argc, argv), &printer, &options, &error)) {
     ecfsim::WriteError("ecfsim: " + error + "\n" + ecfsim::kUsage);
     return 2;
   }
@@ -49,10 +48,10 @@ int main(int argc, char** argv) {
     return Fail(error);
   }
   // The page watches from the first frame on, so it starts first; its address is said second.
-  ecfsim::web::PageServer page(&printer, [&printer](const std::vector<std::string>& args,
-                                                    std::string* why) {
-    return ecfsim::ApplyBehaviourOptions(args, &printer, why);
-  });
+  ecfsim::web::PageServer page(&printer,
+                               [&printer](const std::vector<std::string>& args, std::string* why) {
+                                 return ecfsim::ApplyBehaviourOptions(args, &printer, why);
+                               });
   const bool web = options.web.port >= 0;
   if (web && !page.Start(options.web, &error)) return Fail(error);
   printer.Listen(options.listen);

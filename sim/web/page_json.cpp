@@ -181,9 +181,9 @@ std::vector<std::string> RollLinesUtf8(const std::string& roll) {
 bool EndsDocument(const std::string& code, const std::string& roll, bool fiscal) {
   if (roll.empty()) return false;
   static const std::string kDocumentEnd = RollDouble();
-  const bool framed = roll.size() >= kDocumentEnd.size() &&
-                      roll.compare(roll.size() - kDocumentEnd.size(), kDocumentEnd.size(),
-                                   kDocumentEnd) == 0;
+  const bool framed =
+      roll.size() >= kDocumentEnd.size() &&
+      roll.compare(roll.size() - kDocumentEnd.size(), kDocumentEnd.size(), kDocumentEnd) == 0;
   return code == "46" || (fiscal ? framed : code == "09");
 }
 
@@ -204,11 +204,12 @@ std::string FrameJson(const FrameEvent& e, int64_t seq, bool fiscal) {
   const std::string code = FrameCode(e.frame);
   const FrameFields fields(e.frame);
   const int status = StatusOf(e, code);
-  const bool refused = status >= 0 && status != kAccepted && !(code == "53" && status == kDataFollows);
+  const bool refused =
+      status >= 0 && status != kAccepted && !(code == "53" && status == kDataFollows);
   std::vector<std::string> roll;
   for (const std::string& line : RollLinesUtf8(e.roll)) roll.push_back(JsonQuoted(line));
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      e.arrived.time_since_epoch());
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(e.arrived.time_since_epoch());
   return JsonObject()
       .Number("seq", seq)
       .Number("time_ms", ms.count())

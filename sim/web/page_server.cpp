@@ -98,7 +98,9 @@ class Server;
 class EventStream : public std::enable_shared_from_this<EventStream> {
  public:
   EventStream(tcp::socket socket, Server* server, std::shared_ptr<void> ticket)
-      : socket_(std::move(socket)), stuck_(socket_.get_executor()), server_(server),
+      : socket_(std::move(socket)),
+        stuck_(socket_.get_executor()),
+        server_(server),
         ticket_(std::move(ticket)) {}
 
   void Open(std::string first);
@@ -143,8 +145,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
 class Server {
  public:
-  Server(SimPrinter* printer, ApplyOptions apply) : printer_(printer), apply_(std::move(apply)),
-                                                    model_(printer) {}
+  Server(SimPrinter* printer, ApplyOptions apply)
+      : printer_(printer), apply_(std::move(apply)), model_(printer) {}
   bool Start(const WebOptions& options, std::string* error);
   void Stop();
   void SetLine(const std::string& line) {
@@ -293,8 +295,8 @@ void HttpSession::Close() {
 bool Server::Listen(const WebOptions& options, std::string* error) {
   beast::error_code ec;
   tcp::resolver resolver(io_);
-  const auto found = resolver.resolve(options.host, std::to_string(options.port),
-                                      tcp::resolver::passive, ec);
+  const auto found =
+      resolver.resolve(options.host, std::to_string(options.port), tcp::resolver::passive, ec);
   if (ec || found.empty()) {
     *error = "--web " + options.host + ": " + (ec ? ec.message() : "no address");
     return false;
@@ -302,7 +304,8 @@ bool Server::Listen(const WebOptions& options, std::string* error) {
   const tcp::endpoint at = found.begin()->endpoint();
   const bool loopback = at.address().is_loopback();
   if (!loopback && !options.any) {
-    *error = "--web " + options.host + " is not a loopback address; --web-any allows it (anyone "
+    *error = "--web " + options.host +
+             " is not a loopback address; --web-any allows it (anyone "
              "who reaches the page with its address can change the printer's behaviour)";
     return false;
   }
@@ -364,7 +367,9 @@ void Server::Accept() {
     if (ec) {
       // Out of descriptors or the like: try again a little later rather than spin.
       retry_.expires_after(std::chrono::milliseconds(100));
-      retry_.async_wait([this](beast::error_code e) { if (!e) Accept(); });
+      retry_.async_wait([this](beast::error_code e) {
+        if (!e) Accept();
+      });
       return;
     }
     if (ticket_.use_count() <= kMaxConnections) {
@@ -423,8 +428,7 @@ Response Server::Faults(const Request& req) {
   Form form;
   std::string error = "the form is not application/x-www-form-urlencoded";
   const bool done = type.rfind("application/x-www-form-urlencoded", 0) == 0 &&
-                    ParseForm(req.body(), &form) &&
-                    ApplyFaultForm(form, printer_, apply_, &error);
+                    ParseForm(req.body(), &form) && ApplyFaultForm(form, printer_, apply_, &error);
   ArmFlush();  // the faults panel of every page shows the change
   if (!done) {
     return Reply(req, http::status::bad_request, "application/json",

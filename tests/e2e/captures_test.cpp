@@ -88,7 +88,9 @@ TEST_F(Captures, MegabyteReadingArrivesByteForByte) {
 // The 3 behind a zero byte is not seen: the capture ends after the one-shot timeout's idle limit.
 TEST_F(Captures, OneShotTimeoutIsTheReadingsIdleLimit) {
   OpenSerial();
-  const std::string text("A\0\x03" "B", 4);
+  const std::string text("A\0\x03"
+                         "B",
+                         4);
   printer.SetReadingText(text);
   ecf_ProximoTimeout("1");
   EXPECT_EQ(ecf_LeECF("4", "1", "2", "0", path.c_str()), ECF_OK);
@@ -106,7 +108,9 @@ TEST_F(Captures, RawCommandAndItsAnswer) {
   EXPECT_EQ(File(), "EmiteLeituraX;\r\nOK\r\n");
   EXPECT_EQ(Content(home + "/empty.txt"), "\r\nOK\r\n");
   EXPECT_NE(printer.PaperRoll().find("VELMORA EmiteLeituraX;\nX READING\n"), std::string::npos);
-  EXPECT_NE(Trace().find("\x1b" "f600014EmiteLeituraX;\r\nRX ["), std::string::npos);
+  EXPECT_NE(Trace().find("\x1b"
+                         "f600014EmiteLeituraX;\r\nRX ["),
+            std::string::npos);
 }
 
 TEST_F(Captures, SlowAnswerWithPausesUnderASecondIsNotCut) {
@@ -203,7 +207,8 @@ TEST_F(Captures, FailingFileStillTakesTheWholeReadingOffTheLine) {
       {"size limit", path, 1000},
   };
   // Past the size limit a write fails with EFBIG instead of ending the process.
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {
+  }, before{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &before);
   for (bool library : {false, true}) {

@@ -11,29 +11,28 @@
 namespace tamrisk::e2e {
 namespace {
 
-const char* const kLayout =
-    "; check layouts of the shop\n"
-    " [ITAU]\n"
-    "Valor=5,7\n"
-    "Extenso=12,60,3,70\n"
-    "Favorecido=4,50\n"
-    "Cidade=20,30\n"
-    "Mensagem=1,40\n"
-    "Data=45,52,60\n"
-    "eSpacamento=12\n"
-    "\n"
-    "[BRADESCO]\r\n"
-    "Valor=5,7,1,0\r\n"
-    "Extenso=12,60,3,70,2,1\r\n"
-    "Favorecido=4,50,1,0\r\n"
-    "Cidade=20,30,0,1\r\n"
-    "Mensagem=1,40,0,0\r\n"
-    "Mensagem2=2,40,0,0\r\n"
-    "Mensagem3=3,40,0,0\r\n"
-    "Data=45,52,60\r\n"
-    "eSpacamento=5\r\n"
-    "ColBanco=7\r\n"
-    "ColConta=45\r\n";
+const char* const kLayout = "; check layouts of the shop\n"
+                            " [ITAU]\n"
+                            "Valor=5,7\n"
+                            "Extenso=12,60,3,70\n"
+                            "Favorecido=4,50\n"
+                            "Cidade=20,30\n"
+                            "Mensagem=1,40\n"
+                            "Data=45,52,60\n"
+                            "eSpacamento=12\n"
+                            "\n"
+                            "[BRADESCO]\r\n"
+                            "Valor=5,7,1,0\r\n"
+                            "Extenso=12,60,3,70,2,1\r\n"
+                            "Favorecido=4,50,1,0\r\n"
+                            "Cidade=20,30,0,1\r\n"
+                            "Mensagem=1,40,0,0\r\n"
+                            "Mensagem2=2,40,0,0\r\n"
+                            "Mensagem3=3,40,0,0\r\n"
+                            "Data=45,52,60\r\n"
+                            "eSpacamento=5\r\n"
+                            "ColBanco=7\r\n"
+                            "ColConta=45\r\n";
 
 class Check : public DriverOnPty, public ::testing::WithParamInterface<bool> {
  protected:
@@ -67,16 +66,45 @@ TEST_P(Check, BothCommandsPrintFromTheLayoutFile) {
                              Left("14/12/2026", 15) + Left("OBS", 17);
   const std::string texts2 = Right("9,99", 14) + Left("NOVE REAIS", 30) + Left("CICRANO", 20) +
                              Left("", 30) + Right("RJ", 6) + Left("15/12/2026", 15) + Left("", 17);
-  const std::string items = "005" "07" "1" "0" "012" "60" "003" "70" "2" "1" "004" "50" "1" "0"
-                            "020" "30" "0" "1" "001" "40" "0" "0";
+  const std::string items = "005"
+                            "07"
+                            "1"
+                            "0"
+                            "012"
+                            "60"
+                            "003"
+                            "70"
+                            "2"
+                            "1"
+                            "004"
+                            "50"
+                            "1"
+                            "0"
+                            "020"
+                            "30"
+                            "0"
+                            "1"
+                            "001"
+                            "40"
+                            "0"
+                            "0";
   const std::vector<std::string> expected = {
       Hdr("34") + "050712600370045020300140455260" + texts1 + " 12",
       Hdr("34") + items + "045052060" + texts2 + "  5" + "0",
-      Hdr("58") + items + "002" "40" "0" "0" "003" "40" "0" "0" "045052060" + Right("1,00", 14) +
-          Left("UM REAL", 30) + Left("BELTRANO", 20) + Left("", 30) + Left("MENSAGEM UM", 40) +
-          Left("MENSAGEM DOIS", 20) + Right("CAMPINAS", 6) + Left("16/12/2026", 15) +
-          Left("", 17) + "  5" + "0" + Left("BANCO", 20) + Left("AGENCIA", 50) + "12345678" +
-          "0001" + "007" + Left("CONTA", 10) + "045",
+      Hdr("58") + items +
+          "002"
+          "40"
+          "0"
+          "0"
+          "003"
+          "40"
+          "0"
+          "0"
+          "045052060" +
+          Right("1,00", 14) + Left("UM REAL", 30) + Left("BELTRANO", 20) + Left("", 30) +
+          Left("MENSAGEM UM", 40) + Left("MENSAGEM DOIS", 20) + Right("CAMPINAS", 6) +
+          Left("16/12/2026", 15) + Left("", 17) + "  5" + "0" + Left("BANCO", 20) +
+          Left("AGENCIA", 50) + "12345678" + "0001" + "007" + Left("CONTA", 10) + "045",
   };
   ASSERT_TRUE(printer.WaitForFrames(3, 2000));
   EXPECT_EQ(printer.Frames(), expected);

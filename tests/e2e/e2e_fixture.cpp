@@ -87,7 +87,11 @@ std::string Right(const std::string& text, size_t width) {
   return std::string(width - s.size(), ' ') + s;
 }
 
-std::string Hdr(const char* code) { return std::string("\x1b" "f") + code; }
+std::string Hdr(const char* code) {
+  return std::string("\x1b"
+                     "f") +
+         code;
+}
 
 int ConnectTo(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -151,9 +151,8 @@ bool Serve(const std::string& mode, int connection, int fd, std::string* seen, d
   while (Now() < end) {
     pollfd p{fd, POLLOUT | POLLRDHUP, 0};
     if (poll(&p, 1, 50) < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return false;
-    if ((p.revents & POLLOUT) != 0 && send(fd, burst.data(), burst.size(),
-                                           MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
-        errno != EAGAIN) {
+    if ((p.revents & POLLOUT) != 0 &&
+        send(fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) {
       return false;
     }
   }

@@ -38,9 +38,9 @@ namespace {
 // Frames past the script are answered '!'.
 struct Step {
   std::string reply = "!";
-  int delay_ms = 0;          // pause before the reply (a late printer)
-  bool vanish = false;       // after the reply, close the line for good
-  int vanish_after_ms = 0;   // pause between the reply and the close (time to read the reply)
+  int delay_ms = 0;         // pause before the reply (a late printer)
+  bool vanish = false;      // after the reply, close the line for good
+  int vanish_after_ms = 0;  // pause between the reply and the close (time to read the reply)
 };
 
 class ScriptedPrinter {
@@ -144,7 +144,11 @@ bool IsChannelFailure(int result) {
 }
 
 TEST_F(Faults, GarbageStatusBytesArePassedThroughAndRegisterDataCopiedAsItCame) {
-  const std::string data("\x00\xff\n\r\x1b" "f00" "\x80garbage\x00\x01\x02" "0123456789ABC", 30);
+  const std::string data("\x00\xff\n\r\x1b"
+                         "f00"
+                         "\x80garbage\x00\x01\x02"
+                         "0123456789ABC",
+                         30);
   const char statuses[] = {'\x00', '\x0a', '\x1b', '\x7f', '\x80', '\xff'};
   std::vector<Step> steps;
   for (char s : statuses) steps.push_back(Step{std::string(1, s)});
@@ -162,8 +166,9 @@ TEST_F(Faults, GarbageStatusBytesArePassedThroughAndRegisterDataCopiedAsItCame) 
 // The bytes behind the status stay in the line's queue; the next exchange must not take them for
 // its answer.
 TEST_F(Faults, ExtraBytesAfterAnAnswerAreNotTakenForTheNextOne) {
-  ScriptedPrinter printer({Step{"!" + std::string(200, 'J')}, Step{"%"}, Step{"!" + std::string(3, 'J')},
-                           Step{std::string(30, 'R') + "tail"}, Step{"&"}});
+  ScriptedPrinter printer({Step{"!" + std::string(200, 'J')}, Step{"%"},
+                           Step{"!" + std::string(3, 'J')}, Step{std::string(30, 'R') + "tail"},
+                           Step{"&"}});
   ASSERT_TRUE(printer.Start());
   ASSERT_EQ(ecf_InicializaDLL(printer.device().c_str()), ECF_OK);
   EXPECT_EQ(ecf_EstadoImpressora(), '!');
@@ -305,7 +310,11 @@ TEST_F(Faults, UnwritableStateDirectoryLeavesResultsUnchanged) {
   };
   const Case cases[] = {
       {"read-only", [](const std::string&, SmallMount* m) { return m->MakeReadOnly(); }},
-      {"full", [](const std::string&, SmallMount* m) { m->Fill(); return true; }},
+      {"full",
+       [](const std::string&, SmallMount* m) {
+         m->Fill();
+         return true;
+       }},
   };
   auto run = [&](const char* what) {
     sim.SetStatus("05", '+');

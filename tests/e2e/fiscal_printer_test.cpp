@@ -157,8 +157,7 @@ TEST_F(FiscalMode, RulesOfARealPrinterComeBackAsTheirStatusBytes) {
        ecfsim::kNoPaymentToLink},
       {"slip above its payment", closed_then(nullptr), 0, [] { return CashSlip("99,00"); },
        ecfsim::kLinkedAbovePayment},
-      {"more slips than payments",
-       closed_then([] {
+      {"more slips than payments", closed_then([] {
          EXPECT_EQ(CashSlip("10,00"), ECF_OK);
          EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
        }),
@@ -171,8 +170,7 @@ TEST_F(FiscalMode, RulesOfARealPrinterComeBackAsTheirStatusBytes) {
       {"cancel the last receipt after an X report",
        closed_then([] { EXPECT_EQ(ecf_Relatorio_XZ("0"), ECF_OK); }), 0,
        [] { return ecf_CancelaCupom(""); }, ecfsim::kNothingToActOn},
-      {"cancel the last receipt after its slip",
-       closed_then([] {
+      {"cancel the last receipt after its slip", closed_then([] {
          EXPECT_EQ(CashSlip("10,00"), ECF_OK);
          EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
        }),
@@ -201,20 +199,17 @@ TEST_F(FiscalMode, RulesOfARealPrinterComeBackAsTheirStatusBytes) {
        [] { return ecf_ProgramaRelogio("1", "", ""); }, ECF_OK},
       {"summer time left while it is off", closed_then(ZReport), 0,
        [] { return ecf_ProgramaRelogio("2", "", ""); }, ecfsim::kSummerTimeAlready},
-      {"summer time entered twice",
-       closed_then([] {
+      {"summer time entered twice", closed_then([] {
          ZReport();
          EXPECT_EQ(ecf_ProgramaRelogio("1", "", ""), ECF_OK);
        }),
        0, [] { return ecf_ProgramaRelogio("1", "", ""); }, ecfsim::kSummerTimeAlready},
-      {"summer time left right after entering it",
-       closed_then([] {
+      {"summer time left right after entering it", closed_then([] {
          ZReport();
          EXPECT_EQ(ecf_ProgramaRelogio("1", "", ""), ECF_OK);
        }),
        0, [] { return ecf_ProgramaRelogio("2", "", ""); }, ecfsim::kClockBeforeLastZ},
-      {"summer time left an hour after entering it",
-       closed_then([] {
+      {"summer time left an hour after entering it", closed_then([] {
          ZReport();
          EXPECT_EQ(ecf_ProgramaRelogio("1", "", ""), ECF_OK);
        }),
@@ -256,8 +251,7 @@ TEST_F(FiscalMode, RulesOfARealPrinterComeBackAsTheirStatusBytes) {
        ecfsim::kLinkedDocumentOpen},
       {"authentication with no value before it", Tables, 0, [] { return ecf_Autentica("AUT"); },
        ecfsim::kNotAuthenticable},
-      {"fifth authentication of a receipt",
-       closed_then([] {
+      {"fifth authentication of a receipt", closed_then([] {
          for (int i = 0; i < 4; ++i) EXPECT_EQ(ecf_Autentica("AUT"), ECF_OK);
        }),
        0, [] { return ecf_Autentica("AUT"); }, ecfsim::kNotAuthenticable},
@@ -283,8 +277,7 @@ TEST_F(FiscalMode, RulesOfARealPrinterComeBackAsTheirStatusBytes) {
          ClosedReceipt();
        },
        0, [] { return ecf_VinculadoNSeq("2", "01", "SLIP"); }, ECF_OK},
-      {"second reprint of a slip",
-       closed_then([] {
+      {"second reprint of a slip", closed_then([] {
          EXPECT_EQ(CashSlip("10,00"), ECF_OK);
          EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
          EXPECT_EQ(ecf_VinculadoNSeq("1", "01", "REIMPRESSAO"), ECF_OK);
@@ -292,8 +285,8 @@ TEST_F(FiscalMode, RulesOfARealPrinterComeBackAsTheirStatusBytes) {
        }),
        0, [] { return ecf_VinculadoNSeq("1", "01", "REIMPRESSAO"); }, ecfsim::kNoReprint},
       // A non-linked document opens the day: the next date needs its Z report first.
-      {"sale the day after a non-linked document alone", [] { EXPECT_EQ(Sangria(), ECF_OK); },
-       kDay, [] { return ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"); },
+      {"sale the day after a non-linked document alone", [] { EXPECT_EQ(Sangria(), ECF_OK); }, kDay,
+       [] { return ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"); },
        ecfsim::kZPending},
       {"cancel the last receipt after midnight", closed_then(nullptr), kDay,
        [] { return ecf_CancelaCupom(""); }, ecfsim::kZPending},
@@ -357,8 +350,7 @@ TEST_F(FiscalMode, ASaleWhoseReplyIsLostIsFoundInTheRegisters) {
   const std::string receipts_before = Register("002");
   printer.SetLostReply("05", 1);
   ecf_ProximoTimeout("1");
-  EXPECT_EQ(ecf_VendaItem("789", "FEIJAO", "1,000", "8,49", "T1", "UN", "0"),
-            ECF_REPLY_INCOMPLETE);
+  EXPECT_EQ(ecf_VendaItem("789", "FEIJAO", "1,000", "8,49", "T1", "UN", "0"), ECF_REPLY_INCOMPLETE);
   EXPECT_EQ(items_before, "022=00000000000000000000000001");
   EXPECT_EQ(receipts_before, "002=00000000000000000000000001");
   EXPECT_EQ(Register("002"), "002=00000000000000000000000002");  // a new receipt was opened
@@ -372,23 +364,23 @@ TEST_F(FiscalMode, ASaleWhoseReplyIsLostIsFoundInTheRegisters) {
 // prints; the receipt counter (002) numbers receipts alone, and a reprint takes no number.
 TEST_F(FiscalMode, EveryDocumentTakesTheNextOperationNumber) {
   ASSERT_EQ(ecf_InicializaDLL(device.c_str()), ECF_OK);
-  ClosedReceipt();                                // 1: a receipt
+  ClosedReceipt();  // 1: a receipt
   EXPECT_EQ(Register("009"), "009=00000000000000000000000001");
-  EXPECT_EQ(CashSlip("10,00"), ECF_OK);           // 2: its slip
+  EXPECT_EQ(CashSlip("10,00"), ECF_OK);  // 2: its slip
   EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
   EXPECT_EQ(ecf_VinculadoNSeq("1", "01", "SEGUNDA VIA"), ECF_OK);  // its reprint: no number
   EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
-  EXPECT_EQ(ecf_Relatorio_XZ("0"), ECF_OK);       // 3: an X report
-  EXPECT_EQ(Sangria(), ECF_OK);                   // 4: a non-linked document
+  EXPECT_EQ(ecf_Relatorio_XZ("0"), ECF_OK);          // 3: an X report
+  EXPECT_EQ(Sangria(), ECF_OK);                      // 4: a non-linked document
   EXPECT_EQ(ecf_LinhasLivres("4", "MESA"), ECF_OK);  // 5: a management report
   EXPECT_EQ(ecf_FinalizaRelatorio(), ECF_OK);
   EXPECT_EQ(ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"), ECF_OK);  // 6
-  EXPECT_EQ(ecf_CancelaCupom(""), ECF_OK);        // in progress: no document of its own
+  EXPECT_EQ(ecf_CancelaCupom(""), ECF_OK);  // in progress: no document of its own
   EXPECT_EQ(ecf_VendaItem("789", "ARROZ", "1,000", "10,00", "T1", "UN", "0"), ECF_OK);  // 7
   EXPECT_EQ(ecf_Pagamento("1", "DINHEIRO", "10,00"), ECF_OK);
   EXPECT_EQ(ecf_FechaCupom(""), ECF_OK);
-  EXPECT_EQ(ecf_CancelaCupom(""), ECF_OK);        // 8: cancelling a closed receipt
-  EXPECT_EQ(ecf_Relatorio_XZ("1"), ECF_OK);       // 9: the Z report
+  EXPECT_EQ(ecf_CancelaCupom(""), ECF_OK);   // 8: cancelling a closed receipt
+  EXPECT_EQ(ecf_Relatorio_XZ("1"), ECF_OK);  // 9: the Z report
   EXPECT_EQ(Register("009"), "009=00000000000000000000000009");
   EXPECT_EQ(Register("002"), "002=00000000000000000000000003");
   EXPECT_EQ(Register("016"), "016=00000000000000000000000001");
@@ -441,7 +433,8 @@ TEST_F(FiscalMode, FreeLinesPrintInAManagementReportWhatTheCountCovers) {
   EXPECT_EQ(Value("009"), 2);
   const std::string roll = printer.PaperRoll();
   EXPECT_NE(roll.find("MANAGEMENT REPORT\nMESA 12 CONFERENCIA\nEND OF MANAGEMENT REPORT\n"),
-            std::string::npos) << roll;
+            std::string::npos)
+      << roll;
   EXPECT_EQ(roll.find("CONFERENCIA "), std::string::npos) << roll;
 }
 
@@ -457,7 +450,8 @@ TEST_F(FiscalMode, ARawXReadingIsTheRealXReport) {
   const std::string roll = printer.PaperRoll();
   EXPECT_NE(roll.find("X REPORT\nGRAND TOTAL AT LAST Z                      10,00\n"
                       "GRAND TOTAL                                10,00\n"),
-            std::string::npos) << roll;
+            std::string::npos)
+      << roll;
   EXPECT_EQ(roll.find("000000012345"), std::string::npos) << roll;
   EXPECT_EQ(Value("005"), 1);
 
@@ -488,7 +482,8 @@ TEST_F(FiscalMode, TheGrandTotalIsKeptAtEachZAndContradictoryFilesAreRefused) {
   EXPECT_EQ(Value("001"), 3050);
   EXPECT_NE(printer.PaperRoll().find("GRAND TOTAL AT LAST Z                      10,00\n"
                                      "GRAND TOTAL                                30,50\n"),
-            std::string::npos) << printer.PaperRoll();
+            std::string::npos)
+      << printer.PaperRoll();
   ecf_FinalizaDLL();
   printer.Stop();
 
@@ -597,8 +592,8 @@ TEST_F(FiscalMode, ANonLinkedDocumentOpensTheDayAndItsZReportPrintsTheDayItClose
   EXPECT_EQ(ecf_Relatorio_XZ("1"), ECF_OK);
   EXPECT_EQ(Register("053"), "053=00000000000000000014122026");
   const std::string roll = printer.PaperRoll();
-  EXPECT_NE(roll.find("OPERATION 000002             15/12/2026 10:00:00\n"),
-            std::string::npos) << roll;
+  EXPECT_NE(roll.find("OPERATION 000002             15/12/2026 10:00:00\n"), std::string::npos)
+      << roll;
   EXPECT_NE(roll.find("DAY                                   14/12/2026\n"), std::string::npos);
   EXPECT_NE(roll.find("DAY 14/12/2026 CLOSED"), std::string::npos);
   EXPECT_NE(roll.find("NON-LINKED DOCUMENTS                        5,00\n"), std::string::npos);
@@ -709,11 +704,13 @@ TEST_F(FiscalMode, AnAlteredStateFileIsRefusedAndAnOldOneIsMigrated) {
     std::string text;
     const char* why;
   } damaged[] = {
-      {"grand total 10,00 made 90,00", [&good] {
+      {"grand total 10,00 made 90,00",
+       [&good] {
          std::string t = good;
          t.replace(t.find(" 1000 ", t.find("\ncounters ")), 6, " 9000 ");
          return t;
-       }(), "checksum does not match"},
+       }(),
+       "checksum does not match"},
       {"the day line deleted", line_removed("day"), "checksum does not match"},
       {"the first line and end alone", "ecfsim-fiscal-memory 3\nend\n", "no checksum"},
       {"the checksum line deleted", line_removed("checksum"), "no checksum"},

@@ -27,7 +27,9 @@ TEST_F(Link, StatusOverTheSerialLink) {
   EXPECT_EQ(t.rfind("Inicio LOG: ", 0), 0u);
   EXPECT_NE(t.find("ecf_InicializaDLL ["), std::string::npos);
   EXPECT_NE(t.find("] - Dispositivo " + device), std::string::npos);
-  EXPECT_NE(t.find("] - \x1b" "f00\r\nRX ["), std::string::npos);
+  EXPECT_NE(t.find("] - \x1b"
+                   "f00\r\nRX ["),
+            std::string::npos);
   EXPECT_NE(t.find("ms] - !\r\necf_FinalizaDLL ["), std::string::npos);
 }
 

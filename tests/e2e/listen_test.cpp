@@ -32,7 +32,8 @@ class OtherTerminal {
     if (fd_ < 0) return;
     std::string hello;
     if (rfc2217) hello.assign("\xff\xfb\x2c\xff\xfb\x00\xff\xfd\x00", 9);
-    hello += "\x1b" "f00";  // the status frame
+    hello += "\x1b"
+             "f00";  // the status frame
     if (write(fd_, hello.data(), hello.size()) != static_cast<ssize_t>(hello.size())) return;
     // Up to the status byte: Telnet answers first, then one data byte.
     timeval wait{5, 0};
@@ -226,8 +227,8 @@ TEST_F(ThroughListen, ASecondTerminalIsTurnedAwayAsBySer2net) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the probe's line let go
       OtherTerminal other(ser2net_port, rfc2217);
       ASSERT_TRUE(other.answered()) << rfc2217;
-      WriteMap(std::string("COM9=") + (rfc2217 ? "rfc2217" : "tcp") + "://127.0.0.1:" +
-               std::to_string(ser2net_port) + "\n");
+      WriteMap(std::string("COM9=") + (rfc2217 ? "rfc2217" : "tcp") +
+               "://127.0.0.1:" + std::to_string(ser2net_port) + "\n");
       by_ser2net = {ecf_InicializaDLL("COM9"), ecf_AbreGaveta(), ecf_FinalizaDLL()};
     }
     kill(server, SIGTERM);

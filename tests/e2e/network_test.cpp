@@ -61,10 +61,10 @@ class Ser2net : public DriverOnPty {
         << "  accepter: telnet(rfc2217),tcp,127.0.0.1," << telnet_port << "\n"
         << "  connector: serialdev," << device << ",9600n81,local\n";
     StartServer();
-    WriteMap("COM5=tcp://127.0.0.1:" + std::to_string(raw_port) + "\nCOM6=rfc2217://127.0.0.1:" +
-             std::to_string(telnet_port) + "\nCOM7=" + long_path + "\nCOM8=tcp://127.0.0.1:" +
-             std::to_string(raw_port) + "?hold\nCOM9=rfc2217://127.0.0.1:" +
-             std::to_string(telnet_port) + "?hold\n");
+    WriteMap("COM5=tcp://127.0.0.1:" + std::to_string(raw_port) +
+             "\nCOM6=rfc2217://127.0.0.1:" + std::to_string(telnet_port) + "\nCOM7=" + long_path +
+             "\nCOM8=tcp://127.0.0.1:" + std::to_string(raw_port) +
+             "?hold\nCOM9=rfc2217://127.0.0.1:" + std::to_string(telnet_port) + "?hold\n");
   }
 
   void TearDown() override {
@@ -150,8 +150,8 @@ class Through : public Ser2net, public ::testing::WithParamInterface<const char*
         ecf_Pagamento("1", "DINHEIRO", "50,00"),
         ecf_FechaCupom("OBRIGADO"),
         ecf_Velmora("EmiteLeituraX;", capture.c_str()),
-        ecf_ImprimeCheque("123,45", "CENTO E VINTE E TRES REAIS", "FULANO", "", "SP",
-                          "14/12/2026", "OBS", "ITAU", layout.c_str()),
+        ecf_ImprimeCheque("123,45", "CENTO E VINTE E TRES REAIS", "FULANO", "", "SP", "14/12/2026",
+                          "OBS", "ITAU", layout.c_str()),
         ecf_EstadoImpressora(),
         ecf_FinalizaDLL(),
     };
@@ -226,8 +226,7 @@ TEST_F(Ser2net, RefusedConnectionsAndBadEntriesGive3) {
   WriteMap("COM5=tcp://127.0.0.1:" + std::to_string(FreePort()) + "\nCOM6=tcp://127.0.0.1\n");
   EXPECT_EQ(ecf_InicializaDLL("COM5"), ECF_PORT_OPEN_FAILED);
   EXPECT_EQ(ecf_InicializaDLL("COM6"), ECF_PORT_OPEN_FAILED);
-  EXPECT_NE(Trace().find("] - COM6=tcp://127.0.0.1: falta a porta (host:porta)"),
-            std::string::npos)
+  EXPECT_NE(Trace().find("] - COM6=tcp://127.0.0.1: falta a porta (host:porta)"), std::string::npos)
       << Trace();
   EXPECT_FALSE(State().initialised);
   EXPECT_TRUE(printer.Frames().empty());
@@ -236,8 +235,8 @@ TEST_F(Ser2net, RefusedConnectionsAndBadEntriesGive3) {
 // --- Held connections through ser2net ---------------------------------------------------------
 
 TEST_F(Ser2net, AHeldConnectionIsMadeAgainOnceWhenFoundDeadBeforeTheFrame) {
-  WriteMap("COM5=tcp://127.0.0.1:" + std::to_string(raw_port) + "?hold\nCOM6=rfc2217://127.0.0.1:" +
-           std::to_string(telnet_port) + "?HOLD\n");
+  WriteMap("COM5=tcp://127.0.0.1:" + std::to_string(raw_port) +
+           "?hold\nCOM6=rfc2217://127.0.0.1:" + std::to_string(telnet_port) + "?HOLD\n");
   for (const char* name : {"COM5", "COM6"}) {
     if (server <= 0) StartServer();
     ASSERT_EQ(ecf_InicializaDLL(name), ECF_OK) << name;
@@ -281,7 +280,8 @@ TEST_F(Ser2net, DriverCommandsRightAfterAnotherTerminalsConnectionSucceed) {
     // Another terminal's exchange, closed just before the driver's next command.
     const int other = ConnectTo(telnet_port);
     ASSERT_GE(other, 0);
-    const char frame[] = "\xff\xfb\x2c\x1b" "f00";
+    const char frame[] = "\xff\xfb\x2c\x1b"
+                         "f00";
     ASSERT_EQ(write(other, frame, 7), 7);
     char buffer[256];
     ssize_t n = 0;
@@ -314,8 +314,8 @@ class FakeServer : public DriverOnPty {
     unlink(port_file.c_str());
     pid = fork();
     if (pid == 0) {
-      execl(FAKE_SERVER, "tamrisk_fake_server", mode.c_str(), port_file.c_str(), "60",
-            log.c_str(), static_cast<char*>(nullptr));
+      execl(FAKE_SERVER, "tamrisk_fake_server", mode.c_str(), port_file.c_str(), "60", log.c_str(),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     std::string port;
@@ -392,7 +392,8 @@ TEST_F(FakeServer, AHeldConnectionMadeAgainWhileTheServerIsBusyNeverGivesItsText
     // Turned away at once, each command tries again for the connect limit: one is enough.
     for (int i = 0; i < (mode == std::string("heldbusy") ? 1 : 2); ++i) {
       const int result = ecf_EstadoImpressora();
-      EXPECT_TRUE(result == ECF_RX_ERROR || result == ECF_PORT_OPEN_FAILED) << mode << " " << result;
+      EXPECT_TRUE(result == ECF_RX_ERROR || result == ECF_PORT_OPEN_FAILED)
+          << mode << " " << result;
     }
     ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
     kill(pid, SIGTERM);
@@ -497,7 +498,8 @@ int InNamespaces(const std::string& dir, int limit_ms, const std::function<int()
   }
   int status = 0;
   for (int waited = 0; waited < limit_ms; waited += 20) {
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waitpid(child, &status, WNOHANG) == child)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   kill(child, SIGKILL);

@@ -22,11 +22,20 @@ std::vector<Step> ReceiptSteps() {
       {[] { return ecf_ImprimeCabecalho(); }, {Hdr("11")}},
       {[] { return ecf_FormaPagamento("1", "DINHEIRO"); }, {Hdr("23") + "01" + "DINHEIRO  "}},
       {[] { return ecf_CargaAliquota("1", "1800"); }, {Hdr("15") + "01" + "1800"}},
-      {[] { return ecf_VendaItem("7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90", "T1", "UN", "0"); },
+      {[] {
+         return ecf_VendaItem("7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90", "T1", "UN",
+                              "0");
+       },
        {item("7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90")}},
-      {[] { return ecf_VendaItem("7891000200200", "FEIJAO PRETO 1KG", "2,000", "8,49", "T1", "UN", "0"); },
+      {[] {
+         return ecf_VendaItem("7891000200200", "FEIJAO PRETO 1KG", "2,000", "8,49", "T1", "UN",
+                              "0");
+       },
        {item("7891000200200", "FEIJAO PRETO 1KG", "2,000", "8,49")}},
-      {[] { return ecf_VendaItem("7891000300307", "CAFE TORRADO 500G", "1,000", "15,75", "T1", "UN", "0"); },
+      {[] {
+         return ecf_VendaItem("7891000300307", "CAFE TORRADO 500G", "1,000", "15,75", "T1", "UN",
+                              "0");
+       },
        {item("7891000300307", "CAFE TORRADO 500G", "1,000", "15,75")}},
       {[] { return ecf_CancelaItem("2"); }, {Hdr("17") + "  2"}},
       {[] { return ecf_DescontoItem("0", "DESC ITEM", "1,00"); },
@@ -40,7 +49,9 @@ std::vector<Step> ReceiptSteps() {
       {[] { return ecf_FechaCupom("OBRIGADO"); }, {Hdr("09") + "OBRIGADO"}},
       // The X report with mode '1' is followed by one status poll, answered at once.
       {[] { return ecf_Relatorio_XZ("1"); }, {Hdr("08") + "1", Hdr("00")}},
-      {[] { return ecf_Vinculado("01", "123456", "50,00", "CARTAO", "1", "COMPROVANTE", "01", "02"); },
+      {[] {
+         return ecf_Vinculado("01", "123456", "50,00", "CARTAO", "1", "COMPROVANTE", "01", "02");
+       },
        {Hdr("50") + "01" + Right("123456", 16) + "    50,00" + Right("CARTAO", 20) + "1" +
         Left("COMPROVANTE", 800) + "01" + "02"}},
       {[] { return ecf_FinalizaRelatorio(); }, {Hdr("45")}},

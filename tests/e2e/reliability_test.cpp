@@ -78,7 +78,8 @@ TEST_F(Reliability, LibraryGivingUpOnPollsEarlyKeepsEveryPieceAndTheIdleLimit) {
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
   // The raw command's quiet second after its last piece: a handful of polls.
   const std::string trace = Trace();
-  const size_t last = trace.rfind("\x1b" "f600002X;");
+  const size_t last = trace.rfind("\x1b"
+                                  "f600002X;");
   ASSERT_NE(last, std::string::npos);
   EXPECT_LE(Count(trace.substr(last), "Nada recebido em 1 segundo"), 30u);
   unsetenv("NORRIVEL_POLL_WAIT_MS");
@@ -120,7 +121,8 @@ TEST_F(Reliability, ReadingWhoseFirstByteComesLateIsCapturedWhole) {
 int ReapChild(pid_t child, int limit_ms) {
   int status = 0;
   for (int waited = 0; waited < limit_ms; waited += 20) {
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waitpid(child, &status, WNOHANG) == child)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   kill(child, SIGKILL);
@@ -168,9 +170,9 @@ TEST_F(Reliability, CallerStoppedInTheMiddleOfAnAnswerTakesItWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       if (reading) ecf_ProximoTimeout("1");
-      const int both[2] = {reading ? ecf_LeECF("4", "1", "2", "0", path.c_str())
-                                   : ecf_Velmora("X;", path.c_str()),
-                           ecf_EstadoImpressora()};
+      const int both[2] = {
+          reading ? ecf_LeECF("4", "1", "2", "0", path.c_str()) : ecf_Velmora("X;", path.c_str()),
+          ecf_EstadoImpressora()};
       (void)!write(results[1], both, sizeof(both));
       _exit(0);
     }
@@ -571,7 +573,8 @@ void NoteSignal(int) {}
 TEST_F(Reliability, TimerSignalsDoNotCutTheLibrarysWait) {
   Open(true);
   printer.SetDelay(300);
-  struct sigaction on_alarm {}, before {};
+  struct sigaction on_alarm {
+  }, before{};
   on_alarm.sa_handler = NoteSignal;
   sigemptyset(&on_alarm.sa_mask);
   on_alarm.sa_flags = 0;

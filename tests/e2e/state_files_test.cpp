@@ -39,10 +39,8 @@ void PrintTo(Kind kind, std::ostream* out) { *out << NameOf(kind); }
 // device node needs the right to make one).
 bool MakeNode(const std::string& path, Kind kind) {
   switch (kind) {
-    case Kind::kFifo:
-      return mkfifo(path.c_str(), 0600) == 0;
-    case Kind::kDirectory:
-      return mkdir(path.c_str(), 0700) == 0;
+    case Kind::kFifo: return mkfifo(path.c_str(), 0600) == 0;
+    case Kind::kDirectory: return mkdir(path.c_str(), 0700) == 0;
     case Kind::kDevice:
       return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;  // the null device
   }
@@ -53,12 +51,9 @@ bool StillThere(const std::string& path, Kind kind) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) return false;
   switch (kind) {
-    case Kind::kFifo:
-      return S_ISFIFO(info.st_mode);
-    case Kind::kDirectory:
-      return S_ISDIR(info.st_mode);
-    case Kind::kDevice:
-      return S_ISCHR(info.st_mode);
+    case Kind::kFifo: return S_ISFIFO(info.st_mode);
+    case Kind::kDirectory: return S_ISDIR(info.st_mode);
+    case Kind::kDevice: return S_ISCHR(info.st_mode);
   }
   return false;
 }
@@ -107,14 +102,16 @@ TEST_P(StateFiles, WorkingCopyGives20AndNothingIsSent) {
   if (!Plant("quorst.ini")) GTEST_SKIP() << "cannot make a " << NameOf(GetParam());
   const std::string layout = home + "/cheques.ini";
   std::ofstream(layout, std::ios::binary) << kLayout;
-  const int code = RunInChild([&] {
-    if (ecf_InicializaDLL(device.c_str()) != ECF_OK) return 1;
-    if (ecf_ImprimeCheque("1,00", "UM REAL", "FULANO", "", "SP", "14/12/2026", "", "BANK1",
-                          layout.c_str()) != ECF_FILE_ERROR) {
-      return 2;
-    }
-    return ecf_EstadoImpressora() == ECF_OK ? 0 : 3;
-  }, 10);
+  const int code = RunInChild(
+      [&] {
+        if (ecf_InicializaDLL(device.c_str()) != ECF_OK) return 1;
+        if (ecf_ImprimeCheque("1,00", "UM REAL", "FULANO", "", "SP", "14/12/2026", "", "BANK1",
+                              layout.c_str()) != ECF_FILE_ERROR) {
+          return 2;
+        }
+        return ecf_EstadoImpressora() == ECF_OK ? 0 : 3;
+      },
+      10);
   EXPECT_EQ(code, 0) << NameOf(GetParam()) << (code == -1 ? ": the call never came back" : "");
   ASSERT_TRUE(printer.WaitForFrames(1, 2000));
   EXPECT_EQ(printer.Frames(), std::vector<std::string>{Hdr("00")});  // only the status request
@@ -125,13 +122,15 @@ TEST_P(StateFiles, WorkingCopyGives20AndNothingIsSent) {
 // nothing in the file's place.
 TEST_P(StateFiles, SettingsFileGivesTheDefaultAndIsNotReplaced) {
   if (!Plant("settings.ini")) GTEST_SKIP() << "cannot make a " << NameOf(GetParam());
-  const int code = RunInChild([&] {
-    ecf_LogSerial("1");
-    if (ecf_InicializaDLL(device.c_str()) != ECF_OK) return 1;
-    if (State().trace_on) return 2;
-    ecf_LogSerial("1");
-    return ecf_FinalizaDLL() == ECF_OK ? 0 : 3;
-  }, 10);
+  const int code = RunInChild(
+      [&] {
+        ecf_LogSerial("1");
+        if (ecf_InicializaDLL(device.c_str()) != ECF_OK) return 1;
+        if (State().trace_on) return 2;
+        ecf_LogSerial("1");
+        return ecf_FinalizaDLL() == ECF_OK ? 0 : 3;
+      },
+      10);
   EXPECT_EQ(code, 0) << NameOf(GetParam()) << (code == -1 ? ": the call never came back" : "");
   EXPECT_TRUE(StillThere(node, GetParam()));
 }
@@ -146,12 +145,14 @@ TEST_P(StateFiles, TraceFileGetsNoEntry) {
     reader = open(node.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
   }
-  const int code = RunInChild([&] {
-    if (ecf_InicializaDLL(device.c_str()) != ECF_OK) return 1;
-    if (!State().trace_on) return 2;
-    if (ecf_EstadoImpressora() != ECF_OK) return 3;
-    return ecf_FinalizaDLL() == ECF_OK ? 0 : 4;
-  }, 10);
+  const int code = RunInChild(
+      [&] {
+        if (ecf_InicializaDLL(device.c_str()) != ECF_OK) return 1;
+        if (!State().trace_on) return 2;
+        if (ecf_EstadoImpressora() != ECF_OK) return 3;
+        return ecf_FinalizaDLL() == ECF_OK ? 0 : 4;
+      },
+      10);
   EXPECT_EQ(code, 0) << NameOf(GetParam()) << (code == -1 ? ": the call never came back" : "");
   EXPECT_TRUE(StillThere(node, GetParam()));
   if (reader >= 0) {
@@ -179,10 +180,12 @@ TEST_F(DriverOnPty, LayoutPathOfADirectoryOrFifoKeepsTheEarlierCopy) {
     std::ofstream(copy, std::ios::binary) << earlier;
     const std::string path = home + "/layout-" + NameOf(kind)[0];
     ASSERT_TRUE(MakeNode(path, kind));
-    const int code = RunInChild([&] {
-      return ecf_ImprimeCheque("1,00", "UM REAL", "FULANO", "", "SP", "14/12/2026", "", "BANK1",
-                               path.c_str());
-    }, 10);
+    const int code = RunInChild(
+        [&] {
+          return ecf_ImprimeCheque("1,00", "UM REAL", "FULANO", "", "SP", "14/12/2026", "", "BANK1",
+                                   path.c_str());
+        },
+        10);
     EXPECT_EQ(code, ECF_FILE_ERROR) << (code == -1 ? "the call never came back" : "");
     std::ifstream in(copy, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);

@@ -17,7 +17,9 @@ class Threads : public DriverOnPty {};
 
 constexpr int kCalls = 300;
 
-int Sale() { return ecf_VendaItem("7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90", "T1", "UN", "0"); }
+int Sale() {
+  return ecf_VendaItem("7891000100103", "ARROZ TIPO 1 5KG", "1,000", "23,90", "T1", "UN", "0");
+}
 
 TEST_F(Threads, SalesAndStatusPollsFromTwoThreadsTakeTurns) {
   for (bool library : {false, true}) {

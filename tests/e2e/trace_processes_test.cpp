@@ -63,11 +63,19 @@ TEST(TraceProcesses, TwoProcessesTracingIntoOneFileKeepEveryEventWhole) {
   // one shows up as an event of no known form, or as a TX without its frame.
   const std::string t = TodaysTrace(home.path());
   const std::string stamp = R"(\[\d\d:\d\d:\d\d \d\d\dms\] - )";
-  const std::regex event("(Inicio LOG: [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\r\n\r\n\r\n)"
-                         "|\r\n(TX) " + stamp + "\x1b" "f00"
-                         "|\r\n(RX) " + stamp + "!"
-                         "|\r\n(ecf_InicializaDLL|ecf_FinalizaDLL) " + stamp + "Dispositivo /dev/pts/\\d+"
-                         "|\r\n(Leitura|Atualizada) Entrada Registry: \\[Gerar Log=1\\]");
+  const std::regex event(
+      "(Inicio LOG: [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\r\n\r\n\r\n)"
+      "|\r\n(TX) " +
+      stamp +
+      "\x1b"
+      "f00"
+      "|\r\n(RX) " +
+      stamp +
+      "!"
+      "|\r\n(ecf_InicializaDLL|ecf_FinalizaDLL) " +
+      stamp +
+      "Dispositivo /dev/pts/\\d+"
+      "|\r\n(Leitura|Atualizada) Entrada Registry: \\[Gerar Log=1\\]");
   std::map<std::string, int> counts;
   size_t at = 0;
   std::smatch m;

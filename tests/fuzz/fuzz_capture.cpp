@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(ecf_InicializaDLL("COM5") == ECF_OK, "the driver opens");
   ecf_ProximoTimeout("1");  // a reading's idle limit: one second, as ecf_Velmora's
-  const int result = velmora ? ecf_Velmora("EmiteLeituraX;", kPath) : ecf_LeECF("4", "", "", "", kPath);
+  const int result =
+      velmora ? ecf_Velmora("EmiteLeituraX;", kPath) : ecf_LeECF("4", "", "", "", kPath);
 
   // The silence before each chunk that brings bytes: on the serial link the pauses (each chunk
   // arrives 1 ms after its pause) of the chunk and of the empty chunks before it; on the library

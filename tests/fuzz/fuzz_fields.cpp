@@ -56,7 +56,8 @@ const Export kExports[] = {
     {"27", [](const Args& a) { return ecf_VinculadoTEF(A(0), A(1), A(2), A(3), A(4), A(5)); }},
     {"29", [](const Args& a) { return ecf_Autentica(A(0)); }},
     {"35", [](const Args& a) { return ecf_NovoEstabelecimento(A(0), A(1), A(2)); }},
-    {"36", [](const Args& a) { return ecf_VinculadoCartao(A(0), A(1), A(2), A(3), A(4), A(5), A(6)); }},
+    {"36",
+     [](const Args& a) { return ecf_VinculadoCartao(A(0), A(1), A(2), A(3), A(4), A(5), A(6)); }},
     {"39", [](const Args& a) { return ecf_Mecanismo(A(0)); }},
     {"42", [](const Args& a) { return ecf_EmiteNaoVinculado(A(0), A(1), A(2)); }},
     {"44", [](const Args& a) { return ecf_VinculadoNSeq(A(0), A(1), A(2)); }},
@@ -64,7 +65,8 @@ const Export kExports[] = {
     {"46", [](const Args&) { return ecf_CortaPapel(); }},
     {"47", [](const Args&) { return ecf_CMC7ToECF(); }},
     {"49", [](const Args&) { return ecf_EjetarCheque(); }},
-    {"50", [](const Args& a) { return ecf_Vinculado(A(0), A(1), A(2), A(3), A(4), A(5), A(6), A(7)); }},
+    {"50",
+     [](const Args& a) { return ecf_Vinculado(A(0), A(1), A(2), A(3), A(4), A(5), A(6), A(7)); }},
     {"51", [](const Args& a) { return ecf_Rascunho(A(0)); }},
     {"52", [](const Args& a) { return ecf_ContrasteTermico(A(0)); }},
     {"54", [](const Args& a) { return ecf_CruzarCheque(A(0), A(1), A(2), A(3)); }},
@@ -100,17 +102,18 @@ std::string Field(const FieldSpec& spec, const char* arg) {
       if (value < 0) digits = "-" + digits;
       return digits.substr(0, w);
     }
-    case FieldKind::kChar:
-      return std::string(1, text.empty() ? '\0' : text[0]);
-    case FieldKind::kFixed:
-      return std::string(1, spec.fixed);
-    case FieldKind::kArea:
-      break;
+    case FieldKind::kChar: return std::string(1, text.empty() ? '\0' : text[0]);
+    case FieldKind::kFixed: return std::string(1, spec.fixed);
+    case FieldKind::kArea: break;
   }
   return std::string();
 }
 
-std::string Header(const char* code) { return std::string("\x1b" "f") + code; }
+std::string Header(const char* code) {
+  return std::string("\x1b"
+                     "f") +
+         code;
+}
 
 std::string ExpectedFrame(const CommandLayout& row, const Args& args) {
   std::string frame = Header(row.code);

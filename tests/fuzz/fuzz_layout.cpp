@@ -142,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(copy == ExpectedCopy(file), "the working copy follows the copy rule");
 
   if (result == 0) {
-    for (const int32_t* list_of : {layout.valor, layout.favorecido, layout.cidade, layout.mensagem}) {
+    for (const int32_t* list_of :
+         {layout.valor, layout.favorecido, layout.cidade, layout.mensagem}) {
       for (int i = 0; i < (layout.form == tamrisk::CheckForm::kShort ? 2 : 4); ++i) {
         Check(list_of[i] >= 0, "no negative number in a layout");
       }

@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t got = 0;
     port.Read(reply, count, &got);
     Check(got <= count, "a read takes no more than it asked for");
-    for (size_t i = count; i < sizeof(reply); ++i) Check(reply[i] == 0xAA, "a read stays in bounds");
+    for (size_t i = count; i < sizeof(reply); ++i)
+      Check(reply[i] == 0xAA, "a read stays in bounds");
     tamrisk::PortStatus status;
     port.QueryStatus(&status);
     port.WaitForInput(50);

@@ -26,7 +26,9 @@ void Check(bool ok, const char* what) {
   }
 }
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool Blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -73,7 +75,8 @@ std::vector<Section> Parse(std::string text) {
     if (eq == std::string::npos) {
       sections.back().entries.push_back(Entry{Trim(line), false, ""});
     } else {
-      sections.back().entries.push_back(Entry{Trim(line.substr(0, eq)), true, Trim(line.substr(eq + 1))});
+      sections.back().entries.push_back(
+          Entry{Trim(line.substr(0, eq)), true, Trim(line.substr(eq + 1))});
     }
   }
   return sections;
@@ -120,7 +123,7 @@ std::string Lookup(const std::vector<Section>& sections, const std::string& sect
 // end; what does not fit in size - 1 bytes is cut to size - 2 bytes and a zero. An empty list or
 // one whose first name is empty gives the default.
 std::string List(const std::vector<Section>& sections, const std::string& section,
-                  const std::string& def, size_t size, uint32_t* count) {
+                 const std::string& def, size_t size, uint32_t* count) {
   std::string list;
   if (const Section* s = Find(sections, section)) {
     for (const Entry& e : s->entries) {

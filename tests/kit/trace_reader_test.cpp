@@ -32,19 +32,22 @@ TEST(TraceReaderTest, EachEventBecomesOneDecodedLine) {
     std::string line;
   } cases[] = {
       {"new file", kHeader, "             LOG   Inicio LOG: Mon Dec 02 09:15:02 2002"},
-      {"frame", "\r\nTX [09:15:02 041ms] - \x1b" "f1001DINHEIRO       20,00",
+      {"frame",
+       "\r\nTX [09:15:02 041ms] - \x1b"
+       "f1001DINHEIRO       20,00",
        "09:15:02.041 TX    ecf_Pagamento \"10\" (26 bytes): \"01\" \"DINHEIRO\" \"20,00\""},
       {"line feed inside a frame, Windows-1252 letters",
-       "\r\nTX [09:15:02 041ms] - \x1b" "f09CAF\xc9\r\n\x80\x81 ",
+       "\r\nTX [09:15:02 041ms] - \x1b"
+       "f09CAF\xc9\r\n\x80\x81 ",
        "09:15:02.041 TX    ecf_FechaCupom \"09\" (12 bytes): \"CAF\xc3\x89<0A>\xe2\x82\xac<81>\""},
       {"accepted", "\r\nRX [09:15:02 052ms] - !", "09:15:02.052 RX    status 33 '!': accepted"},
       {"other status", "\r\nRX [09:15:02 052ms] - @", "09:15:02.052 RX    status 64 '@'"},
-      {"control status", "\r\nRX [09:15:02 052ms] - \x02",
-       "09:15:02.052 RX    status 2 '<02>'"},
+      {"control status", "\r\nRX [09:15:02 052ms] - \x02", "09:15:02.052 RX    status 2 '<02>'"},
       {"register data", "\r\nRX [09:15:02 052ms] - 01=0001",
        "09:15:02.052 RX    (7 bytes): 01=0001"},
       {"nothing came",
-       "\r\nRX [09:15:03 000ms] - Nada recebido em 1 segundo: ProcessFiscalCmd = 0, bytes lidos = 0",
+       "\r\nRX [09:15:03 000ms] - Nada recebido em 1 segundo: ProcessFiscalCmd = 0, bytes lidos = "
+       "0",
        "09:15:03.000 RX    Nada recebido em 1 segundo: ProcessFiscalCmd = 0, bytes lidos = 0"},
       {"driver error", "\r\nErro DLL [09:15:17 052ms] - 10",
        "09:15:17.052 ERR   Erro DLL 10 ECF_REPLY_INCOMPLETE"},
@@ -76,12 +79,12 @@ TEST(TraceReaderTest, RefusalsOfTheSimulatorsFiscalModeAreNamed) {
 }
 
 TEST(TraceReaderTest, SplitsAFileIntoItsEventsWhateverThePiecesItArrivesIn) {
-  const std::string stored = kHeader +
-                             "\r\necf_InicializaDLL [09:15:01 999ms] - Dispositivo COM5"
-                             "\r\nTX [09:15:02 041ms] - \x1b" "f09OBRIGADO\r\nRX  "
-                             "\r\nRX [09:15:02 052ms] - !"
-                             "\r\necf_FinalizaDLL [09:15:03 000ms] - Dispositivo COM5"
-                             "\r\nFechaPorta = 0";
+  const std::string stored = kHeader + "\r\necf_InicializaDLL [09:15:01 999ms] - Dispositivo COM5"
+                                       "\r\nTX [09:15:02 041ms] - \x1b"
+                                       "f09OBRIGADO\r\nRX  "
+                                       "\r\nRX [09:15:02 052ms] - !"
+                                       "\r\necf_FinalizaDLL [09:15:03 000ms] - Dispositivo COM5"
+                                       "\r\nFechaPorta = 0";
   std::vector<std::string> whole = Lines(stored);
   ASSERT_EQ(whole.size(), 6u);
   EXPECT_EQ(whole[2],
@@ -102,10 +105,12 @@ TEST(TraceReaderTest, SplitsAFileIntoItsEventsWhateverThePiecesItArrivesIn) {
 }
 
 TEST(TraceReaderTest, RawKeepsTheStoredBytes) {
-  std::vector<std::string> lines =
-      Lines("\r\nTX [09:15:02 041ms] - \x1b" "f09CAF\xc9\r\n", true);
+  std::vector<std::string> lines = Lines("\r\nTX [09:15:02 041ms] - \x1b"
+                                         "f09CAF\xc9\r\n",
+                                         true);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "09:15:02.041 TX    \x1b" "f09CAF\xc9\r\n");
+  EXPECT_EQ(lines[0], "09:15:02.041 TX    \x1b"
+                      "f09CAF\xc9\r\n");
 }
 
 TEST(TraceReaderTest, StoredLineBreaksBecomeTheLineFeedsThatWereWritten) {
@@ -141,8 +146,8 @@ TEST(TraceReaderTest, RawKeepsEachEventsTextSoAReadIsToldFromAWrite) {
 class TraceFollowerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
-                          "/trace-follow.XXXXXX";
+    std::string pattern =
+        std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/trace-follow.XXXXXX";
     ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
     dir_ = pattern;
   }
@@ -191,10 +196,10 @@ TEST_F(TraceFollowerTest, TodaysFileGivesWayToTheNewDaysFileAfterMidnight) {
   Append("Mon.log", "\r\nRX [00:00:02 003ms] - #");
   Poll(&follower, At(15, 0, 0, 2), &lines);
   Poll(&follower, At(15, 0, 0, 2), &lines);
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "             LOG   Inicio LOG: Mon Dec 02 09:15:02 2002",
-                       "23:59:58.001 RX    status 33 '!': accepted",
-                       "00:00:01.002 RX    status 64 '@'"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"             LOG   Inicio LOG: Mon Dec 02 09:15:02 2002",
+                                      "23:59:58.001 RX    status 33 '!': accepted",
+                                      "00:00:01.002 RX    status 64 '@'"}));
 }
 
 TEST_F(TraceFollowerTest, AGivenFileIsFollowedAndReadAnewWhenReplaced) {

@@ -162,9 +162,8 @@ TEST_F(ForkAtAnyInstant, NoChildKeepsTheSettingsLock) {
   ASSERT_EQ(store->OpenSoftware(&software), 0);
   ASSERT_EQ(store->CreateKey(software, "Corvantis", &key, nullptr), 0);
   ASSERT_EQ(store->SetValue(key, "Gerar Log", "0"), 0);
-  const int holding = ChildrenHolding(FileTarget(home_.path() + "/settings.ini.lock"), [&] {
-    store->SetValue(key, "Gerar Log", "1");
-  });
+  const int holding = ChildrenHolding(FileTarget(home_.path() + "/settings.ini.lock"),
+                                      [&] { store->SetValue(key, "Gerar Log", "1"); });
   EXPECT_EQ(holding, 0) << "children holding settings.ini.lock, of " << kChildren;
   store->CloseKey(key);
   store->CloseKey(software);

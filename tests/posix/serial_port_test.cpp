@@ -97,11 +97,19 @@ TEST(PosixDevicePath, MapsComNamesAndPassesPathsThrough) {
     const char* name;
     const char* path;  // null: the name is refused
   } cases[] = {
-      {"COM1", "/dev/ttyS0"},   {"COM5", "/dev/ttyS4"},         {"com12", "/dev/ttyS11"},
-      {"/dev/pts/7", "/dev/pts/7"}, {"./relative/tty", "./relative/tty"},
-      {"COM", nullptr},         {"COM0", nullptr},              {"COM01", nullptr},
-      {"COM1x", nullptr},       {"COM-1", nullptr},             {"ttyUSB0", nullptr},
-      {"", nullptr},            {"LPT1", nullptr},
+      {"COM1", "/dev/ttyS0"},
+      {"COM5", "/dev/ttyS4"},
+      {"com12", "/dev/ttyS11"},
+      {"/dev/pts/7", "/dev/pts/7"},
+      {"./relative/tty", "./relative/tty"},
+      {"COM", nullptr},
+      {"COM0", nullptr},
+      {"COM01", nullptr},
+      {"COM1x", nullptr},
+      {"COM-1", nullptr},
+      {"ttyUSB0", nullptr},
+      {"", nullptr},
+      {"LPT1", nullptr},
   };
   for (const Case& c : cases) {
     char out[64] = "";

@@ -110,10 +110,9 @@ TEST_F(SettingsTest, FirstRunCreatesTheKeysAndLaterRunsFindKeysAndValue) {
   struct stat info;
   ASSERT_EQ(0, stat(SettingsFile().c_str(), &info));
   EXPECT_EQ(0600u, info.st_mode & 07777);
-  EXPECT_EQ(
-      "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
-      "Gerar Log=0\n",
-      Contents(SettingsFile()));
+  EXPECT_EQ("[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+            "Gerar Log=0\n",
+            Contents(SettingsFile()));
   // Only the settings file and its lock file: no temporary file left behind.
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(home_.path())) {
@@ -190,10 +189,9 @@ TEST_F(SettingsTest, NamesMatchWithoutRegardToCaseAndKeepTheirFirstSpelling) {
   EXPECT_EQ(std::vector<bool>({false, false, false}), created);
   ASSERT_EQ(0, store_->SetValue(keys.back(), "gerar log", "0"));
   CloseAll(keys);
-  EXPECT_EQ(
-      "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
-      "Gerar Log=0\n",
-      Contents(SettingsFile()));
+  EXPECT_EQ("[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
+            "Gerar Log=0\n",
+            Contents(SettingsFile()));
 }
 
 TEST_F(SettingsTest, KeepsAnyNameAndTextTheFileCanHoldAndRefusesTheOthers) {
@@ -239,8 +237,7 @@ TEST_F(SettingsTest, KeepsAnyNameAndTextTheFileCanHoldAndRefusesTheOthers) {
 }
 
 TEST_F(SettingsTest, KeepsLinesItDoesNotWriteItself) {
-  WriteFile(SettingsFile(),
-            "; written by hand\r\n[Corvantis]\r\nnot a value\r\nOther=kept\r\n");
+  WriteFile(SettingsFile(), "; written by hand\r\n[Corvantis]\r\nnot a value\r\nOther=kept\r\n");
   std::vector<SettingsKey> keys;
   std::vector<bool> created;
   OpenPath({"Corvantis"}, &keys, &created);
@@ -364,11 +361,16 @@ TEST_F(SettingsTest, ReadsHandEditsThatEveryIniReaderAccepts) {
     const char* what;
     const char* file;
   } cases[] = {
-      {"blanks around =", "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n[Corvantis\\Ferrolux 32 bits\\V4.00]\nGerar Log = 1\n"},
-      {"tabs and blanks", "  [Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\t[Corvantis\\Ferrolux 32 bits\\V4.00]  \n\tGerar Log\t=\t1 \n"},
-      {"byte-order mark", "\xef\xbb\xbf[Corvantis]\r\n[Corvantis\\Ferrolux 32 bits]\r\n[Corvantis\\Ferrolux 32 bits\\V4.00]\r\nGerar Log=1\r\n"},
-      {"lone CR", "[Corvantis]\r[Corvantis\\Ferrolux 32 bits]\r[Corvantis\\Ferrolux 32 bits\\V4.00]\rGerar Log=1\r"},
-      {"quoted text", "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n[Corvantis\\Ferrolux 32 bits\\V4.00]\nGerar Log = \"1\"\n"},
+      {"blanks around =", "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n[Corvantis\\Ferrolux 32 "
+                          "bits\\V4.00]\nGerar Log = 1\n"},
+      {"tabs and blanks", "  [Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\t[Corvantis\\Ferrolux 32 "
+                          "bits\\V4.00]  \n\tGerar Log\t=\t1 \n"},
+      {"byte-order mark", "\xef\xbb\xbf[Corvantis]\r\n[Corvantis\\Ferrolux 32 "
+                          "bits]\r\n[Corvantis\\Ferrolux 32 bits\\V4.00]\r\nGerar Log=1\r\n"},
+      {"lone CR", "[Corvantis]\r[Corvantis\\Ferrolux 32 bits]\r[Corvantis\\Ferrolux 32 "
+                  "bits\\V4.00]\rGerar Log=1\r"},
+      {"quoted text", "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n[Corvantis\\Ferrolux 32 "
+                      "bits\\V4.00]\nGerar Log = \"1\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -605,16 +607,17 @@ TEST_F(SettingsTest, NextChangeRemovesTemporariesOfKilledChanges) {
     if (child == 0) {
       SettingsStore* store = PosixSettingsStore();
       SettingsKey key = 0, sub = 0;
-      if (store->OpenSoftware(&key) != 0 || store->CreateKey(key, "k", &sub, nullptr) != 0) _exit(1);
+      if (store->OpenSoftware(&key) != 0 || store->CreateKey(key, "k", &sub, nullptr) != 0)
+        _exit(1);
       for (int i = 0;; ++i) store->SetValue(sub, "v", std::to_string(i).c_str());
     }
     usleep(5000 + round * 3000);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
   }
-  const std::vector<std::string> kept = {"settings.ini.lock", "settings.ini.abc12",
+  const std::vector<std::string> kept = {"settings.ini.lock",    "settings.ini.abc12",
                                          "settings.ini.abcdefg", "settings.ini.ab-123",
-                                         "settings.ini.Dir123", "other.ini.AbC123"};
+                                         "settings.ini.Dir123",  "other.ini.AbC123"};
   for (const std::string& name : kept) {
     if (name == "settings.ini.Dir123") {
       ASSERT_EQ(0, mkdir((home_.path() + "/" + name).c_str(), 0700));

@@ -117,19 +117,15 @@ std::string Pad(const std::string& text, size_t width, bool left) {
 std::string Field(const tamrisk::FieldSpec& spec, const std::string& value) {
   switch (spec.kind) {
     case tamrisk::FieldKind::kLeftText:
-    case tamrisk::FieldKind::kArea:
-      return Pad(value, spec.width, true);
-    case tamrisk::FieldKind::kRightText:
-      return Pad(value, spec.width, false);
+    case tamrisk::FieldKind::kArea: return Pad(value, spec.width, true);
+    case tamrisk::FieldKind::kRightText: return Pad(value, spec.width, false);
     case tamrisk::FieldKind::kNumber: {
       char digits[32];
       std::snprintf(digits, sizeof digits, "%0*d", spec.width, std::atoi(value.c_str()));
       return std::string(digits).substr(0, spec.width);
     }
-    case tamrisk::FieldKind::kChar:
-      return std::string(1, value.empty() ? '\0' : value[0]);
-    case tamrisk::FieldKind::kFixed:
-      return std::string(1, spec.fixed);
+    case tamrisk::FieldKind::kChar: return std::string(1, value.empty() ? '\0' : value[0]);
+    case tamrisk::FieldKind::kFixed: return std::string(1, spec.fixed);
   }
   return std::string();
 }
@@ -138,7 +134,9 @@ std::string Field(const tamrisk::FieldSpec& spec, const std::string& value) {
 
 std::string BuildFrame(const char* code, const std::vector<std::string>& values) {
   const tamrisk::CommandLayout* layout = tamrisk::FindLayout(code);
-  std::string frame = std::string("\x1b" "f") + code;
+  std::string frame = std::string("\x1b"
+                                  "f") +
+                      code;
   for (int i = 0; layout != nullptr && i < layout->field_count; ++i) {
     frame += Field(layout->fields[i], i < static_cast<int>(values.size()) ? values[i] : "");
   }

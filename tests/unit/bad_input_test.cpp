@@ -28,7 +28,11 @@ std::vector<Call> Calls() {
   return {
       {"LeSensor", [](const char* t) { return ecf_LeSensor(t); }},
       {"AvancaLinhas", [](const char* t) { return ecf_AvancaLinhas(t); }},
-      {"LeRegistrador", [](const char* t) { char out[31]; return ecf_LeRegistrador(t, out); }},
+      {"LeRegistrador",
+       [](const char* t) {
+         char out[31];
+         return ecf_LeRegistrador(t, out);
+       }},
       {"VendaItem", [](const char* t) { return ecf_VendaItem(t, t, t, t, t, t, t); }},
       {"CancelaVenda", [](const char* t) { return ecf_CancelaVenda(t); }},
       {"CancelaCupom", [](const char* t) { return ecf_CancelaCupom(t); }},
@@ -129,7 +133,10 @@ TEST_F(BadInput, NullArgumentsAreEmptyTexts) {
 TEST_F(BadInput, OversizedTextsAreCutToTheirFields) {
   std::string huge(5000, '\xe9');
   huge[10] = '\xff';
-  std::string with_zero("\xe7\xe3" "abc\0" "def", 9);
+  std::string with_zero("\xe7\xe3"
+                        "abc\0"
+                        "def",
+                        9);
   for (const Call& c : Calls()) {
     if (std::string(c.name) == "Velmora") continue;
     Outcome empty = Run(c, "");
@@ -146,7 +153,8 @@ TEST_F(BadInput, OversizedTextsAreCutToTheirFields) {
   ASSERT_EQ(Fiscal().requests.size(), 1u);
   EXPECT_EQ(Fiscal().requests[0].substr(4, 13), huge.substr(0, 13));
   Run(Calls()[3], with_zero.c_str());
-  EXPECT_EQ(Fiscal().requests[0].substr(4, 13), "\xe7\xe3" "abc        ");
+  EXPECT_EQ(Fiscal().requests[0].substr(4, 13), "\xe7\xe3"
+                                                "abc        ");
 }
 
 TEST_F(BadInput, CountsAndNumbersPastTheirFields) {

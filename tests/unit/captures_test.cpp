@@ -20,7 +20,11 @@ namespace {
 
 const char kPath[] = "capture.txt";
 
-std::string Esc(const std::string& rest) { return "\x1b" "f" + rest; }
+std::string Esc(const std::string& rest) {
+  return "\x1b"
+         "f" +
+         rest;
+}
 
 // Every byte value but 3 (which would end a reading) and 0 (which hides a 3 behind it), with
 // line feeds among them.
@@ -100,8 +104,7 @@ TEST_F(CaptureTest, ReadingWithAnOrdinaryModeReturnsTheStatusAndMakesNoFile) {
   OpenSerialLink();
   Answer("\x2a");
   EXPECT_EQ(ecf_LeECF("1", "01012026", "123456789", "XY", kPath), 0x2a);
-  EXPECT_EQ(os.serial.frames,
-            std::vector<std::string>{Esc("161") + "01012026" + "12345678" + "X"});
+  EXPECT_EQ(os.serial.frames, std::vector<std::string>{Esc("161") + "01012026" + "12345678" + "X"});
   EXPECT_EQ(os.serial.timeouts.total_constant_ms, 180000u);
   EXPECT_TRUE(os.serial.settings.cts_flow);
   EXPECT_FALSE(HasFile());
@@ -184,9 +187,13 @@ TEST_F(CaptureTest, EtxBehindAZeroByteInTheSameChunkIsNotSeen) {
   OpenSerialLink();
   ecf_ProximoTimeout("2");
   Answer("!");
-  Arrive(100, std::string("A\0\x03" "B", 4));
+  Arrive(100, std::string("A\0\x03"
+                          "B",
+                          4));
   EXPECT_EQ(LeECF4(), ECF_OK);
-  EXPECT_EQ(File(), std::string("!A\0\x03" "B", 5));
+  EXPECT_EQ(File(), std::string("!A\0\x03"
+                                "B",
+                                5));
   EXPECT_GE(os.clock.now_ms, 3000);  // ended by the idle limit, not by the 3
 }
 
@@ -330,7 +337,9 @@ TEST_F(CaptureTest, FirstExchangeFailingOnTheLinkGivesItsCodeAndNoFile) {
     std::function<void(FakeSerialPort&)> setup;
     int result;
   } cases[] = {
-      {"silent printer", [](FakeSerialPort& p) { p.respond = [](const std::string&) { return ""; }; }, ECF_REPLY_INCOMPLETE},
+      {"silent printer",
+       [](FakeSerialPort& p) { p.respond = [](const std::string&) { return ""; }; },
+       ECF_REPLY_INCOMPLETE},
       {"write fails", [](FakeSerialPort& p) { p.write_ok = false; }, ECF_TX_ERROR},
       {"CTS held", [](FakeSerialPort& p) { p.status.cts_hold = true; }, ECF_CTS_TIMEOUT},
       {"port cannot open", [](FakeSerialPort& p) { p.open_ok = false; }, ECF_PORT_OPEN_FAILED},
@@ -358,10 +367,13 @@ TEST_F(CaptureTest, FirstExchangeFailingOnTheLinkGivesItsCodeAndNoFile) {
 // A status byte of 9 or 10 that arrived is data, not a link failure.
 TEST_F(CaptureTest, FirstByteOfNineOrTenIsData) {
   OpenSerialLink();
-  Answer("\x09" "A\x03");
+  Answer("\x09"
+         "A\x03");
   EXPECT_EQ(LeECF4(), ECF_OK);
-  EXPECT_EQ(File(), "\x09" "A\x03");
-  Answer("\x0a" "B");
+  EXPECT_EQ(File(), "\x09"
+                    "A\x03");
+  Answer("\x0a"
+         "B");
   EXPECT_EQ(Velmora(), ECF_OK);
   EXPECT_EQ(File(), "\r\nB");
 }
@@ -514,9 +526,17 @@ class LibraryCaptureTest : public CaptureTest {
 TEST_F(LibraryCaptureTest, ReadingPollsForWhatHasArrivedUntilTheEtx) {
   OpenLibraryLink();
   ecf_LogSerial("1");
-  Script({{0, "!", 0}, {0, "AB\n", 100}, {-101, "", 20000}, {5, "CD", 100}, {0, "E\x03" "F", 50}});
+  Script({{0, "!", 0},
+          {0, "AB\n", 100},
+          {-101, "", 20000},
+          {5, "CD", 100},
+          {0,
+           "E\x03"
+           "F",
+           50}});
   EXPECT_EQ(ecf_LeECF("4", "1", "2", "3", kPath), ECF_OK);
-  EXPECT_EQ(File(), "!AB\r\nCDE\x03" "F");
+  EXPECT_EQ(File(), "!AB\r\nCDE\x03"
+                    "F");
   FakeFiscal& f = Fiscal();
   ASSERT_EQ(f.requests.size(), 5u);
   EXPECT_EQ(f.requests[0], Esc("164") + "       1" + "       2" + "3");
@@ -537,7 +557,9 @@ TEST_F(LibraryCaptureTest, ReadingPollsForWhatHasArrivedUntilTheEtx) {
   // An answer other than 0 still delivers its bytes to the file; the trace says what it was.
   EXPECT_NE(t.find("Nada recebido em 1 segundo: ProcessFiscalCmd = 5, bytes lidos = 2"),
             std::string::npos);
-  EXPECT_NE(t.find("\r\nRX [10:20:30 045ms] - E\x03" "F"), std::string::npos);
+  EXPECT_NE(t.find("\r\nRX [10:20:30 045ms] - E\x03"
+                   "F"),
+            std::string::npos);
 }
 
 TEST_F(LibraryCaptureTest, FailuresDuringTheCaptureGive9AndKeepWhatCame) {
@@ -584,8 +606,8 @@ TEST_F(LibraryCaptureTest, LibraryThatAnswersAtOnceDoesNotMakeTheLoopSpin) {
 // is answered at once with "!" unless first_answers is false.
 struct TimedLine {
   std::vector<std::pair<int64_t, std::string>> pieces;  // at ms from the first exchange
-  std::vector<int64_t> polls_at;  // clock time of every poll
-  int64_t taken_ms = -1;          // clock time of the last poll that brought data
+  std::vector<int64_t> polls_at;                        // clock time of every poll
+  int64_t taken_ms = -1;  // clock time of the last poll that brought data
 };
 void QuickEmptyPolls(FakePlatform& os, TimedLine* line, bool first_answers = true) {
   Fiscal().respond = [&os, line, first_answers, start = int64_t{-1},
@@ -623,14 +645,30 @@ TEST_F(LibraryCaptureTest, QuickEmptyPollsKeepTheIdleLimitAndEveryPiece) {
     int64_t idle_limit_s;
   } cases[] = {
       {"raw command, data after 0.4 s", Velmora, "", {{400, "late\n"}}, "!late\r\n", 1},
-      {"raw command, data 0.4 s after two polls that would have waited 1 s each", Velmora, "",
-       {{1400, "late"}}, "!late", 1},
+      {"raw command, data 0.4 s after two polls that would have waited 1 s each",
+       Velmora,
+       "",
+       {{1400, "late"}},
+       "!late",
+       1},
       {"raw command, pieces under a second apart",
-       Velmora, "", {{300, "a"}, {1200, "b"}, {2100, "c"}}, "!abc", 1},
-      {"reading with a 1 s idle limit", LeECF4, "1",
-       {{150, "A"}, {950, "B"}, {1900, "C"}, {2800, "D\x03"}}, "!ABCD\x03", 1},
-      {"reading with a 3 s idle limit, pieces 2.5 s apart", LeECF4, "3",
-       {{2500, "A"}, {5000, "B"}}, "!AB", 3},
+       Velmora,
+       "",
+       {{300, "a"}, {1200, "b"}, {2100, "c"}},
+       "!abc",
+       1},
+      {"reading with a 1 s idle limit",
+       LeECF4,
+       "1",
+       {{150, "A"}, {950, "B"}, {1900, "C"}, {2800, "D\x03"}},
+       "!ABCD\x03",
+       1},
+      {"reading with a 3 s idle limit, pieces 2.5 s apart",
+       LeECF4,
+       "3",
+       {{2500, "A"}, {5000, "B"}},
+       "!AB",
+       3},
   };
   OpenLibraryLink();
   for (const Case& c : cases) {
@@ -669,9 +707,9 @@ TEST_F(LibraryCaptureTest, PausesAfterEarlyEmptyPollsGrowAndStartOverAfterData) 
   // 20, 40 and 80 ms to the poll that takes A at 0.14 s; the next poll at once, then doubling
   // until B at 2.68 s, and from 20 ms again up to the read time-out's 20 s; the last pause ends
   // when more than 60 s have passed since second 2, and one more poll finds nothing.
-  const std::vector<int64_t> expected = {20,  40,   80,   0,    20,   40,   80,    160,
-                                         320, 640,  1280, 0,    20,   40,   80,    160,
-                                         320, 640,  1280, 2560, 5120, 10240, 20000, 19860};
+  const std::vector<int64_t> expected = {20,  40,  80,   0,    20,   40,    80,    160,
+                                         320, 640, 1280, 0,    20,   40,    80,    160,
+                                         320, 640, 1280, 2560, 5120, 10240, 20000, 19860};
   EXPECT_EQ(gaps, expected);
   EXPECT_EQ(os.clock.now_ms, 63000);
   const std::string t = Trace();
@@ -746,7 +784,12 @@ TEST_F(LibraryCaptureTest, Cmc7MakesOneExchangeOfItsOwn) {
     std::string stored;  // empty: no file
   } cases[] = {
       {0, "\x02<0010<0020>\n", ECF_OK, "\x02<0010<0020>\r\n"},
-      {5, "\x02" "data", ECF_OK, "\x02" "data"},  // any other answer counts as success
+      {5,
+       "\x02"
+       "data",
+       ECF_OK,
+       "\x02"
+       "data"},  // any other answer counts as success
       {0, "!", ECF_OK, ""},
       {0, "\xc8", -56, ""},  // the status byte as a signed byte
       {0, "\x7f", 127, ""},
@@ -771,7 +814,9 @@ TEST_F(LibraryCaptureTest, Cmc7MakesOneExchangeOfItsOwn) {
     EXPECT_EQ(Fiscal().flags.back(), 1);
   }
   const std::string t = Trace();
-  EXPECT_NE(t.find("\r\nTX [10:20:30 045ms] - \x1b" "f53"), std::string::npos);
+  EXPECT_NE(t.find("\r\nTX [10:20:30 045ms] - \x1b"
+                   "f53"),
+            std::string::npos);
   EXPECT_NE(t.find("\r\nRX [10:20:30 045ms] - \x02<0010<0020>\r\n"), std::string::npos);
   EXPECT_NE(t.find("\r\nRX [10:20:30 045ms] - Nada recebido de ProcessFiscalCmd = -101, bytes "
                    "lidos = 0"),
@@ -858,8 +903,8 @@ class EitherLink : public CaptureTest, public ::testing::WithParamInterface<Link
     for (const std::string& piece : pieces) late_.pieces.push_back({at += 100, piece});
     QuickEmptyPolls(os, &late_, false);
     // The first command goes unanswered; a later one gets the printer's status.
-    Fiscal().respond = [respond = Fiscal().respond, way, first = true](
-                           const std::string& r) mutable {
+    Fiscal().respond = [respond = Fiscal().respond, way,
+                        first = true](const std::string& r) mutable {
       if (!r.empty() && !first) {
         Fiscal().process_answer = 0;
         return std::string("!");

@@ -20,16 +20,22 @@ const char* const kPath = "layouts/cheques.ini";
 const char* const kCopy = "state/quorst.ini";
 
 std::string Sp(size_t n) { return std::string(n, ' '); }
-std::string Esc(const std::string& rest) { return "\x1b" "f" + rest; }
+std::string Esc(const std::string& rest) {
+  return "\x1b"
+         "f" +
+         rest;
+}
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
 // The keys of a layout for "58" (and the extended form of "34", which ignores the last three).
 Keys FullKeys() {
-  return {{"Valor", "5,7,1,0"},         {"Extenso", "12,60,3,70,2,1"}, {"Favorecido", "4,50,1,0"},
-          {"Cidade", "20,30,0,1"},      {"Mensagem", "1,40,0,0"},      {"Mensagem2", "2,40,0,0"},
-          {"Mensagem3", "3,40,0,0"},    {"Data", "45,52,60"},          {"eSpacamento", "5"},
-          {"ColBanco", "7"},            {"ColConta", "45"}};
+  return {{"Valor", "5,7,1,0"},       {"Extenso", "12,60,3,70,2,1"},
+          {"Favorecido", "4,50,1,0"}, {"Cidade", "20,30,0,1"},
+          {"Mensagem", "1,40,0,0"},   {"Mensagem2", "2,40,0,0"},
+          {"Mensagem3", "3,40,0,0"},  {"Data", "45,52,60"},
+          {"eSpacamento", "5"},       {"ColBanco", "7"},
+          {"ColConta", "45"}};
 }
 
 // The keys of a layout for the short form of "34".
@@ -86,15 +92,15 @@ TEST(NumberListTest, Grammar) {
     std::vector<int32_t> numbers;
   } cases[] = {
       {"12,5,1,0", 4, true, {12, 5, 1, 0}},
-      {"12, 5 ,1,0", 4, true, {12, 5, 1, 0}},        // blanks around numbers
-      {"-3,4", 2, true, {3, 4}},                     // signs are skipped
+      {"12, 5 ,1,0", 4, true, {12, 5, 1, 0}},  // blanks around numbers
+      {"-3,4", 2, true, {3, 4}},               // signs are skipped
       {"+3,-4", 2, true, {3, 4}},
-      {"1.5,2", 2, true, {5, 2}},                    // the last run of a field counts
-      {"a1b,2c", 2, true, {1, 2}},                   // letters are skipped
-      {"12,,5,0", 4, false, {12, kUnset, 5, 0}},     // an empty field
-      {"1,2,3,4,5", 4, false, {1, 2, 3, 4}},         // an extra field
-      {"1,2,3,", 4, false, {1, 2, 3, kUnset}},       // an empty last field
-      {"1,2,3", 4, false, {1, 2, 3, kUnset}},        // too few
+      {"1.5,2", 2, true, {5, 2}},                 // the last run of a field counts
+      {"a1b,2c", 2, true, {1, 2}},                // letters are skipped
+      {"12,,5,0", 4, false, {12, kUnset, 5, 0}},  // an empty field
+      {"1,2,3,4,5", 4, false, {1, 2, 3, 4}},      // an extra field
+      {"1,2,3,", 4, false, {1, 2, 3, kUnset}},    // an empty last field
+      {"1,2,3", 4, false, {1, 2, 3, kUnset}},     // too few
       {"10,20,,40", 4, false, {10, 20, kUnset, 40}},
       {",20", 2, false, {kUnset, 20}},
       {"", 2, false, {kUnset, kUnset}},
@@ -102,7 +108,7 @@ TEST(NumberListTest, Grammar) {
       {"007,08", 2, true, {7, 8}},
       {"1,2,3,4,5,6", 6, true, {1, 2, 3, 4, 5, 6}},
       {"2147483647,0", 2, true, {2147483647, 0}},
-      {"0000000000000000012,1", 2, true, {12, 1}},   // 19 digits fit
+      {"0000000000000000012,1", 2, true, {12, 1}},  // 19 digits fit
       // Out of range: no list at all, and no number found.
       {"2147483648,0", 2, false, {kUnset, kUnset}},
       {"00000000000000000012,1", 2, false, {kUnset, kUnset}},  // 20 digits
@@ -138,7 +144,8 @@ TEST_F(ChecksTest, WorkingCopyCutsSectionHeadersAtTheirBracket) {
       {"empty file", "", ""},
       // A long line comes in pieces of 119 characters; each piece is cut on its own.
       {"pair in second piece", head + "zz[s]xx\n", head + "[s]xx\n"},
-      {"pair in first piece", "ab[c]" + a119 + "\n", "[c]" + a119.substr(0, 114) + a119.substr(114) + "\n"},
+      {"pair in first piece", "ab[c]" + a119 + "\n",
+       "[c]" + a119.substr(0, 114) + a119.substr(114) + "\n"},
       {"pair across pieces", std::string(118, 'c') + "[x]\n", std::string(118, 'c') + "[x]\n"},
       {"line of exactly 119", a119 + "\n", a119 + "\n"},
   };
@@ -148,7 +155,7 @@ TEST_F(ChecksTest, WorkingCopyCutsSectionHeadersAtTheirBracket) {
     CheckLayout layout;
     Read("34", &layout);
     EXPECT_EQ(Copy(), c.copy);
-    EXPECT_EQ(os.files.files[kPath].data, c.layout);                // never written
+    EXPECT_EQ(os.files.files[kPath].data, c.layout);  // never written
   }
 }
 
@@ -172,7 +179,8 @@ TEST_F(ChecksTest, SectionsThatAreFoundAndSectionsThatAreNot) {
       {"section without Valor", File("BANK1", With(FullKeys(), "Valor", "", true)), 22},
       // A key whose value holds a bracket pair starts a new section in the copy: the keys after
       // it are lost to the chosen one.
-      {"bracket pair in a value", "[BANK1]\nValor=5,7,1,0\nMensagem=[1,2]\nExtenso=12,60,3,70\n", 23},
+      {"bracket pair in a value", "[BANK1]\nValor=5,7,1,0\nMensagem=[1,2]\nExtenso=12,60,3,70\n",
+       23},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,14 +197,14 @@ TEST_F(ChecksTest, EveryKeyMissingOrErrOrInvalidGivesItsResult) {
     int result;
   };
   const KeyCase keys58[] = {
-      {"Valor", "10,20", 22},          {"Extenso", "1,2,3,4", 23},  {"Favorecido", "1,2", 24},
-      {"Cidade", "1,2,3,4,5", 25},     {"Mensagem", "1,,3,4", 26},  {"Mensagem2", "1,2,3", 26},
-      {"Mensagem3", "a,b,c,d", 26},    {"Data", "1,2", 27},         {"eSpacamento", "0", 28},
-      {"ColBanco", "-2", 28},          {"ColConta", "abc", 28},
+      {"Valor", "10,20", 22},       {"Extenso", "1,2,3,4", 23}, {"Favorecido", "1,2", 24},
+      {"Cidade", "1,2,3,4,5", 25},  {"Mensagem", "1,,3,4", 26}, {"Mensagem2", "1,2,3", 26},
+      {"Mensagem3", "a,b,c,d", 26}, {"Data", "1,2", 27},        {"eSpacamento", "0", 28},
+      {"ColBanco", "-2", 28},       {"ColConta", "abc", 28},
   };
   const KeyCase keys_short[] = {
-      {"Valor", "10", 22},          {"Extenso", "1,2,3,4,5,6", 23}, {"Favorecido", "1,2,3,4", 24},
-      {"Cidade", "1", 25},          {"Mensagem", "1,2,3", 26},      {"Data", "1,2,3,4", 27},
+      {"Valor", "10", 22},       {"Extenso", "1,2,3,4,5,6", 23}, {"Favorecido", "1,2,3,4", 24},
+      {"Cidade", "1", 25},       {"Mensagem", "1,2,3", 26},      {"Data", "1,2,3,4", 27},
       {"eSpacamento", "-2", 28},
   };
   const KeyCase keys_extended[] = {
@@ -361,8 +369,8 @@ TEST_F(ChecksTest, CopyCutShortIsRemoved) {
 // ---- Frames ------------------------------------------------------------------------------------
 
 std::string Texts34() {
-  return Sp(8) + "123,45" + "CENTO E VINTE E TRES REAIS E Q" + "FULANO DE TAL" + Sp(7) +
-         Sp(30) + "    SP" + "14/12/2026" + Sp(5) + "OBS" + Sp(14);
+  return Sp(8) + "123,45" + "CENTO E VINTE E TRES REAIS E Q" + "FULANO DE TAL" + Sp(7) + Sp(30) +
+         "    SP" + "14/12/2026" + Sp(5) + "OBS" + Sp(14);
 }
 
 int Cheque(const char* section = "BANK1") {
@@ -379,8 +387,28 @@ int Cheque2(const char* section = "BANK1") {
 
 TEST_F(ChecksTest, FramesOfTheThreeForms) {
   OpenDriver();
-  const std::string full40 = "005" "07" "1" "0" "012" "60" "003" "70" "2" "1" "004" "50" "1" "0"
-                             "020" "30" "0" "1" "001" "40" "0" "0";
+  const std::string full40 = "005"
+                             "07"
+                             "1"
+                             "0"
+                             "012"
+                             "60"
+                             "003"
+                             "70"
+                             "2"
+                             "1"
+                             "004"
+                             "50"
+                             "1"
+                             "0"
+                             "020"
+                             "30"
+                             "0"
+                             "1"
+                             "001"
+                             "40"
+                             "0"
+                             "0";
   const std::string texts58 = Sp(8) + "123,45" + "CENTO E VINTE E TRES REAIS" + Sp(4) +
                               "FULANO DE TAL" + Sp(7) + "LINHA 2" + Sp(23) + "MENSAGEM UM" +
                               Sp(29) + "MENSAGEM DOIS" + Sp(7) + "CAMPIN" + "14/12/2026" + Sp(5) +
@@ -392,30 +420,99 @@ TEST_F(ChecksTest, FramesOfTheThreeForms) {
     std::string frame;
   } cases[] = {
       {"short", ShortKeys(), Cheque,
-       Esc("34") + "05" "07" "12" "60" "03" "70" "04" "50" "20" "30" "01" "40" "45" "52" "60" +
+       Esc("34") +
+           "05"
+           "07"
+           "12"
+           "60"
+           "03"
+           "70"
+           "04"
+           "50"
+           "20"
+           "30"
+           "01"
+           "40"
+           "45"
+           "52"
+           "60" +
            Texts34() + " 12"},
       {"extended", FullKeys(), Cheque,
-       Esc("34") + full40 + "045" "052" "060" + Texts34() + "  5" + "0"},
+       Esc("34") + full40 +
+           "045"
+           "052"
+           "060" +
+           Texts34() + "  5" + "0"},
       {"58", FullKeys(), Cheque2,
-       Esc("58") + full40 + "002" "40" "0" "0" "003" "40" "0" "0" "045" "052" "060" + texts58 +
-           "  5" "0" + "BANCO" + Sp(15) + "AGENCIA E CONTA" + Sp(35) + "12345678" + "0001" +
-           "007" + "CONTA" + Sp(5) + "045"},
+       Esc("58") + full40 +
+           "002"
+           "40"
+           "0"
+           "0"
+           "003"
+           "40"
+           "0"
+           "0"
+           "045"
+           "052"
+           "060" +
+           texts58 +
+           "  5"
+           "0" +
+           "BANCO" + Sp(15) + "AGENCIA E CONTA" + Sp(35) + "12345678" + "0001" + "007" + "CONTA" +
+           Sp(5) + "045"},
       // Wide numbers keep their leading digits; setting numbers above 9 give 48 + n.
       {"short, wide numbers",
        With(With(With(ShortKeys(), "Valor", "123,7"), "Data", "1,22,333"), "eSpacamento", "1234"),
        Cheque,
-       Esc("34") + "12" "07" "12" "60" "03" "70" "04" "50" "20" "30" "01" "40" "01" "22" "33" +
+       Esc("34") +
+           "12"
+           "07"
+           "12"
+           "60"
+           "03"
+           "70"
+           "04"
+           "50"
+           "20"
+           "30"
+           "01"
+           "40"
+           "01"
+           "22"
+           "33" +
            Texts34() + "123"},
       {"extended, wide numbers and settings",
-       With(With(With(FullKeys(), "Valor", "1234,567,10,208"), "Data", "1,22,4444"),
-            "eSpacamento", "3x"),
+       With(With(With(FullKeys(), "Valor", "1234,567,10,208"), "Data", "1,22,4444"), "eSpacamento",
+            "3x"),
        Cheque,
-       Esc("34") + "123" "56" ":" + std::string(1, '\0') + full40.substr(7) + "001" "022" "444" +
+       Esc("34") +
+           "123"
+           "56"
+           ":" +
+           std::string(1, '\0') + full40.substr(7) +
+           "001"
+           "022"
+           "444" +
            Texts34() + " 3x" + "0"},
       {"58, wide columns", With(With(FullKeys(), "ColBanco", "1234"), "ColConta", "0005"), Cheque2,
-       Esc("58") + full40 + "002" "40" "0" "0" "003" "40" "0" "0" "045" "052" "060" + texts58 +
-           "  5" "0" + "BANCO" + Sp(15) + "AGENCIA E CONTA" + Sp(35) + "12345678" + "0001" +
-           "123" + "CONTA" + Sp(5) + "000"},
+       Esc("58") + full40 +
+           "002"
+           "40"
+           "0"
+           "0"
+           "003"
+           "40"
+           "0"
+           "0"
+           "045"
+           "052"
+           "060" +
+           texts58 +
+           "  5"
+           "0" +
+           "BANCO" + Sp(15) + "AGENCIA E CONTA" + Sp(35) + "12345678" + "0001" + "123" + "CONTA" +
+           Sp(5) + "000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -18,7 +18,11 @@ namespace {
 // the command does not write itself goes out as this one.
 constexpr char kStale = '~';
 
-std::string Esc(const std::string& rest) { return "\x1b" "f" + rest; }
+std::string Esc(const std::string& rest) {
+  return "\x1b"
+         "f" +
+         rest;
+}
 std::string Sp(size_t n) { return std::string(n, ' '); }
 std::string Zeros(size_t n) { return std::string(n, '\0'); }
 std::string Stale(size_t n) { return std::string(n, kStale); }
@@ -56,35 +60,38 @@ std::vector<FrameCase> FrameCases() {
       {"AvancaLinhas blanks and tail", [] { return ecf_AvancaLinhas(" 7x"); }, Esc("0307"), 1, 5,
        1},
       // Register read.
-      {"LeRegistrador short", [] { char out[31]; return ecf_LeRegistrador("7", out); },
+      {"LeRegistrador short",
+       [] {
+         char out[31];
+         return ecf_LeRegistrador("7", out);
+       },
        Esc("04  7"), 30, 5, 1, true},
-      {"LeRegistrador long", [] { char out[31]; return ecf_LeRegistrador("12345", out); },
+      {"LeRegistrador long",
+       [] {
+         char out[31];
+         return ecf_LeRegistrador("12345", out);
+       },
        Esc("04123"), 30, 5, 1, true},
       // Sale.
-      {"VendaItem",
-       [] { return ecf_VendaItem("123", "Cafe", "1", "2", "F", "UN", "1"); },
-       Esc("05") + "123" + Sp(10) + "Cafe" + Sp(58) + Sp(6) + "1" + Sp(8) + "2" + " F" + "UN" +
-           "1",
+      {"VendaItem", [] { return ecf_VendaItem("123", "Cafe", "1", "2", "F", "UN", "1"); },
+       Esc("05") + "123" + Sp(10) + "Cafe" + Sp(58) + Sp(6) + "1" + Sp(8) + "2" + " F" + "UN" + "1",
        1, 15, 1},
       {"VendaItem over-long and empty",
        [d = Doc(70)] {
-         return ecf_VendaItem("7891234567890123", d.c_str(), "1234,5678", "12345,6789", "T12",
-                              "", "");
+         return ecf_VendaItem("7891234567890123", d.c_str(), "1234,5678", "12345,6789", "T12", "",
+                              "");
        },
-       Esc("05") + "7891234567890" + Doc(62) + "1234,56" + "12345,678" + "T1" + Sp(2) +
-           Zeros(1),
-       1, 15, 1},
-      {"CancelaVenda", [] { return ecf_CancelaVenda("ABCDEFGHIJ"); }, Esc("06ABCDEFGH"), 1, 15,
-       1},
+       Esc("05") + "7891234567890" + Doc(62) + "1234,56" + "12345,678" + "T1" + Sp(2) + Zeros(1), 1,
+       15, 1},
+      {"CancelaVenda", [] { return ecf_CancelaVenda("ABCDEFGHIJ"); }, Esc("06ABCDEFGH"), 1, 15, 1},
       {"CancelaCupom", [] { return ecf_CancelaCupom(""); }, Esc("07") + Sp(8), 1, 15, 1},
       {"FechaCupom", [] { return ecf_FechaCupom("X"); }, Esc("09X") + Sp(7), 1, 15, 1},
       {"Pagamento", [] { return ecf_Pagamento("3", "Dinheiro", "10,00"); },
        Esc("1003Dinheiro       10,00"), 1, 15, 1},
-      {"Pagamento over-long",
-       [] { return ecf_Pagamento("123", "ABCDEFGHIJKL", "12345678901"); },
+      {"Pagamento over-long", [] { return ecf_Pagamento("123", "ABCDEFGHIJKL", "12345678901"); },
        Esc("1012ABCDEFGHIJ1234567890"), 1, 15, 1},
-      {"Pagamento not a number", [] { return ecf_Pagamento("x9", "", ""); },
-       Esc("1000") + Sp(20), 1, 15, 1},
+      {"Pagamento not a number", [] { return ecf_Pagamento("x9", "", ""); }, Esc("1000") + Sp(20),
+       1, 15, 1},
       {"ImprimeCabecalho", [] { return ecf_ImprimeCabecalho(); }, Esc("11"), 1, 15, 1},
       {"CargaCliche",
        [d = Doc(45)] { return ecf_CargaCliche("1", "Linha 1", d.c_str(), "", "ab", "abcd"); },
@@ -94,10 +101,9 @@ std::vector<FrameCase> FrameCases() {
        Esc("14") + "Nome" + Sp(36) + "2" + Sp(4) + "123.456.789-00" + "Rua" + Sp(37) + "Cidade" +
            Sp(34),
        1, 15, 1},
-      {"CargaAliquota", [] { return ecf_CargaAliquota("1", "1800"); }, Esc("15011800"), 1, 15,
-       1},
-      {"CargaAliquota short rate", [] { return ecf_CargaAliquota("7", "5"); }, Esc("1507   5"),
-       1, 15, 1},
+      {"CargaAliquota", [] { return ecf_CargaAliquota("1", "1800"); }, Esc("15011800"), 1, 15, 1},
+      {"CargaAliquota short rate", [] { return ecf_CargaAliquota("7", "5"); }, Esc("1507   5"), 1,
+       15, 1},
       {"CancelaItem 7", [] { return ecf_CancelaItem("7"); }, Esc("17  7"), 1, 15, 1},
       {"CancelaItem 1234", [] { return ecf_CancelaItem("1234"); }, Esc("17123"), 1, 15, 1},
       {"AcrescimoSubtotal", [] { return ecf_AcrescimoSubtotal("Acresc", "1,00"); },
@@ -119,22 +125,19 @@ std::vector<FrameCase> FrameCases() {
        Esc("229") + Stale(14), 1, 5, 1},
       {"FormaPagamento", [] { return ecf_FormaPagamento("4", "Cartao de Credito"); },
        Esc("2304Cartao de "), 1, 5, 1},
-      {"DefineAliquota", [] { return ecf_DefineAliquota("12", "0700", "T"); },
-       Esc("25120700T"), 1, 15, 1},
+      {"DefineAliquota", [] { return ecf_DefineAliquota("12", "0700", "T"); }, Esc("25120700T"), 1,
+       15, 1},
       {"EspacamentoLinhas", [] { return ecf_EspacamentoLinhas("8"); }, Esc("268"), 1, 15, 1},
       {"CupomStub 42", [] { return ecf_CupomStub(42); }, Esc("3000000042"), 1, 15, 1},
       {"CupomStub -42", [] { return ecf_CupomStub(-42); }, Esc("30-0000004"), 1, 15, 1},
-      {"CupomStub 9 digits", [] { return ecf_CupomStub(123456789); }, Esc("3012345678"), 1, 15,
-       1},
+      {"CupomStub 9 digits", [] { return ecf_CupomStub(123456789); }, Esc("3012345678"), 1, 15, 1},
       // Reports, documents and device commands.
       {"Relatorio_XZ 0", [] { return ecf_Relatorio_XZ("0"); }, Esc("080"), 1, 180, 1},
       {"Propaganda", [] { return ecf_Propaganda("Promo"); }, Esc("12Promo") + Sp(155), 1, 15, 1},
       {"CargaNaoVinculado", [] { return ecf_CargaNaoVinculado("3", "Sangria", "1"); },
        Esc("2403Sangria") + Sp(8) + "1", 1, 5, 1},
       {"VinculadoTEF",
-       [d = Doc(900)] {
-         return ecf_VinculadoTEF("1", "1234", "50,00", d.c_str(), "123", "-5");
-       },
+       [d = Doc(900)] { return ecf_VinculadoTEF("1", "1234", "50,00", d.c_str(), "123", "-5"); },
        Esc("2701") + Sp(12) + "1234" + "    50,00" + Doc(800) + "12" + "-0", 1, 60, 1},
       {"Autentica", [] { return ecf_Autentica("Autenticado no caixa 1"); },
        Esc("29Autenticado no caixa"), 1, 60, 1},
@@ -143,11 +146,11 @@ std::vector<FrameCase> FrameCases() {
        Esc("3512.345.678/0001-90IE 123") + Sp(9) + "IM 456" + Sp(9), 1, 15, 1},
       {"VinculadoCartao",
        [] {
-         return ecf_VinculadoCartao("7", "4111111111111111999", "AB", "99,90", "Comprovante",
-                                    "abc", "2");
+         return ecf_VinculadoCartao("7", "4111111111111111999", "AB", "99,90", "Comprovante", "abc",
+                                    "2");
        },
-       Esc("3607") + "4111111111111111" + "  AB" + "    99,90" + "Comprovante" + Sp(789) +
-           "00" + "02",
+       Esc("3607") + "4111111111111111" + "  AB" + "    99,90" + "Comprovante" + Sp(789) + "00" +
+           "02",
        1, 60, 1},
       {"Mecanismo", [] { return ecf_Mecanismo("2"); }, Esc("392"), 1, 15, 1},
       {"EmiteNaoVinculado", [] { return ecf_EmiteNaoVinculado("5", "Sangria", "100,00"); },
@@ -179,15 +182,13 @@ std::vector<FrameCase> FrameCases() {
        [d = Doc(800)] {
          return ecf_Vinculado("2", "123", "1,00", "Ref", "S", d.c_str(), "99", "x");
        },
-       Esc("5002") + Sp(13) + "123" + "     1,00" + Sp(17) + "Ref" + "S" + Doc(800) + "99" +
-           "00",
+       Esc("5002") + Sp(13) + "123" + "     1,00" + Sp(17) + "Ref" + "S" + Doc(800) + "99" + "00",
        1, 60, 1},
-      {"Rascunho", [] { return ecf_Rascunho("0123456789"); }, Esc("51") + Sp(20) + "0123456789",
+      {"Rascunho", [] { return ecf_Rascunho("0123456789"); }, Esc("51") + Sp(20) + "0123456789", 1,
+       5, 1},
+      {"Rascunho over-long", [d = Doc(35)] { return ecf_Rascunho(d.c_str()); }, Esc("51") + Doc(30),
        1, 5, 1},
-      {"Rascunho over-long", [d = Doc(35)] { return ecf_Rascunho(d.c_str()); },
-       Esc("51") + Doc(30), 1, 5, 1},
-      {"ContrasteTermico", [] { return ecf_ContrasteTermico(""); }, Esc("52") + Zeros(1), 1, 5,
-       1},
+      {"ContrasteTermico", [] { return ecf_ContrasteTermico(""); }, Esc("52") + Zeros(1), 1, 5, 1},
       {"CruzarCheque",
        [] { return ecf_CruzarCheque("1", "Linha um", "Linha dois", "Linha tres longa"); },
        Esc("541Linha um       Linha dois     Linha tres long"), 1, 30, 1},
@@ -195,10 +196,10 @@ std::vector<FrameCase> FrameCases() {
        Esc("562") + Doc(40), 1, 15, 1},
       {"CodigoBarras short", [] { return ecf_CodigoBarras("", "789"); },
        Esc("56") + Zeros(1) + "789" + Sp(37), 1, 15, 1},
-      {"PropagandaEx", [d = Doc(330)] { return ecf_PropagandaEx(d.c_str()); },
-       Esc("57") + Doc(320), 1, 15, 1},
-      {"PropagandaEx short", [] { return ecf_PropagandaEx("Oferta"); },
-       Esc("57Oferta") + Sp(314), 1, 15, 1},
+      {"PropagandaEx", [d = Doc(330)] { return ecf_PropagandaEx(d.c_str()); }, Esc("57") + Doc(320),
+       1, 15, 1},
+      {"PropagandaEx short", [] { return ecf_PropagandaEx("Oferta"); }, Esc("57Oferta") + Sp(314),
+       1, 15, 1},
       {"ChancelarCheque", [] { return ecf_ChancelarCheque("7", "5", "Endosso"); },
        Esc("5907005Endosso") + Sp(11), 1, 15, 1},
       {"ChancelarCheque wide and negative", [] { return ecf_ChancelarCheque("123", "-5", "x"); },
@@ -280,8 +281,7 @@ TEST_F(CommandsTest, ClockWithAnotherModeSendsWhatAnEarlierFrameLeft) {
   EXPECT_EQ(SendOne([] { return ecf_ProgramaRelogio("", "14122026", "102030"); }),
             Esc("22") + Zeros(1) + "BCDEFGHIJKLMCa");
   // Modes '0', '1' and '2' overwrite all of it.
-  EXPECT_EQ(SendOne([] { return ecf_ProgramaRelogio("1", "", ""); }),
-            Esc("22100000000000000"));
+  EXPECT_EQ(SendOne([] { return ecf_ProgramaRelogio("1", "", ""); }), Esc("22100000000000000"));
 }
 
 TEST_F(CommandsTest, FreeLinesLeaveTheRestOfTheAreaAsAnEarlierFrameLeftIt) {
@@ -301,8 +301,7 @@ TEST_F(CommandsTest, FreeLinesLeaveTheRestOfTheAreaAsAnEarlierFrameLeftIt) {
   for (const auto& c : cases) {
     earlier();
     std::string count = c.count;
-    EXPECT_EQ(SendOne([&] { return ecf_LinhasLivres(count.c_str(), "ABC"); }), c.frame)
-        << c.count;
+    EXPECT_EQ(SendOne([&] { return ecf_LinhasLivres(count.c_str(), "ABC"); }), c.frame) << c.count;
   }
 }
 

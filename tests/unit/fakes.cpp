@@ -187,7 +187,8 @@ FileHandle FakeFileSystem::CreateEmpty(const char* path) {
   // No file system takes an empty name.
   if (path == nullptr || path[0] == '\0' || !writable) return -1;
   const std::string p = path;
-  if (!missing_folder.empty() && p.compare(0, missing_folder.size(), missing_folder) == 0) return -1;
+  if (!missing_folder.empty() && p.compare(0, missing_folder.size(), missing_folder) == 0)
+    return -1;
   File& f = files[p];
   f.data.clear();
   f.last_write_day = today;
@@ -299,7 +300,9 @@ long FakeSettingsStore::SetValue(SettingsKey key, const char* name, const char* 
 
 long FakeSettingsStore::CloseKey(SettingsKey key) {
   auto it = open_.find(key);
-  const std::string name = it == open_.end() ? "?" : it->second.empty() ? "Software" : LastName(it->second);
+  const std::string name = it == open_.end()    ? "?"
+                           : it->second.empty() ? "Software"
+                                                : LastName(it->second);
   // A close that fails still lets the key go, as the registry does with a handle it refuses.
   if (it != open_.end()) open_.erase(it);
   if (long code = Fails("CloseKey " + name)) return code;

@@ -36,13 +36,13 @@ class FakeSerialPort : public SerialPort {
   bool is_open = false;
   int opens = 0, closes = 0;
   std::string opened_device;
-  std::vector<std::string> frames;  // every write
-  std::vector<std::string> calls;   // names of the calls, in order
+  std::vector<std::string> frames;                    // every write
+  std::vector<std::string> calls;                     // names of the calls, in order
   LineSettings settings{9600, 7, 2, 1, true, false};  // a port not yet set up
   int set_settings_calls = 0;
   PortTimeouts timeouts;
   std::vector<uint32_t> total_constants;  // the total timeout of every SetTimeouts, in order
-  std::string rx;  // bytes waiting to be read
+  std::string rx;                         // bytes waiting to be read
 
   // Bytes that reach the receive queue later, at a time of the clock (set by FakePlatform). A
   // Read then behaves as the real one under its timeouts (ReadDeadline): it takes the bytes that
@@ -146,7 +146,7 @@ struct FakeFiscal {
   int connect_answer = 1;
   int process_answer = 0;
   int close_answer = 0;
-  int deliver = -1;  // bytes delivered: -1 all of the reply, else at most this many
+  int deliver = -1;   // bytes delivered: -1 all of the reply, else at most this many
   int reported = -1;  // -1: the count delivered is reported; else this count, whatever came
   std::function<std::string(const std::string& request)> respond = [](const std::string&) {
     return std::string("!");
@@ -185,7 +185,7 @@ class FakeFileSystem : public FileSystem {
   size_t capacity = static_cast<size_t>(-1);
   // Files named by a caller under this folder cannot be created (a folder that does not exist).
   std::string missing_folder = "missing/";
-  int today = 1;  // day of the month given to files written now
+  int today = 1;    // day of the month given to files written now
   int appends = 0;  // write calls, to see that an event is written in one
 
   bool StatePath(const char* name, char* out, size_t size) override;
@@ -223,7 +223,7 @@ class FakeFileSystem : public FileSystem {
   // The content of a file by the path it was opened with.
   std::string Content(const std::string& path) const;
 
-  bool read_ok = true;    // false: every Read fails
+  bool read_ok = true;  // false: every Read fails
   int open_handles() const { return static_cast<int>(open_.size()); }
 
  private:

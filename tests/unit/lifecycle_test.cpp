@@ -24,7 +24,8 @@ struct LinkCase {
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) {
-  *os << (c.library_present ? "answer " + std::to_string(c.connect_answer) : std::string("no library"))
+  *os << (c.library_present ? "answer " + std::to_string(c.connect_answer)
+                            : std::string("no library"))
       << " on " << c.device;
 }
 

@@ -21,7 +21,7 @@ inline const std::string kMapKey = "Corvantis\\Ferrolux 32 bits\\V4.00\\Portas";
 // virtual: a receive that finds nothing moves the clock on by its whole wait.
 class FakeSocket : public StreamSocket {
  public:
-  uint32_t addresses = 1;  // how many addresses the name has
+  uint32_t addresses = 1;           // how many addresses the name has
   bool name_server_silent = false;  // the lookup gets no answer in the time it is given
   uint32_t lookup_timeout = 0;
   uint32_t keepalive_idle = 0, keepalive_interval = 0;  // as last set on a connection
@@ -36,10 +36,10 @@ class FakeSocket : public StreamSocket {
   size_t send_room = SIZE_MAX;
   // What each new connection receives first (a busy server's text, requests before the answer).
   std::deque<std::string> on_connect;
-  bool busy = false;  // every connection is refused by text and a hang-up
+  bool busy = false;                    // every connection is refused by text and a hang-up
   bool closed_until_reconnect = false;  // the far end closed this connection
   bool reads_first_send_only = false;   // the far end stops reading after the first send
-  bool lost_after_frame = false;  // the far end closes once a frame came on this connection
+  bool lost_after_frame = false;        // the far end closes once a frame came on this connection
   // The connection made while this is set answers its first frame with a busy server's text and
   // hangs up (a server that turns a terminal away only once it has sent something).
   bool refuse_after_frame = false;
@@ -81,8 +81,8 @@ class FakeSocket : public StreamSocket {
     ++connects;
     connect_timeout = timeout_ms;
     connect_timeouts.push_back(timeout_ms);
-    const ConnectResult r = results_by_address.empty() ? connect_result
-                                                       : results_by_address[address.bytes[0]];
+    const ConnectResult r =
+        results_by_address.empty() ? connect_result : results_by_address[address.bytes[0]];
     connected = r == ConnectResult::kConnected;
     if (connected) {
       incoming.clear();
@@ -159,8 +159,8 @@ class FakeSocket : public StreamSocket {
     return all;
   }
 
-  size_t taken = 0;  // bytes taken on this connection
-  bool refusing = false;  // this connection refuses its first frame (refuse_after_frame)
+  size_t taken = 0;         // bytes taken on this connection
+  bool refusing = false;    // this connection refuses its first frame (refuse_after_frame)
   bool frame_sent = false;  // on this connection
   int receives = 0;
 };

@@ -31,9 +31,12 @@ TEST_F(NetworkLink, RawTcpConnectsPerExchangeAndSendsTheFrameAsItIs) {
   EXPECT_TRUE(socket.sent.empty());
   socket.answer = "?";
   // A field holding byte 255 goes out unchanged.
-  EXPECT_EQ(ecf_Propaganda("\xff" "123"), '?');
+  EXPECT_EQ(ecf_Propaganda("\xff"
+                           "123"),
+            '?');
   ASSERT_EQ(socket.sent.size(), 1u);
-  EXPECT_EQ(socket.sent[0].substr(0, 5), "\x1b" "f12\xff");
+  EXPECT_EQ(socket.sent[0].substr(0, 5), "\x1b"
+                                         "f12\xff");
   EXPECT_EQ(socket.connects, 2);
   EXPECT_EQ(socket.closes, 2);
   EXPECT_EQ(os.serial.opens, 0);
@@ -59,15 +62,17 @@ TEST_F(NetworkLink, Rfc2217NegotiatesSetsTheLineAndEscapes255) {
   ASSERT_EQ(socket.sent.size(), 3u);
   EXPECT_EQ(socket.sent[0], opening);
   EXPECT_EQ(socket.sent[2], Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2, 255, 240}) +
-                                "\x1b" "f12" + Bytes({255, 255}) + std::string(159, ' '));
+                                "\x1b"
+                                "f12" +
+                                Bytes({255, 255}) + std::string(159, ' '));
   // A frame without CTS flow switches it off for its write.
   socket.answer = "!";
   socket.sent.clear();
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
   ASSERT_EQ(socket.sent.size(), 3u);
   EXPECT_EQ(socket.sent[2].substr(0, 21),
-            Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2, 255, 240, 255, 250, 44, 5,
-                   1, 255, 240}));
+            Bytes({255, 250, 44,  12,  1,   255, 240, 255, 250, 44, 12,
+                   2,   255, 240, 255, 250, 44,  5,   1,   255, 240}));
 }
 
 TEST_F(NetworkLink, ABusyServerIsTriedAgainLessAndLessOftenWithinTheConnectLimit) {
@@ -201,8 +206,8 @@ TEST_F(NetworkLink, AHeldConnectionServesEveryCommandAndIsMadeAgainOnceWhenFound
   EXPECT_EQ(socket.connects, 1);
   EXPECT_EQ(socket.closes, 0);
   // Each command still purges and sets its flow; the line settings went once.
-  EXPECT_NE(socket.sent.back().find(Bytes({255, 250, 44, 12, 1, 255, 240, 255, 250, 44, 12, 2,
-                                           255, 240, 255, 250, 44, 5, 1, 255, 240, 0x1b})),
+  EXPECT_NE(socket.sent.back().find(Bytes({255, 250, 44,  12,  1,  255, 240, 255, 250, 44,  12, 2,
+                                           255, 240, 255, 250, 44, 5,   1,   255, 240, 0x1b})),
             std::string::npos);
   EXPECT_EQ(socket.AllSent().find(Bytes({255, 250, 44, 1})),
             socket.AllSent().rfind(Bytes({255, 250, 44, 1})));
@@ -348,8 +353,8 @@ TEST(NetworkPortAlone, TelnetCommandsSplitAcrossReceivesAreTakenOutAndAnswered) 
   NetworkPort port(&socket);
   ASSERT_TRUE(OpenAlone(&port, "rfc2217://127.0.0.1:9"));
   port.SetTimeouts(PortTimeouts{100, 100, 1000, 0, 0});
-  socket.incoming = {Bytes({'a', 255}), Bytes({250, 44, 106}), Bytes({255}),
-                     Bytes({240, 'b', 255}), Bytes({253, 1, 255}), Bytes({255, 'c'})};
+  socket.incoming = {Bytes({'a', 255}),      Bytes({250, 44, 106}), Bytes({255}),
+                     Bytes({240, 'b', 255}), Bytes({253, 1, 255}),  Bytes({255, 'c'})};
   char buffer[8] = {};
   uint32_t got = 0;
   EXPECT_TRUE(port.Read(buffer, 4, &got));

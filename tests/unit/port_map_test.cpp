@@ -113,7 +113,8 @@ TEST_F(PortMap, AnEntryThatDoesNotParseGives3AndSaysWhy) {
     Map("COM3", bad.text);
     EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED) << bad.text;
     EXPECT_FALSE(State().initialised);
-    EXPECT_NE(Trace().find(std::string("] - COM3=") + (bad.text.size() < 100 ? bad.text : bad.text.substr(0, 40) + "...") +
+    EXPECT_NE(Trace().find(std::string("] - COM3=") +
+                           (bad.text.size() < 100 ? bad.text : bad.text.substr(0, 40) + "...") +
                            ": " + bad.why),
               std::string::npos)
         << Trace();
@@ -121,8 +122,9 @@ TEST_F(PortMap, AnEntryThatDoesNotParseGives3AndSaysWhy) {
   EXPECT_EQ(os.serial.opens, 0);
   EXPECT_EQ(socket.connects, 0);
   // Written with the trace off too: it is the settings that need mending.
-  EXPECT_NE(Trace().find("\r\nMapa de Portas [10:20:30 045ms] - COM3=tcp://10.0.0.5: falta a porta"),
-            std::string::npos);
+  EXPECT_NE(
+      Trace().find("\r\nMapa de Portas [10:20:30 045ms] - COM3=tcp://10.0.0.5: falta a porta"),
+      std::string::npos);
 }
 
 TEST_F(PortMap, AHostThatNamesNoAddressGives3) {

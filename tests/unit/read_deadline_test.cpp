@@ -37,7 +37,10 @@ const Case kCases[] = {
     {"first byte within the constant", {kMax, kMax, 800}, 10, kNoBytes, kStart + 800'000},
     {"after the first byte, at once", {kMax, kMax, 800}, 10, 300, kStart + 300'000},
     {"first-byte mode, constant 0", {kMax, kMax, 0}, 10, kNoBytes, kStart},
-    {"constant MAXDWORD: the total", {kMax, kMax, kMax}, 1, kNoBytes,
+    {"constant MAXDWORD: the total",
+     {kMax, kMax, kMax},
+     1,
+     kNoBytes,
      kStart + 2 * uint64_t{kMax} * 1000},
     {"a total beyond the clock", {0, kMax, kMax}, kMax, kNoBytes, kNever},
 };

@@ -105,21 +105,20 @@ const std::string kNine = "123456789";
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StoredText,
-    ::testing::Values(
-        StoredCase{"one", std::string("1", 2), true, std::string("1", 2)},
-        StoredCase{"ten", std::string("10", 3), true, std::string("10", 3)},
-        StoredCase{"one_x", std::string("1x", 3), true, std::string("1x", 3)},
-        StoredCase{"zero", std::string("0", 2), false, std::string("0", 2)},
-        StoredCase{"empty", std::string("", 1), false, std::string("", 1)},
-        StoredCase{"x", std::string("x", 2), false, std::string("x", 2)},
-        StoredCase{"blank_one", std::string(" 1", 3), false, std::string(" 1", 3)},
-        // Nine characters and the zero fill the 10-byte buffer exactly.
-        StoredCase{"nine_fit", kNine + '\0', true, kNine + '\0'},
-        // Ten and the zero do not (code 234): replaced by "0".
-        StoredCase{"ten_too_long", kNine + "0" + '\0', false, std::string("0", 2)},
-        // Data stored without its zero is read as text all the same.
-        StoredCase{"unterminated_one", "1", true, "1"},
-        StoredCase{"unterminated_full", "1234567890", true, "1234567890"}),
+    ::testing::Values(StoredCase{"one", std::string("1", 2), true, std::string("1", 2)},
+                      StoredCase{"ten", std::string("10", 3), true, std::string("10", 3)},
+                      StoredCase{"one_x", std::string("1x", 3), true, std::string("1x", 3)},
+                      StoredCase{"zero", std::string("0", 2), false, std::string("0", 2)},
+                      StoredCase{"empty", std::string("", 1), false, std::string("", 1)},
+                      StoredCase{"x", std::string("x", 2), false, std::string("x", 2)},
+                      StoredCase{"blank_one", std::string(" 1", 3), false, std::string(" 1", 3)},
+                      // Nine characters and the zero fill the 10-byte buffer exactly.
+                      StoredCase{"nine_fit", kNine + '\0', true, kNine + '\0'},
+                      // Ten and the zero do not (code 234): replaced by "0".
+                      StoredCase{"ten_too_long", kNine + "0" + '\0', false, std::string("0", 2)},
+                      // Data stored without its zero is read as text all the same.
+                      StoredCase{"unterminated_one", "1", true, "1"},
+                      StoredCase{"unterminated_full", "1234567890", true, "1234567890"}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RegistrySettings, ValueTooLongIsReportedWithCode234AndReplaced) {
@@ -154,10 +153,9 @@ TEST_F(RegistrySettings, OtherModesOnlyCreateTheKeys) {
   EXPECT_EQ(os.settings.calls, Join(kOpenAll, kCloseAll));
   EXPECT_EQ(os.settings.keys.size(), 3u);
   EXPECT_EQ(os.settings.Switch(), "(none)");
-  EXPECT_EQ(Trace(), std::string(kHeader) +
-                         "\r\nCriada Chave Registry: [Corvantis]"
-                         "\r\nCriada Chave Registry: [Ferrolux 32 bits]"
-                         "\r\nCriada Chave Registry: [V4.00]");
+  EXPECT_EQ(Trace(), std::string(kHeader) + "\r\nCriada Chave Registry: [Corvantis]"
+                                            "\r\nCriada Chave Registry: [Ferrolux 32 bits]"
+                                            "\r\nCriada Chave Registry: [V4.00]");
   // Existing keys are opened without an event.
   const std::string before = Trace();
   EXPECT_TRUE(Access(buffer, sizeof(buffer), -1));
@@ -235,13 +233,14 @@ const Calls kReadStore = {"QueryValue", "SetValue"};
 INSTANTIATE_TEST_SUITE_P(
     Calls, Failure,
     ::testing::Values(
-        FailureCase{"open_software",
-                    {{"OpenSoftware", 5}},
-                    kSettingRead,
-                    false,
-                    {"OpenSoftware"},
-                    {"\r\nErro de Acesso ao Registry [5]: RegOpenKeyEx Software\r\nText of error 5."},
-                    {"RegCloseKey"}},
+        FailureCase{
+            "open_software",
+            {{"OpenSoftware", 5}},
+            kSettingRead,
+            false,
+            {"OpenSoftware"},
+            {"\r\nErro de Acesso ao Registry [5]: RegOpenKeyEx Software\r\nText of error 5."},
+            {"RegCloseKey"}},
         FailureCase{"create_group",
                     {{"CreateKey Corvantis", 5}, {"CloseKey Software", 6}, {"CloseRoot", 6}},
                     kSettingRead,
@@ -288,25 +287,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Registry [5]: RegSetValueEx [Gerar Log=1]\r\n"},
                     {"Atualizada", "RegCloseKey"}},
         // Failing closes after success are each reported and leave the result true.
-        FailureCase{"closes",
-                    {{"CloseKey V4.00", 6},
-                     {"CloseKey Ferrolux 32 bits", 6},
-                     {"CloseKey Corvantis", 6},
-                     {"CloseKey Software", 6},
-                     {"CloseRoot", 6}},
-                    kSettingRead,
-                    true,
-                    Join(Join(kOpenAll, {"QueryValue"}), kCloseAll),
-                    {"Leitura Entrada Registry: [Gerar Log=1]"
-                     "\r\nErro de Acesso ao Registry [6]: RegCloseKey Versao\r\nText of error 6.\r\r\n"
-                     "\r\nErro de Acesso ao Registry [6]: RegCloseKey Aplica\xE7\xE3o\r\n"
-                     "Text of error 6.\r\r\n"
-                     "\r\nErro de Acesso ao Registry [6]: RegCloseKey Grupo\r\nText of error 6.\r\r\n"
-                     "\r\nErro de Acesso ao Registry [6]: RegCloseKey Software\r\n"
-                     "Text of error 6.\r\r\n"
-                     "\r\nErro de Acesso ao Registry [6]: RegCloseKey HKEY_LOCAL_MACHINE\r\n"
-                     "Text of error 6.\r\r\n"},
-                    {}}),
+        FailureCase{
+            "closes",
+            {{"CloseKey V4.00", 6},
+             {"CloseKey Ferrolux 32 bits", 6},
+             {"CloseKey Corvantis", 6},
+             {"CloseKey Software", 6},
+             {"CloseRoot", 6}},
+            kSettingRead,
+            true,
+            Join(Join(kOpenAll, {"QueryValue"}), kCloseAll),
+            {"Leitura Entrada Registry: [Gerar Log=1]"
+             "\r\nErro de Acesso ao Registry [6]: RegCloseKey Versao\r\nText of error 6.\r\r\n"
+             "\r\nErro de Acesso ao Registry [6]: RegCloseKey Aplica\xE7\xE3o\r\n"
+             "Text of error 6.\r\r\n"
+             "\r\nErro de Acesso ao Registry [6]: RegCloseKey Grupo\r\nText of error 6.\r\r\n"
+             "\r\nErro de Acesso ao Registry [6]: RegCloseKey Software\r\n"
+             "Text of error 6.\r\r\n"
+             "\r\nErro de Acesso ao Registry [6]: RegCloseKey HKEY_LOCAL_MACHINE\r\n"
+             "Text of error 6.\r\r\n"},
+            {}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RegistrySettings, FailedReadAtOpenMeansOffAndTheOpenGoesOn) {
@@ -343,9 +343,8 @@ TEST_F(RegistrySettings, TracingOffStillWritesTheRegistryEventsOfOpenAndClose) {
   EXPECT_EQ(Trace(), std::string(kHeader) + "\r\nLeitura Entrada Registry: [Gerar Log=0]");
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_OK);
   ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
-  EXPECT_EQ(Trace(), std::string(kHeader) +
-                         "\r\nLeitura Entrada Registry: [Gerar Log=0]"
-                         "\r\nAtualizada Entrada Registry: [Gerar Log=0]");
+  EXPECT_EQ(Trace(), std::string(kHeader) + "\r\nLeitura Entrada Registry: [Gerar Log=0]"
+                                            "\r\nAtualizada Entrada Registry: [Gerar Log=0]");
 }
 
 TEST_F(RegistrySettings, UnwritableTraceLosesTheEventsAndNothingElse) {

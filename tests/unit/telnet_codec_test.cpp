@@ -24,8 +24,7 @@ std::string Events(telnet::Decoder* decoder, const Bytes& stream, size_t split) 
   auto take = [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
       switch (decoder->Take(stream[i])) {
-        case telnet::Event::kNone:
-          break;
+        case telnet::Event::kNone: break;
         case telnet::Event::kData:
           std::snprintf(word, sizeof word, "D%02X ", decoder->data());
           out += word;
@@ -71,12 +70,11 @@ Bytes LongSubnegotiation() {
   return b;
 }
 
-const std::string kSixtyFourKept =
-    "S[2C 00" + [] {
-      std::string x;
-      for (int i = 0; i < 62; ++i) x += " 78";
-      return x;
-    }() + "]+ D41 ";
+const std::string kSixtyFourKept = "S[2C 00" + [] {
+  std::string x;
+  for (int i = 0; i < 62; ++i) x += " 78";
+  return x;
+}() + "]+ D41 ";
 
 TEST(TelnetDecoder, TakesEveryCommandOutOfTheStreamWhereverItIsSplit) {
   const DecodeCase cases[] = {
@@ -84,9 +82,7 @@ TEST(TelnetDecoder, TakesEveryCommandOutOfTheStreamWhereverItIsSplit) {
       // RFC 854: the data byte 255 is sent as IAC IAC.
       {"IAC doubled is the data byte 255", {'A', 255, 255, 'B'}, "D41 DFF D42 "},
       // RFC 856 and RFC 2217: what a client offers at once on connecting.
-      {"option negotiation",
-       {255, 251, 0, 255, 253, 0, 255, 251, 44},
-       "O251,0 O253,0 O251,44 "},
+      {"option negotiation", {255, 251, 0, 255, 253, 0, 255, 251, 44}, "O251,0 O253,0 O251,44 "},
       {"refusals", {255, 252, 1, 255, 254, 3}, "O252,1 O254,3 "},
       {"commands without an option", {255, 241, 'A', 255, 249}, "C241 D41 C249 "},
       {"IAC SE outside a subnegotiation is a command alone", {255, 240, 'A'}, "C240 D41 "},
@@ -170,8 +166,8 @@ TEST(TelnetEncoder, WritesTheRfcByteSequences) {
 
   // The server's answer to SET-PARITY NONE, and a value with 255 in it (baud 255 and 65535).
   const uint8_t none = comport::kParityNone;
-  EXPECT_EQ(Bytes(out, out + telnet::WriteComPort(comport::ServerCode(comport::kSetParity),
-                                                  &none, 1, out)),
+  EXPECT_EQ(Bytes(out, out + telnet::WriteComPort(comport::ServerCode(comport::kSetParity), &none,
+                                                  1, out)),
             (Bytes{255, 250, 44, 103, 1, 255, 240}));
   telnet::PutBaud(65535, baud);
   const size_t n = telnet::WriteComPort(comport::kSetBaudRate, baud, 4, out);

@@ -25,12 +25,12 @@ class TraceLogTest : public ::testing::Test {
 TEST_F(TraceLogTest, NewFileStartsWithHeaderAndDateText) {
   os.SetDate(2002, 12, 2, 1, 9, 15, 2);
   Event("\nevent");
-  EXPECT_EQ(os.files.Read("Mon.log"),
-            "Inicio LOG: Mon Dec 02 09:15:02 2002\r\n\r\n\r\n\r\nevent");
+  EXPECT_EQ(os.files.Read("Mon.log"), "Inicio LOG: Mon Dec 02 09:15:02 2002\r\n\r\n\r\n\r\nevent");
 }
 
 TEST_F(TraceLogTest, FileIsNamedAfterTheWeekday) {
-  const char* names[] = {"Sun.log", "Mon.log", "Tue.log", "Wed.log", "Thu.log", "Fri.log", "Sat.log"};
+  const char* names[] = {"Sun.log", "Mon.log", "Tue.log", "Wed.log",
+                         "Thu.log", "Fri.log", "Sat.log"};
   for (int wday = 0; wday < 7; ++wday) {
     os.SetDate(2026, 12, 13 + wday, wday);
     Event("x");
@@ -69,7 +69,9 @@ TEST_F(TraceLogTest, RawBytesKeepZerosAndTurnLfIntoCrLf) {
   TraceWrite(f, raw, sizeof(raw));
   TraceClose(f);
   std::string t = os.files.Read("Mon.log");
-  std::string expected("\x1b" "f\r\n\0\r\x1a\r\n", 9);
+  std::string expected("\x1b"
+                       "f\r\n\0\r\x1a\r\n",
+                       9);
   EXPECT_EQ(t.substr(t.size() - expected.size()), expected);
 }
 
@@ -104,10 +106,9 @@ TEST_F(TraceLogTest, TracingOffWritesOnlyTheRegistryEvents) {
   ecf_EstadoImpressora();
   EXPECT_EQ(os.files.appends, appends);
   ecf_FinalizaDLL();
-  EXPECT_EQ(os.files.Read("Mon.log"),
-            "Inicio LOG: Mon Dec 14 10:20:30 2026\r\n\r\n\r\n"
-            "\r\nLeitura Entrada Registry: [Gerar Log=0]"
-            "\r\nAtualizada Entrada Registry: [Gerar Log=0]");
+  EXPECT_EQ(os.files.Read("Mon.log"), "Inicio LOG: Mon Dec 14 10:20:30 2026\r\n\r\n\r\n"
+                                      "\r\nLeitura Entrada Registry: [Gerar Log=0]"
+                                      "\r\nAtualizada Entrada Registry: [Gerar Log=0]");
 }
 
 TEST_F(TraceLogTest, StampHasTimeOfDayAndMilliseconds) {

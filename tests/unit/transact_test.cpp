@@ -10,7 +10,8 @@
 namespace tamrisk::testing {
 namespace {
 
-const std::string kStatusFrame = "\x1b" "f00";
+const std::string kStatusFrame = "\x1b"
+                                 "f00";
 
 class TransactTest : public ::testing::Test {
  protected:
@@ -60,8 +61,12 @@ TEST_F(TransactTest, LibraryAnswersMapToResults) {
     int deliver;
     int result;
   } cases[] = {
-      {0, -1, ECF_OK},       {5, -1, ECF_OK},    {-1, -1, ECF_OK},
-      {-100, -1, ECF_TX_ERROR}, {-102, -1, ECF_TX_ERROR}, {-101, -1, ECF_REPLY_INCOMPLETE},
+      {0, -1, ECF_OK},
+      {5, -1, ECF_OK},
+      {-1, -1, ECF_OK},
+      {-100, -1, ECF_TX_ERROR},
+      {-102, -1, ECF_TX_ERROR},
+      {-101, -1, ECF_REPLY_INCOMPLETE},
       // A reply shorter than asked is incomplete, never the stale byte left in the buffer.
       {0, 0, ECF_REPLY_INCOMPLETE},
   };
@@ -89,7 +94,9 @@ TEST_F(TransactTest, LibraryFailuresAreTracedWithoutRxEntry) {
   Fiscal().process_answer = -101;
   EXPECT_EQ(ecf_EstadoImpressora(), ECF_REPLY_INCOMPLETE);
   std::string t = Trace();
-  EXPECT_NE(t.find("\r\nTX [10:20:30 045ms] - \x1b" "f00"), std::string::npos);
+  EXPECT_NE(t.find("\r\nTX [10:20:30 045ms] - \x1b"
+                   "f00"),
+            std::string::npos);
   EXPECT_NE(t.find("\r\nErro DLL [10:20:30 045ms] - 10"), std::string::npos);
   EXPECT_EQ(t.find("RX ["), std::string::npos);
 }
@@ -119,7 +126,8 @@ TEST_F(TransactTest, SerialExchangeOpensPurgesWritesReadsAndCloses) {
   EXPECT_FALSE(os.serial.settings.cts_flow);  // switched off for the status command
   EXPECT_EQ(os.serial.timeouts.total_constant_ms, 2000u);
   std::string t = Trace();
-  EXPECT_NE(t.find("\r\nTX [10:20:30 045ms] - \x1b" "f00\r\nRX [10:20:30 045ms] - !"),
+  EXPECT_NE(t.find("\r\nTX [10:20:30 045ms] - \x1b"
+                   "f00\r\nRX [10:20:30 045ms] - !"),
             std::string::npos);
 }
 
@@ -172,7 +180,9 @@ TEST_F(TransactTest, TraceStoresRawBytesWithLfAsCrLf) {
   OpenLibraryLink();
   ecf_LinhasLivres("5", "A\nB");
   std::string t = Trace();
-  std::string frame_start = std::string("\x1b" "f48005A\r\nB\0\0\0", 13);
+  std::string frame_start = std::string("\x1b"
+                                        "f48005A\r\nB\0\0\0",
+                                        13);
   EXPECT_NE(t.find(frame_start), std::string::npos);
 }
 

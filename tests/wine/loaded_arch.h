@@ -31,8 +31,8 @@ static int tamrisk_report_arch(HMODULE module, const char* name) {
   WORD own = tamrisk_module_machine(GetModuleHandleA(NULL));
   WORD loaded = tamrisk_module_machine(module ? module : GetModuleHandleA(NULL));
   WORD built = sizeof(void*) == 8 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
-  printf("ARCH %s pointer=%u %s=%s\n", tamrisk_machine_name(built), (unsigned)sizeof(void*),
-         name, tamrisk_machine_name(loaded));
+  printf("ARCH %s pointer=%u %s=%s\n", tamrisk_machine_name(built), (unsigned)sizeof(void*), name,
+         tamrisk_machine_name(loaded));
   fflush(stdout);
   if (own != built || loaded != built) {
     printf("FAIL: built for %s, runs as %s, %s is %s\n", tamrisk_machine_name(built),

@@ -90,13 +90,11 @@ std::string Format(const FieldSpec& f) {
     case FieldKind::kNumber:
       std::snprintf(buf, sizeof buf, "`\"%%0%d.%dd\"`", f.width, f.width);
       return buf;
-    case FieldKind::kChar:
-      return "one character";
+    case FieldKind::kChar: return "one character";
     case FieldKind::kFixed:
       std::snprintf(buf, sizeof buf, "the fixed byte `'%c'`", f.fixed);
       return buf;
-    case FieldKind::kArea:
-      return "the text as it is";
+    case FieldKind::kArea: return "the text as it is";
   }
   return "";
 }
@@ -112,10 +110,8 @@ std::string Rule(const FieldSpec& f) {
     case FieldKind::kNumber:
       return "read as a whole number (no digits give 0), " + w +
              " digits with leading zeros; a longer number keeps its first " + w + " characters";
-    case FieldKind::kChar:
-      return "the text's first character; an empty text sends byte 0";
-    default:
-      return "";
+    case FieldKind::kChar: return "the text's first character; an empty text sends byte 0";
+    default: return "";
   }
 }
 
@@ -153,16 +149,11 @@ std::string Anchor(const std::string& name) {
 
 const char* FamilyTitle(Family f) {
   switch (f) {
-    case Family::kLifecycle:
-      return "Lifecycle, version, trace and timeout";
-    case Family::kSale:
-      return "Status, receipt and sale";
-    case Family::kDocument:
-      return "Linked documents, reports and devices";
-    case Family::kCapture:
-      return "Answers captured into a file";
-    case Family::kCheck:
-      return "Checks";
+    case Family::kLifecycle: return "Lifecycle, version, trace and timeout";
+    case Family::kSale: return "Status, receipt and sale";
+    case Family::kDocument: return "Linked documents, reports and devices";
+    case Family::kCapture: return "Answers captured into a file";
+    case Family::kCheck: return "Checks";
   }
   return "";
 }
@@ -178,13 +169,16 @@ void WriteFrame(std::string& out, const ExportNotes& e, const CommandLayout& row
   std::snprintf(line, sizeof line,
                 "Frame: ESC `f` `\"%s\"`%s, %s bytes; reply: %d byte%s within "
                 "%d s (or the seconds of `ecf_ProximoTimeout`); CTS flow control %s%s.\n\n",
-                row.code, row.field_count ? " and the fields below" : " alone", std::strcmp(row.code, "60") == 0 ? "8 + the text's length" :
-                std::to_string(row.send_len()).c_str(), row.reply_len,
-                row.reply_len == 1 ? "" : "s", row.timeout_s, row.cts_flow ? "on" : "off",
+                row.code, row.field_count ? " and the fields below" : " alone",
+                std::strcmp(row.code, "60") == 0 ? "8 + the text's length"
+                                                 : std::to_string(row.send_len()).c_str(),
+                row.reply_len, row.reply_len == 1 ? "" : "s", row.timeout_s,
+                row.cts_flow ? "on" : "off",
                 row.close_after ? "" : "; the port stays open for the answer that follows");
   out += line;
   if (row.field_count == 0) return;
-  out += "| Parameter | Offset | Width | Written as | Meaning and rule |\n|---|---:|---:|---|---|\n";
+  out +=
+      "| Parameter | Offset | Width | Written as | Meaning and rule |\n|---|---:|---:|---|---|\n";
   // Runs of layout-file numbers are one row: the layout file, not the caller, fills them.
   for (int i = 0; i < row.field_count; ++i) {
     const FieldSpec& f = row.fields[i];
@@ -204,15 +198,14 @@ void WriteFrame(std::string& out, const ExportNotes& e, const CommandLayout& row
         rule = "eight digits with leading zeros (a negative number puts its sign first)";
       }
       WriteRow(out, "`" + std::string(e.parameters[p].name) + "`", std::to_string(row.offset(i)),
-               f.kind == FieldKind::kArea && f.width == 0 ? "its length"
-                                                          : std::to_string(f.width),
+               f.kind == FieldKind::kArea && f.width == 0 ? "its length" : std::to_string(f.width),
                Format(f), std::string(e.parameters[p].meaning) + "; " + rule);
       continue;
     }
     std::string source = Source(e, row, i);
     if (source.empty()) {
-      problems->push_back(e.name + std::string(": field ") + std::to_string(i) +
-                          " of code " + row.code + " is filled by no parameter");
+      problems->push_back(e.name + std::string(": field ") + std::to_string(i) + " of code " +
+                          row.code + " is filled by no parameter");
       continue;
     }
     int width = f.width, last = i;
@@ -268,8 +261,8 @@ std::string Generate(const std::vector<Declared>& header, std::vector<std::strin
       "time); any other value is the printer's status byte, refusing the command. "
       "[result-codes.md](result-codes.md) explains each code.\n\n"
       "Offsets count from the ESC byte of the frame; the command code is at offsets 2 and 3.\n\n";
-  for (Family family : {Family::kLifecycle, Family::kSale, Family::kDocument, Family::kCapture,
-                        Family::kCheck}) {
+  for (Family family :
+       {Family::kLifecycle, Family::kSale, Family::kDocument, Family::kCapture, Family::kCheck}) {
     out += std::string("- ") + FamilyTitle(family) + ": ";
     bool first = true;
     for (int n = 0; n < reference::kExportCount; ++n) {
@@ -331,7 +324,8 @@ std::string Generate(const std::vector<Declared>& header, std::vector<std::strin
   for (int n = 0; n < reference::kExportCount; ++n) {
     bool declared = false;
     for (const Declared& d : header) declared |= d.name == reference::kExports[n].name;
-    if (!declared) problems->push_back(std::string(reference::kExports[n].name) + ": not in the header");
+    if (!declared)
+      problems->push_back(std::string(reference::kExports[n].name) + ": not in the header");
   }
   return out;
 }

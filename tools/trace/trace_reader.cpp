@@ -42,15 +42,36 @@ constexpr Prefix kPrefixes[] = {
 
 // The names of the driver's result codes, as in the public header.
 const char* ResultName(long code) {
-  static const char* const kNames[] = {
-      nullptr, "ECF_ALREADY_OPEN", "ECF_NOT_OPEN", "ECF_PORT_OPEN_FAILED",
-      "ECF_PORT_CONFIG_FAILED", "ECF_PORT_NOT_OPEN", "ECF_TX_PENDING", "ECF_BUFFER_LIMIT",
-      "ECF_CTS_TIMEOUT", "ECF_TX_ERROR", "ECF_REPLY_INCOMPLETE", "ECF_RX_ERROR",
-      "ECF_PURGE_FAILED", "ECF_FRAMING_ERROR", "ECF_OVERRUN_ERROR", "ECF_BREAK_DETECTED",
-      "ECF_DEVICE_ERROR", "ECF_RX_OVERFLOW", "ECF_PARITY_ERROR", "ECF_TX_FULL", "ECF_FILE_ERROR",
-      "ECF_LAYOUT_SECTION", "ECF_LAYOUT_VALOR", "ECF_LAYOUT_EXTENSO", "ECF_LAYOUT_FAVORECIDO",
-      "ECF_LAYOUT_CIDADE", "ECF_LAYOUT_MENSAGEM", "ECF_LAYOUT_DATA", "ECF_LAYOUT_SPACING",
-      "ECF_CHANNEL_FAILURE"};
+  static const char* const kNames[] = {nullptr,
+                                       "ECF_ALREADY_OPEN",
+                                       "ECF_NOT_OPEN",
+                                       "ECF_PORT_OPEN_FAILED",
+                                       "ECF_PORT_CONFIG_FAILED",
+                                       "ECF_PORT_NOT_OPEN",
+                                       "ECF_TX_PENDING",
+                                       "ECF_BUFFER_LIMIT",
+                                       "ECF_CTS_TIMEOUT",
+                                       "ECF_TX_ERROR",
+                                       "ECF_REPLY_INCOMPLETE",
+                                       "ECF_RX_ERROR",
+                                       "ECF_PURGE_FAILED",
+                                       "ECF_FRAMING_ERROR",
+                                       "ECF_OVERRUN_ERROR",
+                                       "ECF_BREAK_DETECTED",
+                                       "ECF_DEVICE_ERROR",
+                                       "ECF_RX_OVERFLOW",
+                                       "ECF_PARITY_ERROR",
+                                       "ECF_TX_FULL",
+                                       "ECF_FILE_ERROR",
+                                       "ECF_LAYOUT_SECTION",
+                                       "ECF_LAYOUT_VALOR",
+                                       "ECF_LAYOUT_EXTENSO",
+                                       "ECF_LAYOUT_FAVORECIDO",
+                                       "ECF_LAYOUT_CIDADE",
+                                       "ECF_LAYOUT_MENSAGEM",
+                                       "ECF_LAYOUT_DATA",
+                                       "ECF_LAYOUT_SPACING",
+                                       "ECF_CHANNEL_FAILURE"};
   if (code == 33) return "ECF_OK";
   if (code > 0 && code < static_cast<long>(sizeof(kNames) / sizeof(kNames[0]))) {
     return kNames[code];
@@ -149,10 +170,8 @@ std::string DescribeReply(const std::string& bytes) {
 std::string DescribeBody(const Event& event) {
   std::string bytes = StoredToBytes(event.body);
   switch (event.kind) {
-    case EventKind::kSent:
-      return ecfsim::DescribeFrame(bytes, ecfsim::TextStyle::kUtf8);
-    case EventKind::kReceived:
-      return DescribeReply(bytes);
+    case EventKind::kSent: return ecfsim::DescribeFrame(bytes, ecfsim::TextStyle::kUtf8);
+    case EventKind::kReceived: return DescribeReply(bytes);
     case EventKind::kDriverError: {
       char* end = nullptr;
       long code = std::strtol(bytes.c_str(), &end, 10);
@@ -160,12 +179,9 @@ std::string DescribeBody(const Event& event) {
       return "Erro DLL " + Text(bytes) + (name ? std::string(" ") + name : std::string());
     }
     case EventKind::kOpened:
-    case EventKind::kClosed:
-      return event.label + " " + Text(bytes);
-    case EventKind::kNotice:
-      return Text(TrimLineEnds(bytes));
-    case EventKind::kHeader:
-      return "Inicio LOG: " + Text(TrimLineEnds(bytes));
+    case EventKind::kClosed: return event.label + " " + Text(bytes);
+    case EventKind::kNotice: return Text(TrimLineEnds(bytes));
+    case EventKind::kHeader: return "Inicio LOG: " + Text(TrimLineEnds(bytes));
     case EventKind::kLibrary:
     case EventKind::kRegistry: {
       const Prefix* prefix = nullptr;
@@ -174,8 +190,7 @@ std::string DescribeBody(const Event& event) {
       }
       return Text(TrimLineEnds((prefix ? prefix->text : "") + bytes));
     }
-    case EventKind::kText:
-      break;
+    case EventKind::kText: break;
   }
   return Text(TrimLineEnds(bytes));
 }

@@ -13,16 +13,16 @@
 namespace tamrisk_trace {
 
 enum class EventKind {
-  kHeader,      // Inicio LOG: <date>
-  kSent,        // TX: a frame
-  kReceived,    // RX: reply bytes, or a note that nothing usable came
-  kDriverError, // Erro DLL: a result code
-  kOpened,      // ecf_InicializaDLL: Dispositivo <device>
-  kClosed,      // ecf_FinalizaDLL: Dispositivo <device>
-  kLibrary,     // FiscalConnection: Retorno = N, FechaPorta = N
-  kRegistry,    // stored-settings lines
-  kNotice,      // Aviso: something the driver did otherwise than usual (a lock it went on without)
-  kText,        // anything else (a file not written by the driver, a torn write)
+  kHeader,       // Inicio LOG: <date>
+  kSent,         // TX: a frame
+  kReceived,     // RX: reply bytes, or a note that nothing usable came
+  kDriverError,  // Erro DLL: a result code
+  kOpened,       // ecf_InicializaDLL: Dispositivo <device>
+  kClosed,       // ecf_FinalizaDLL: Dispositivo <device>
+  kLibrary,      // FiscalConnection: Retorno = N, FechaPorta = N
+  kRegistry,     // stored-settings lines
+  kNotice,       // Aviso: something the driver did otherwise than usual (a lock it went on without)
+  kText,         // anything else (a file not written by the driver, a torn write)
 };
 
 struct Event {

@@ -52,7 +52,8 @@ bool Text(HWND window, std::string* text) {
 std::string ClassOf(HWND window) {
   char name[64] = "";
   GetClassNameA(window, name, sizeof name);
-  for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  for (char* p = name; *p; ++p)
+    *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
   return name;
 }
 
@@ -137,10 +138,9 @@ int Layout() {
   RECT r;
   GetWindowRect(form, &r);
   const LONG style = GetWindowLongA(form, GWL_STYLE);
-  std::printf("form \"%s\" %ld,%ld %ldx%ld sysmenu=%d minimize=%d maximize=%d\n",
-              text.c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top,
-              (style & WS_SYSMENU) != 0, (style & WS_MINIMIZEBOX) != 0,
-              (style & WS_MAXIMIZEBOX) != 0);
+  std::printf("form \"%s\" %ld,%ld %ldx%ld sysmenu=%d minimize=%d maximize=%d\n", text.c_str(),
+              r.left, r.top, r.right - r.left, r.bottom - r.top, (style & WS_SYSMENU) != 0,
+              (style & WS_MINIMIZEBOX) != 0, (style & WS_MAXIMIZEBOX) != 0);
   // Children in the order the dialog keys walk them.
   for (HWND c = GetWindow(form, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
     GetWindowRect(c, &r);
@@ -251,7 +251,8 @@ int main(int argc, char** argv) {
   if (command == "reply" && argc == 2) rc = Reply();
   if (command == "arch" && argc == 2) rc = Arch();
   if (command == "box" && argc == 3) rc = CloseBox(argv[2]);
-  if (rc == 2) std::fprintf(stderr, "usage: velmora_probe wait|layout|point X Y|reply|arch|box TITLE\n");
+  if (rc == 2)
+    std::fprintf(stderr, "usage: velmora_probe wait|layout|point X Y|reply|arch|box TITLE\n");
   std::fflush(stdout);
   return rc;
 }

@@ -47,7 +47,8 @@ bool StateDirectory(char* out, size_t size) {
 // directory is nearly always there already, so one call settles it.
 void MakeDirectories(char* path) {
   if (mkdir(path, 0700) == 0 || errno != ENOENT) return;
-  for (char* slash = std::strchr(path + 1, '/'); slash != nullptr; slash = std::strchr(slash + 1, '/')) {
+  for (char* slash = std::strchr(path + 1, '/'); slash != nullptr;
+       slash = std::strchr(slash + 1, '/')) {
     *slash = '\0';
     mkdir(path, 0700);
     *slash = '/';

@@ -64,7 +64,7 @@ class PosixSerialPort : public SerialPort {
   termios applied_{};  // what the device holds: read at open, then as this port set it
   termios wanted_{};   // what SetSettings asked for; differs from applied_ at most in CRTSCTS
   bool has_counters_ = false;     // TIOCGICOUNT worked at open
-  bool is_terminal_ = false;  // the device's settings could be read at open
+  bool is_terminal_ = false;      // the device's settings could be read at open
   bool has_modem_lines_ = false;  // TIOCMGET has not failed in this open
   bool out_queue_empty_ = false;  // purged, and nothing written since
 };

@@ -96,18 +96,14 @@ long CodeOfErrno(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-    case EROFS:
-      return kSettingsAccessDenied;
+    case EROFS: return kSettingsAccessDenied;
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return kPathNotFound;
+    case ELOOP: return kPathNotFound;
     case ENOSPC:
-    case EDQUOT:
-      return kDiskFull;
-    default:
-      return kIoDevice;
+    case EDQUOT: return kDiskFull;
+    default: return kIoDevice;
   }
 }
 
@@ -236,7 +232,8 @@ long CheckLinks(const std::string& path) {
   for (int hop = 0; hop <= kMaxLinks; ++hop) {
     struct stat info;
     if (lstat(at.c_str(), &info) != 0) return 0;
-    if (!S_ISLNK(info.st_mode)) return hop == 0 || TrustedOwner(info.st_uid) ? 0 : kStoppedOnSymlink;
+    if (!S_ISLNK(info.st_mode))
+      return hop == 0 || TrustedOwner(info.st_uid) ? 0 : kStoppedOnSymlink;
     if (!TrustedOwner(info.st_uid)) return kStoppedOnSymlink;
     char target[4096];
     const ssize_t n = readlink(at.c_str(), target, sizeof(target) - 1);

@@ -22,18 +22,14 @@ namespace {
 
 ConnectResult ResultOfErrno(int error) {
   switch (error) {
-    case ECONNREFUSED:
-      return ConnectResult::kRefused;
+    case ECONNREFUSED: return ConnectResult::kRefused;
     case ENETUNREACH:
     case EHOSTUNREACH:
     case EHOSTDOWN:
     case ENETDOWN:
-    case EADDRNOTAVAIL:
-      return ConnectResult::kUnreachable;
-    case ETIMEDOUT:
-      return ConnectResult::kTimedOut;
-    default:
-      return ConnectResult::kFailed;
+    case EADDRNOTAVAIL: return ConnectResult::kUnreachable;
+    case ETIMEDOUT: return ConnectResult::kTimedOut;
+    default: return ConnectResult::kFailed;
   }
 }
 

@@ -34,8 +34,8 @@ bool Win32SerialPort::Open(const char* device) {
     device = name;
   }
   // No sharing: a port that another program holds cannot be opened. No flags: synchronous I/O.
-  HANDLE h = CreateFileA(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
+  HANDLE h =
+      CreateFileA(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   handle_ = h;
   dcb_read_ = false;
@@ -98,13 +98,9 @@ bool Win32SerialPort::SetTimeouts(const PortTimeouts& timeouts) {
   return SetCommTimeouts(handle_, &t) != 0;
 }
 
-bool Win32SerialPort::PurgeReceive() {
-  return handle_ && PurgeComm(handle_, PURGE_RXCLEAR) != 0;
-}
+bool Win32SerialPort::PurgeReceive() { return handle_ && PurgeComm(handle_, PURGE_RXCLEAR) != 0; }
 
-bool Win32SerialPort::PurgeTransmit() {
-  return handle_ && PurgeComm(handle_, PURGE_TXCLEAR) != 0;
-}
+bool Win32SerialPort::PurgeTransmit() { return handle_ && PurgeComm(handle_, PURGE_TXCLEAR) != 0; }
 
 bool Win32SerialPort::PollStatus(COMSTAT* comstat) {
   if (!handle_) return false;

@@ -16,18 +16,14 @@ namespace {
 
 ConnectResult ResultOfError(int error) {
   switch (error) {
-    case WSAECONNREFUSED:
-      return ConnectResult::kRefused;
+    case WSAECONNREFUSED: return ConnectResult::kRefused;
     case WSAENETUNREACH:
     case WSAEHOSTUNREACH:
     case WSAEHOSTDOWN:
     case WSAENETDOWN:
-    case WSAEADDRNOTAVAIL:
-      return ConnectResult::kUnreachable;
-    case WSAETIMEDOUT:
-      return ConnectResult::kTimedOut;
-    default:
-      return ConnectResult::kFailed;
+    case WSAEADDRNOTAVAIL: return ConnectResult::kUnreachable;
+    case WSAETIMEDOUT: return ConnectResult::kTimedOut;
+    default: return ConnectResult::kFailed;
   }
 }
 
@@ -96,8 +92,8 @@ class WinsockSocket : public StreamSocket {
   // answers would hold the driver's open for the resolver's own (some 10 s or more). A lookup
   // that outlasts the wait ends on its own; the thread holds the DLL loaded until then. Works
   // alike on every Windows from XP on.
-  LookupResult Resolve(const char* host, uint16_t port, uint32_t timeout_ms,
-                       NetAddress* addresses, uint32_t max, uint32_t* count) override {
+  LookupResult Resolve(const char* host, uint16_t port, uint32_t timeout_ms, NetAddress* addresses,
+                       uint32_t max, uint32_t* count) override {
     *count = 0;
     if (!Started() || host == nullptr) return LookupResult::kUnknown;
     addrinfo hints;
@@ -263,9 +259,8 @@ class WinsockSocket : public StreamSocket {
     std::strcpy(lookup->service, service);
     lookup->holders = 2;
     lookup->done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    const BOOL held =
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                           reinterpret_cast<LPCSTR>(&LookUp), &lookup->module);
+    const BOOL held = GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                         reinterpret_cast<LPCSTR>(&LookUp), &lookup->module);
     HANDLE thread = lookup->done != nullptr && held
                         ? CreateThread(nullptr, 0, LookUp, lookup, 0, nullptr)
                         : nullptr;

@@ -65,7 +65,8 @@ int WriteTemporary(const std::string& path, const std::string& text, std::string
 
 // True when path names the file open as fd.
 bool SameFile(int fd, const std::string& path) {
-  struct stat open_file {}, named {};
+  struct stat open_file {
+  }, named{};
   return fstat(fd, &open_file) == 0 && stat(path.c_str(), &named) == 0 &&
          open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
@@ -109,7 +110,6 @@ bool ResolveStatePath(const std::string& path, std::string* resolved, std::strin
   *error = "cannot read " + path + ": " + std::strerror(saved);
   return false;
 }
-
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
   std::string temp;

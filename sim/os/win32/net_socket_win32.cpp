@@ -36,19 +36,14 @@ std::string AddressText(const sockaddr* a) {
 // some Windows versions have no text for the Winsock codes); the system's words for the rest.
 std::string ErrorText(int code) {
   switch (code) {
-    case WSAEADDRINUSE:
-      return kPortTakenText;
+    case WSAEADDRINUSE: return kPortTakenText;
     case WSAEACCES:
       return "the system keeps that port from this program (reserved, or taken exclusively)";
-    case WSAEADDRNOTAVAIL:
-      return "that address is not one of this machine's";
+    case WSAEADDRNOTAVAIL: return "that address is not one of this machine's";
     case WSAHOST_NOT_FOUND:
-    case WSANO_DATA:
-      return "no such host";
-    case WSATRY_AGAIN:
-      return "the host's name cannot be looked up now";
-    default:
-      return SystemErrorText(static_cast<DWORD>(code));
+    case WSANO_DATA: return "no such host";
+    case WSATRY_AGAIN: return "the host's name cannot be looked up now";
+    default: return SystemErrorText(static_cast<DWORD>(code));
   }
 }
 

@@ -103,8 +103,8 @@ HANDLE WriteTemporary(const std::string& path, const std::string& text, std::str
   static LONG counter = 0;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    const unsigned long seed = GetCurrentProcessId() * 7919UL + InterlockedIncrement(&counter) +
-                               GetTickCount() * 31UL;
+    const unsigned long seed =
+        GetCurrentProcessId() * 7919UL + InterlockedIncrement(&counter) + GetTickCount() * 31UL;
     static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string suffix;
     for (unsigned long v = seed, i = 0; i < 6; ++i, v /= 36) suffix.push_back(kDigits[v % 36]);
@@ -120,8 +120,8 @@ HANDLE WriteTemporary(const std::string& path, const std::string& text, std::str
   size_t done = 0;
   while (done < text.size()) {
     DWORD wrote = 0;
-    const DWORD want = static_cast<DWORD>(text.size() - done > (1u << 20) ? (1u << 20)
-                                                                         : text.size() - done);
+    const DWORD want =
+        static_cast<DWORD>(text.size() - done > (1u << 20) ? (1u << 20) : text.size() - done);
     if (!WriteFile(file, text.data() + done, want, &wrote, nullptr) || wrote == 0) break;
     done += wrote;
   }

@@ -56,8 +56,7 @@ class condition_variable {
       const auto left =
           chrono::duration_cast<chrono::milliseconds>(end - chrono::steady_clock::now()).count();
       if (left <= 0) return done();
-      SleepConditionVariableCS(&variable_, lock.mutex()->native_handle(),
-                               static_cast<DWORD>(left));
+      SleepConditionVariableCS(&variable_, lock.mutex()->native_handle(), static_cast<DWORD>(left));
     }
     return true;
   }

@@ -77,7 +77,8 @@ int main() {
   int(TAMRISK_CALL * stub)(int32_t) = &ecf_CupomStub;
   void(TAMRISK_CALL * log)(const char*) = &ecf_LogSerial;
   int(TAMRISK_CALL * check)(const char*, const char*, const char*, const char*, const char*,
-                            const char*, const char*, const char*, const char*) = &ecf_ImprimeCheque;
+                            const char*, const char*, const char*, const char*) =
+      &ecf_ImprimeCheque;
   std::printf("%d\n", open != nullptr && close != nullptr && stub != nullptr && log != nullptr &&
                           check != nullptr);
   return 0;

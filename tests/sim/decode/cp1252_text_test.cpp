@@ -14,7 +14,9 @@ TEST(Cp1252TextTest, DecodesEveryByteSoThatAWrongEncodingShows) {
     std::string text;
   } cases[] = {
       {"CAF\xC9 TORRADO", "CAFÉ TORRADO"},
-      {"A\xC7\xDA" "CAR", "AÇÚCAR"},
+      {"A\xC7\xDA"
+       "CAR",
+       "AÇÚCAR"},
       {"CAF\xC3\x89", "CAFÃ‰"},  // "CAFÉ" sent as UTF-8
       {"\x80 \x8A\x9F \xFF", "€ ŠŸ ÿ"},
       {"\x81\x8D\x8F\x90\x9D", "<81><8D><8F><90><9D>"},  // undefined in Windows-1252

@@ -37,7 +37,9 @@ TEST(FrameFieldsTest, AnEmptyCharacterIsAZeroByteAndTheLastFieldRunsToTheEnd) {
   EXPECT_EQ(fields.Text(0), "");
   EXPECT_EQ(fields.Raw(1), "       1");
   // The raw command carries text of its own length after its four digits.
-  const ecfsim::FrameFields raw(std::string("\x1b" "f60") + "0005" + "HELLO");
+  const ecfsim::FrameFields raw(std::string("\x1b"
+                                            "f60") +
+                                "0005" + "HELLO");
   EXPECT_EQ(raw.Raw(0), "0005");
   EXPECT_EQ(raw.Raw(1), "HELLO");
   // A frame longer than the layout it is read by: its last field takes the bytes more.
@@ -49,8 +51,11 @@ TEST(FrameFieldsTest, AnEmptyCharacterIsAZeroByteAndTheLastFieldRunsToTheEnd) {
 }
 
 TEST(FrameFieldsTest, AShortOrUnknownFrameHasNoFields) {
-  EXPECT_EQ(ecfsim::FrameCode("\x1b" "f0"), "");
-  const ecfsim::FrameFields unknown("\x1b" "f99ABC");
+  EXPECT_EQ(ecfsim::FrameCode("\x1b"
+                              "f0"),
+            "");
+  const ecfsim::FrameFields unknown("\x1b"
+                                    "f99ABC");
   EXPECT_EQ(unknown.layout(), nullptr);
   EXPECT_EQ(unknown.Raw(0), "");
   // A frame cut short: the fields it reaches, the one it ends in cut.

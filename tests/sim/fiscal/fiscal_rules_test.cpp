@@ -56,9 +56,8 @@ TEST_F(FiscalTest, WholeReceiptGivesItsTotalsChangeTaxesAndCounters) {
       Sale("2,000", "8,49", "T1", "FEIJAO"),   // 16,98, cancelled below
       Sale("1,000", "15,75", "T2", "CAFE"),    // 15,75
       Sale("0,453", "39,90", "02", "QUEIJO"),  // 18,0747 truncated to 18,07
-      BuildFrame("17", {"2"}),
-      BuildFrame("20", {"0", "DESC ITEM", "1,00"}),  // on QUEIJO: 17,07
-      BuildFrame("18", {"", "ACRESCIMO", "0,50"}),   // total 56,72 + 0,50
+      BuildFrame("17", {"2"}), BuildFrame("20", {"0", "DESC ITEM", "1,00"}),  // on QUEIJO: 17,07
+      BuildFrame("18", {"", "ACRESCIMO", "0,50"}),                            // total 56,72 + 0,50
   });
   // One adjustment of the subtotal: a discount after the surcharge is refused.
   EXPECT_EQ(fiscal_.Apply(BuildFrame("19", {"", "DESCONTO", "2,00"})), ecfsim::kPastThatStep);
@@ -136,14 +135,13 @@ std::vector<BreakCase> BreakCases() {
   const Frames sangria = Join(kTables, {BuildFrame("42", {"1", "", "5,00"})});
   const Frames in_summer_time = Join(after_z, {BuildFrame("22", {"1", "", ""})});
   // A Z report made in summer time, its clock an hour ahead of the host's.
-  const Frames z_in_summer_time = Join(kTables, {BuildFrame("22", {"1", "", ""}),
-                                                 BuildFrame("08", {"1"})});
+  const Frames z_in_summer_time =
+      Join(kTables, {BuildFrame("22", {"1", "", ""}), BuildFrame("08", {"1"})});
   const Frames report = Join(kTables, {BuildFrame("48", {"5", "MESA"})});
   const Frames linked =
       Join(closed, {BuildFrame("50", {"1", "", "10,00", "", "1", "TEXT", "1", "1"})});
-  const Frames slip_ended =
-      Join(closed, {BuildFrame("50", {"1", "", "10,00", "", "1", "T", "1", "1"}),
-                    BuildFrame("45", {})});
+  const Frames slip_ended = Join(
+      closed, {BuildFrame("50", {"1", "", "10,00", "", "1", "T", "1", "1"}), BuildFrame("45", {})});
   const Frames iss_rate = Join(kTables, {BuildFrame("25", {"3", "0500", "S"})});
   const std::string slip_by_cash = BuildFrame("50", {"1", "", "10,00", "", "1", "T", "1", "1"});
   Frames full = kTables;
@@ -159,8 +157,8 @@ std::vector<BreakCase> BreakCases() {
        ecfsim::kTaxRateProgrammed},
       {"tax rate added after the day's first sale", closed, BuildFrame("25", {"3", "1200", "T"}),
        ecfsim::kTablesLocked},
-      {"payment form renamed after the day's first sale", closed,
-       BuildFrame("23", {"2", "PIX"}), ecfsim::kTablesLocked},
+      {"payment form renamed after the day's first sale", closed, BuildFrame("23", {"2", "PIX"}),
+       ecfsim::kTablesLocked},
       {"payment form added after the day's first sale", closed, BuildFrame("23", {"3", "PIX"}),
        ecfsim::kTablesLocked},
       {"non-linked form renamed after a non-linked document", sangria,
@@ -171,17 +169,16 @@ std::vector<BreakCase> BreakCases() {
        BuildFrame("18", {"", "", "1,00"}), ecfsim::kPastThatStep},
       {"slip for a form the receipt was not paid by", closed,
        BuildFrame("50", {"2", "", "10,00", "", "1", "T", "1", "1"}), ecfsim::kNoPaymentToLink},
-      {"slip for a form never loaded", closed,
-       BuildFrame("27", {"9", "", "10,00", "T", "1", "1"}), ecfsim::kNoPaymentToLink},
+      {"slip for a form never loaded", closed, BuildFrame("27", {"9", "", "10,00", "T", "1", "1"}),
+       ecfsim::kNoPaymentToLink},
       {"slip by sequence for a form the receipt was not paid by", closed,
        BuildFrame("44", {"1", "2", "T"}), ecfsim::kNoPaymentToLink},
       {"slip above its payment", closed,
        BuildFrame("36", {"1", "", "1234", "99,00", "T", "1", "1"}), ecfsim::kLinkedAbovePayment},
       {"second slip for one payment", slip_ended, slip_by_cash, ecfsim::kNoPaymentToLink},
-      {"sale on a new date before the Z report", closed, Sale("1", "1"), ecfsim::kZPending,
+      {"sale on a new date before the Z report", closed, Sale("1", "1"), ecfsim::kZPending, kDay},
+      {"header on a new date before the Z report", closed, BuildFrame("11", {}), ecfsim::kZPending,
        kDay},
-      {"header on a new date before the Z report", closed, BuildFrame("11", {}),
-       ecfsim::kZPending, kDay},
       {"non-linked document on a new date before the Z report", closed,
        BuildFrame("42", {"1", "", "10,00"}), ecfsim::kZPending, kDay},
       {"slip on a new date before the Z report", closed, slip_by_cash, ecfsim::kZPending, kDay},
@@ -191,7 +188,9 @@ std::vector<BreakCase> BreakCases() {
        ecfsim::kClockNotSettable},
       {"clock set to another year after the Z report", after_z,
        BuildFrame("22", {"0", "13032031", "080000"}), ecfsim::kClockNotSettable},
-      {"clock set on a new memory", {}, BuildFrame("22", {"0", "15122026", "100000"}),
+      {"clock set on a new memory",
+       {},
+       BuildFrame("22", {"0", "15122026", "100000"}),
        ecfsim::kClockNotSettable},
       {"summer time left while it is off", after_z, BuildFrame("22", {"2", "", ""}),
        ecfsim::kSummerTimeAlready},
@@ -201,7 +200,9 @@ std::vector<BreakCase> BreakCases() {
        BuildFrame("22", {"2", "", ""}), ecfsim::kClockBeforeLastZ, 1800},
       {"clock behind the last document set to a time still behind it", closed,
        BuildFrame("22", {"0", "14122026", "095930"}), ecfsim::kClockBeforeLastZ, -60},
-      {"clock set more than a hundred years ahead", {}, BuildFrame("22", {"0", "01012200", "1000"}),
+      {"clock set more than a hundred years ahead",
+       {},
+       BuildFrame("22", {"0", "01012200", "1000"}),
        ecfsim::kBadField},
       {"clock set forward after the day's first receipt", closed,
        BuildFrame("22", {"0", "14122026", "150000"}), ecfsim::kClockOnlyAfterZ},
@@ -297,9 +298,9 @@ std::vector<BreakCase> BreakCases() {
       {"linked document by a wrong number", closed, BuildFrame("44", {"7", "1", "T"}),
        ecfsim::kNothingToActOn},
       // After an X report (operation 1) the receipt is number 1 and operation 2.
-      {"linked document by the receipt counter", Join(after_x, {Sale("1", "10,00"),
-                                                     BuildFrame("10", {"1", "", "10,00"}),
-                                                     BuildFrame("09", {""})}),
+      {"linked document by the receipt counter",
+       Join(after_x,
+            {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}), BuildFrame("09", {""})}),
        BuildFrame("44", {"1", "1", "T"}), ecfsim::kNothingToActOn},
       {"second reprint of a slip",
        Join(slip_ended, {BuildFrame("44", {"1", "1", "T"}), BuildFrame("45", {})}),
@@ -311,23 +312,21 @@ std::vector<BreakCase> BreakCases() {
       {"free lines in a receipt", one_item, BuildFrame("48", {"5", "MESA"}), ecfsim::kReceiptOpen},
       {"free lines after the Z report", after_z, BuildFrame("48", {"5", "MESA"}),
        ecfsim::kDayClosed},
-      {"advertising after the Z report", after_z, BuildFrame("12", {"OFERTA"}),
-       ecfsim::kDayClosed},
-      {"long advertising on the next day before the Z report", closed,
-       BuildFrame("57", {"OFERTA"}), ecfsim::kZPending, kDay},
+      {"advertising after the Z report", after_z, BuildFrame("12", {"OFERTA"}), ecfsim::kDayClosed},
+      {"long advertising on the next day before the Z report", closed, BuildFrame("57", {"OFERTA"}),
+       ecfsim::kZPending, kDay},
       {"sale in a management report", report, Sale("1", "1"), ecfsim::kLinkedDocumentOpen},
       {"Z report in a management report", report, BuildFrame("08", {"1"}),
        ecfsim::kLinkedDocumentOpen},
-      {"slip in a management report", Join(closed, {BuildFrame("48", {"5", "MESA"})}),
-       slip_by_cash, ecfsim::kLinkedDocumentOpen},
+      {"slip in a management report", Join(closed, {BuildFrame("48", {"5", "MESA"})}), slip_by_cash,
+       ecfsim::kLinkedDocumentOpen},
       {"a receipt's cancellation after a management report",
        Join(closed, {BuildFrame("48", {"5", "MESA"}), BuildFrame("45", {})}),
        BuildFrame("07", {""}), ecfsim::kNothingToActOn},
       {"authentication with no document before it", kTables, BuildFrame("29", {"AUT"}),
        ecfsim::kNotAuthenticable},
-      {"fifth authentication of a receipt",
-       Join(closed, Frames(4, BuildFrame("29", {"AUT"}))), BuildFrame("29", {"AUT"}),
-       ecfsim::kNotAuthenticable},
+      {"fifth authentication of a receipt", Join(closed, Frames(4, BuildFrame("29", {"AUT"}))),
+       BuildFrame("29", {"AUT"}), ecfsim::kNotAuthenticable},
       {"authentication of a receipt after an X report", Join(closed, {BuildFrame("08", {"0"})}),
        BuildFrame("29", {"AUT"}), ecfsim::kNotAuthenticable},
       {"authentication in a receipt", one_item, BuildFrame("29", {"AUT"}), ecfsim::kReceiptOpen},
@@ -379,8 +378,8 @@ TEST_F(FiscalTest, ZReportClosesTheDayUntilThePrintersDateMovesOn) {
 }
 
 TEST_F(FiscalTest, ADayPastItsDateTakesItsZReportAndTheNewDayOpensAtOnce) {
-  ApplyAll(Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
-                          BuildFrame("09", {""})}));
+  ApplyAll(Join(
+      kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}), BuildFrame("09", {""})}));
   now_ += kDay;
   EXPECT_EQ(fiscal_.Apply(Sale("1", "5,00")), ecfsim::kZPending);
   ApplyAll({BuildFrame("08", {"0"}), BuildFrame("08", {"1"})});  // X and Z reports still print
@@ -394,10 +393,10 @@ TEST_F(FiscalTest, ADayPastItsDateTakesItsZReportAndTheNewDayOpensAtOnce) {
 // A program that loads its tables at every start: the same tables are taken at any time, a
 // changed rate never, a new rate or form only between a Z report and the day's first document.
 TEST_F(FiscalTest, TablesLoadedAgainAsTheyAreAreTakenAtAnyTime) {
-  ApplyAll(Join(kTables, {BuildFrame("25", {"3", "0500", "S"}), Sale("1", "10,00", "T1"),
-                          Sale("1", "10,00", "S3"), Sale("1", "10,00", "3"),
-                          Sale("1", "10,00", "01"), BuildFrame("10", {"1", "", "40,00"}),
-                          BuildFrame("09", {""})}));
+  ApplyAll(
+      Join(kTables, {BuildFrame("25", {"3", "0500", "S"}), Sale("1", "10,00", "T1"),
+                     Sale("1", "10,00", "S3"), Sale("1", "10,00", "3"), Sale("1", "10,00", "01"),
+                     BuildFrame("10", {"1", "", "40,00"}), BuildFrame("09", {""})}));
   ApplyAll(Join(kTables, {BuildFrame("25", {"3", "0500", "S"})}));  // mid-day, as they are
   EXPECT_EQ(fiscal_.Apply(BuildFrame("25", {"3", "0500", "T"})), ecfsim::kTaxRateProgrammed);
   ApplyAll({BuildFrame("08", {"1"})});
@@ -439,14 +438,13 @@ TEST_F(FiscalTest, SummerTimeMovesTheClockAnHourAndNeverBehindWhatWasPrinted) {
 // The host's clock went back behind the last document: documents are refused until "22" sets the
 // printer's clock again, mid-day too, to no earlier than that document. Nothing else moves it.
 TEST_F(FiscalTest, AClockBehindTheLastDocumentIsSetAgainToNoEarlierThanIt) {
-  ApplyAll(Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
-                          BuildFrame("09", {""})}));
+  ApplyAll(Join(
+      kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}), BuildFrame("09", {""})}));
   now_ -= 3600;
   EXPECT_EQ(fiscal_.Apply(Sale("1", "1,00")), ecfsim::kClockBeforeLastZ);
   ApplyAll({BuildFrame("22", {"0", "14122026", "100000"})});
   EXPECT_EQ(Reg("051"), 100000);
-  EXPECT_EQ(fiscal_.Apply(BuildFrame("22", {"0", "14122026", "100500"})),
-            ecfsim::kClockOnlyAfterZ);
+  EXPECT_EQ(fiscal_.Apply(BuildFrame("22", {"0", "14122026", "100500"})), ecfsim::kClockOnlyAfterZ);
   ApplyAll({Sale("1", "1,00")});
 }
 
@@ -539,7 +537,10 @@ TEST_F(FiscalTest, ARawXReadingIsARealXReport) {
     char length[8];
     std::snprintf(length, sizeof length, "%04zu", text.size());
     std::string reply, roll;
-    EXPECT_TRUE(fiscal_.Take("\x1b" "f60" + std::string(length) + text, &reply, &roll));
+    EXPECT_TRUE(fiscal_.Take("\x1b"
+                             "f60" +
+                                 std::string(length) + text,
+                             &reply, &roll));
     roll_ += roll;
     return reply;
   };
@@ -569,20 +570,43 @@ TEST_F(FiscalTest, NoRunOfFramesLeavesAMemoryTheChecksRefuse) {
   const Frames receipt = {Sale("1", "10,00"), BuildFrame("10", {"2", "", "20,00"}),
                           BuildFrame("09", {""})};
   const std::vector<Frames> menu = {
-      kTables, receipt, receipt, Join(receipt, {slip}), Join(receipt, {slip, by_operation}),
-      {Sale("1", "10,00")}, {Sale("2,5", "3,99", "T2")}, {Sale("1", "1,00", "F")},
-      {Sale("1", "7", "S3")}, {BuildFrame("06", {""})}, {BuildFrame("17", {"1"})},
-      {BuildFrame("20", {"0", "", "0,50"})}, {BuildFrame("20", {"1", "", "10,00"})},
-      {BuildFrame("18", {"", "", "0,30"})}, {BuildFrame("19", {"", "", "0,70"})},
-      {BuildFrame("10", {"1", "", "5,00"})}, {BuildFrame("10", {"2", "", "20,00"})},
-      {BuildFrame("09", {""})}, {BuildFrame("07", {""})}, {BuildFrame("11", {})},
-      {BuildFrame("08", {"0"})}, {BuildFrame("08", {"1"})}, {BuildFrame("42", {"1", "", "2,00"})},
-      {slip}, {BuildFrame("27", {"1", "", "5,00", "T", "1", "1"})}, {by_operation},
-      {BuildFrame("45", {})}, {BuildFrame("45", {})}, {BuildFrame("48", {"4", "MESA"})},
-      {BuildFrame("12", {"OFERTA"})}, {BuildFrame("29", {"AUT"})},
-      {BuildFrame("22", {"1", "", ""})}, {BuildFrame("22", {"2", "", ""})},
-      {BuildFrame("22", {"0", "14122026", "100000"})}, {BuildFrame("25", {"3", "0500", "S"})},
-      {BuildFrame("23", {"3", "VALE"})}, {BuildFrame("13", {"1", "LOJA", "", "", "", ""})},
+      kTables,
+      receipt,
+      receipt,
+      Join(receipt, {slip}),
+      Join(receipt, {slip, by_operation}),
+      {Sale("1", "10,00")},
+      {Sale("2,5", "3,99", "T2")},
+      {Sale("1", "1,00", "F")},
+      {Sale("1", "7", "S3")},
+      {BuildFrame("06", {""})},
+      {BuildFrame("17", {"1"})},
+      {BuildFrame("20", {"0", "", "0,50"})},
+      {BuildFrame("20", {"1", "", "10,00"})},
+      {BuildFrame("18", {"", "", "0,30"})},
+      {BuildFrame("19", {"", "", "0,70"})},
+      {BuildFrame("10", {"1", "", "5,00"})},
+      {BuildFrame("10", {"2", "", "20,00"})},
+      {BuildFrame("09", {""})},
+      {BuildFrame("07", {""})},
+      {BuildFrame("11", {})},
+      {BuildFrame("08", {"0"})},
+      {BuildFrame("08", {"1"})},
+      {BuildFrame("42", {"1", "", "2,00"})},
+      {slip},
+      {BuildFrame("27", {"1", "", "5,00", "T", "1", "1"})},
+      {by_operation},
+      {BuildFrame("45", {})},
+      {BuildFrame("45", {})},
+      {BuildFrame("48", {"4", "MESA"})},
+      {BuildFrame("12", {"OFERTA"})},
+      {BuildFrame("29", {"AUT"})},
+      {BuildFrame("22", {"1", "", ""})},
+      {BuildFrame("22", {"2", "", ""})},
+      {BuildFrame("22", {"0", "14122026", "100000"})},
+      {BuildFrame("25", {"3", "0500", "S"})},
+      {BuildFrame("23", {"3", "VALE"})},
+      {BuildFrame("13", {"1", "LOJA", "", "", "", ""})},
   };
   std::mt19937 random(20261214);
   std::map<std::string, int> accepted;  // by code
@@ -594,12 +618,12 @@ TEST_F(FiscalTest, NoRunOfFramesLeavesAMemoryTheChecksRefuse) {
       now += step < 80 ? step * 7 : step < 95 ? 3600 : step < 98 ? kDay : -120;
       for (const std::string& listed : menu[random() % menu.size()]) {
         const std::string frame =
-            !listed.empty() ? listed
-                            : BuildFrame("44", {std::to_string(fiscal.Memory().receipt.operation),
-                                                "2", "T"});
+            !listed.empty()
+                ? listed
+                : BuildFrame("44", {std::to_string(fiscal.Memory().receipt.operation), "2", "T"});
         const uint8_t status = fiscal.Apply(frame);
-        ASSERT_NE(status, ecfsim::kMemoryNotStored) << "run " << run << ", step " << i << ": "
-                                                    << frame.substr(2, 2);
+        ASSERT_NE(status, ecfsim::kMemoryNotStored)
+            << "run " << run << ", step " << i << ": " << frame.substr(2, 2);
         if (status == ecfsim::kFiscalAccepted) ++accepted[frame.substr(2, 2)];
       }
     }
@@ -610,8 +634,8 @@ TEST_F(FiscalTest, NoRunOfFramesLeavesAMemoryTheChecksRefuse) {
     EXPECT_EQ(ecfsim::SaveMemory(back), text);
   }
   // The runs went through every kind of document.
-  for (const char* code : {"05", "07", "08", "09", "18", "19", "22", "29", "42", "44", "45", "48",
-                           "50"}) {
+  for (const char* code :
+       {"05", "07", "08", "09", "18", "19", "22", "29", "42", "44", "45", "48", "50"}) {
     EXPECT_GT(accepted[code], 20) << code;
   }
 }

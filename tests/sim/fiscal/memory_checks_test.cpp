@@ -84,7 +84,9 @@ TEST_F(StateFileTest, AFileWithImpossibleContentIsRefusedAndLeftAsItIs) {
       {"a receipt paid before any payment",
        [](ecfsim::FiscalMemory* m) { m->receipt.phase = ecfsim::Phase::kPaid; }},
       {"five authentications left",
-       [](ecfsim::FiscalMemory* m) { m->authentication = {3, 1000, 5}; }},
+       [](ecfsim::FiscalMemory* m) {
+         m->authentication = {3, 1000, 5};
+       }},
   };
   ecfsim::FiscalMemory good;  // a receipt in progress after a Z report
   good.last_z_date = 20261213;

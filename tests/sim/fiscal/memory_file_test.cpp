@@ -22,7 +22,9 @@ using fiscaltest::Sale;
 const Frames kTables = fiscaltest::Tables();
 
 TEST_F(StateFileTest, AFileThatDoesNotReadIsRefusedAndLeftAsItIs) {
-  const std::string damaged[] = {"", "something else\n", "ecfsim-fiscal-memory 1\nclock 0\n",
+  const std::string damaged[] = {"",
+                                 "something else\n",
+                                 "ecfsim-fiscal-memory 1\nclock 0\n",
                                  "ecfsim-fiscal-memory 1\nclock x\nend\n",
                                  "ecfsim-fiscal-memory 1\nbogus 1\nend\n",
                                  "ecfsim-fiscal-memory 1\nend\n",  // every line missing
@@ -43,9 +45,9 @@ TEST_F(StateFileTest, NoChangeOfOneByteLoads) {
   int64_t now = kMonday;
   FiscalPrinter fiscal([&now] { return now; });
   for (const std::string& frame :
-       Join(kTables, {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}),
-                      BuildFrame("09", {""}), BuildFrame("42", {"1", "", "5,00"}),
-                      Sale("2", "3,00")})) {
+       Join(kTables,
+            {Sale("1", "10,00"), BuildFrame("10", {"1", "", "10,00"}), BuildFrame("09", {""}),
+             BuildFrame("42", {"1", "", "5,00"}), Sale("2", "3,00")})) {
     ASSERT_EQ(fiscal.Apply(frame), ecfsim::kFiscalAccepted);
   }
   const std::string good = ecfsim::SaveMemory(fiscal.Memory());
@@ -80,81 +82,79 @@ TEST_F(StateFileTest, TextsWithBlanksAndControlBytesSurviveTheRoundTrip) {
 }
 
 // The text of RichMemory as today's version of the file writes it, byte for byte.
-const char kRichText[] =
-    "ecfsim-fiscal-memory 3\n"
-    "clock -1800\n"
-    "summer_time 1\n"
-    "last_z 20261213\n"
-    "day_date 20261214\n"
-    "last_document 20261214101500\n"
-    "cliche 0 =MERCADO%20EXEMPLO\n"
-    "cliche 1 =RUA%2010%25%20%09%E7\n"
-    "cliche 2 =\n"
-    "tax_rate 1 1800 =T\n"
-    "tax_rate 2 700 =T\n"
-    "tax_rate 3 500 =S\n"
-    "payment_form 1 =DINHEIRO\n"
-    "payment_form 2 =CARTAO%20CREDITO\n"
-    "non_linked_form 1 =SANGRIA\n"
-    "non_linked_form 4 =SUPRIMENTO\n"
-    "receipt 5 7 150 50 24\n"
-    "item 1 1 1000 23900 2390 0 0 =7891000100103 =ARROZ =UN\n"
-    "item 2 1 2000 8490 1698 0 1 = =FEIJAO%201%25 =KG\n"
-    "item 3 2 453 39900 1807 100 0 =C%203 =CAFE =UN\n"
-    "payment 1 2500 0\n"
-    "payment 2 1997 1\n"
-    "receipt_tax 1 2300\n"
-    "receipt_tax 2 1697\n"
-    "linked_open 1\n"
-    "report_open 0\n"
-    "reprint_slip 28\n"
-    "authentication 0 0 0\n"
-    "counters 7 1 2 3 4 5 6 98765 28\n"
-    "management_reports 2\n"
-    "grand_total_at_z 91245\n"
-    "day 7520 1698 300 50 500\n"
-    "day_tax 1 2327\n"
-    "day_tax 2 3000\n"
-    "day_tax 17 95\n"
-    "day_tax 18 100\n"
-    "checksum 570f7b04\n"
-    "end\n";
+const char kRichText[] = "ecfsim-fiscal-memory 3\n"
+                         "clock -1800\n"
+                         "summer_time 1\n"
+                         "last_z 20261213\n"
+                         "day_date 20261214\n"
+                         "last_document 20261214101500\n"
+                         "cliche 0 =MERCADO%20EXEMPLO\n"
+                         "cliche 1 =RUA%2010%25%20%09%E7\n"
+                         "cliche 2 =\n"
+                         "tax_rate 1 1800 =T\n"
+                         "tax_rate 2 700 =T\n"
+                         "tax_rate 3 500 =S\n"
+                         "payment_form 1 =DINHEIRO\n"
+                         "payment_form 2 =CARTAO%20CREDITO\n"
+                         "non_linked_form 1 =SANGRIA\n"
+                         "non_linked_form 4 =SUPRIMENTO\n"
+                         "receipt 5 7 150 50 24\n"
+                         "item 1 1 1000 23900 2390 0 0 =7891000100103 =ARROZ =UN\n"
+                         "item 2 1 2000 8490 1698 0 1 = =FEIJAO%201%25 =KG\n"
+                         "item 3 2 453 39900 1807 100 0 =C%203 =CAFE =UN\n"
+                         "payment 1 2500 0\n"
+                         "payment 2 1997 1\n"
+                         "receipt_tax 1 2300\n"
+                         "receipt_tax 2 1697\n"
+                         "linked_open 1\n"
+                         "report_open 0\n"
+                         "reprint_slip 28\n"
+                         "authentication 0 0 0\n"
+                         "counters 7 1 2 3 4 5 6 98765 28\n"
+                         "management_reports 2\n"
+                         "grand_total_at_z 91245\n"
+                         "day 7520 1698 300 50 500\n"
+                         "day_tax 1 2327\n"
+                         "day_tax 2 3000\n"
+                         "day_tax 17 95\n"
+                         "day_tax 18 100\n"
+                         "checksum 570f7b04\n"
+                         "end\n";
 
 // The same memory as version 2 wrote it, before management reports, summer time and the grand
 // total kept at the Z report: its day's gross sales and grand total without the surcharge.
-const char kRichTextVersion2[] =
-    "ecfsim-fiscal-memory 2\n"
-    "clock -1800\n"
-    "last_z 20261213\n"
-    "day_date 20261214\n"
-    "last_document 20261214101500\n"
-    "cliche 0 =MERCADO%20EXEMPLO\n"
-    "cliche 1 =RUA%2010%25%20%09%E7\n"
-    "cliche 2 =\n"
-    "tax_rate 1 1800 =T\n"
-    "tax_rate 2 700 =T\n"
-    "tax_rate 3 500 =S\n"
-    "payment_form 1 =DINHEIRO\n"
-    "payment_form 2 =CARTAO%20CREDITO\n"
-    "non_linked_form 1 =SANGRIA\n"
-    "non_linked_form 4 =SUPRIMENTO\n"
-    "receipt 5 7 150 50 24\n"
-    "item 1 1 1000 23900 2390 0 0 =7891000100103 =ARROZ =UN\n"
-    "item 2 1 2000 8490 1698 0 1 = =FEIJAO%201%25 =KG\n"
-    "item 3 2 453 39900 1807 100 0 =C%203 =CAFE =UN\n"
-    "payment 1 2500 0\n"
-    "payment 2 1997 1\n"
-    "receipt_tax 1 2300\n"
-    "receipt_tax 2 1697\n"
-    "linked_open 1\n"
-    "counters 7 1 2 3 4 5 6 98765 26\n"
-    "day 7470 1698 300 50 500\n"
-    "day_tax 1 2327\n"
-    "day_tax 2 3000\n"
-    "day_tax 17 95\n"
-    "day_tax 18 100\n"
-    "checksum 4d9b60d0\n"
-    "end\n";
+const char kRichTextVersion2[] = "ecfsim-fiscal-memory 2\n"
+                                 "clock -1800\n"
+                                 "last_z 20261213\n"
+                                 "day_date 20261214\n"
+                                 "last_document 20261214101500\n"
+                                 "cliche 0 =MERCADO%20EXEMPLO\n"
+                                 "cliche 1 =RUA%2010%25%20%09%E7\n"
+                                 "cliche 2 =\n"
+                                 "tax_rate 1 1800 =T\n"
+                                 "tax_rate 2 700 =T\n"
+                                 "tax_rate 3 500 =S\n"
+                                 "payment_form 1 =DINHEIRO\n"
+                                 "payment_form 2 =CARTAO%20CREDITO\n"
+                                 "non_linked_form 1 =SANGRIA\n"
+                                 "non_linked_form 4 =SUPRIMENTO\n"
+                                 "receipt 5 7 150 50 24\n"
+                                 "item 1 1 1000 23900 2390 0 0 =7891000100103 =ARROZ =UN\n"
+                                 "item 2 1 2000 8490 1698 0 1 = =FEIJAO%201%25 =KG\n"
+                                 "item 3 2 453 39900 1807 100 0 =C%203 =CAFE =UN\n"
+                                 "payment 1 2500 0\n"
+                                 "payment 2 1997 1\n"
+                                 "receipt_tax 1 2300\n"
+                                 "receipt_tax 2 1697\n"
+                                 "linked_open 1\n"
+                                 "counters 7 1 2 3 4 5 6 98765 26\n"
+                                 "day 7470 1698 300 50 500\n"
+                                 "day_tax 1 2327\n"
+                                 "day_tax 2 3000\n"
+                                 "day_tax 17 95\n"
+                                 "day_tax 18 100\n"
+                                 "checksum 4d9b60d0\n"
+                                 "end\n";
 
 // RichMemory as a file of version 2 reads: no management report, summer time off, no slip left
 // to reprint, and the surcharge of the day added to the grand total and the day's gross sales;

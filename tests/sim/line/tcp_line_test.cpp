@@ -13,7 +13,8 @@
 
 namespace {
 
-const std::string kStatusFrame = "\x1b" "f00";
+const std::string kStatusFrame = "\x1b"
+                                 "f00";
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
@@ -87,8 +88,8 @@ TEST_F(Listening, Rfc2217AgreesAcknowledgesTheLineAndEscapesByte255) {
                         ComPort(12, "\x03")));
   const std::string expected = Bytes({255, 253, 0, 255, 251, 0, 255, 253, 44, 255, 254, 3}) +
                                ComPort(101, Bytes({0, 0, 37, 128})) + ComPort(102, "\x08") +
-                               ComPort(103, "\x01") + ComPort(104, "\x01") +
-                               ComPort(105, "\x03") + ComPort(112, "\x03");
+                               ComPort(103, "\x01") + ComPort(104, "\x01") + ComPort(105, "\x03") +
+                               ComPort(112, "\x03");
   EXPECT_EQ(line.Read(expected.size()), expected);
   // A status byte of 255 goes out doubled; the frame's own bytes arrive as sent.
   ASSERT_TRUE(line.Send(kStatusFrame));
@@ -178,11 +179,16 @@ TEST(ListenAddress, ParsesHostAndPortAndRefusesAnAddressBeyondThisMachine) {
     int port;
   };
   const Case cases[] = {
-      {"4001", true, "127.0.0.1", 4001},     {"0", true, "127.0.0.1", 0},
-      {"localhost:4001", true, "localhost", 4001}, {"[::1]:4001", true, "::1", 4001},
-      {"127.0.0.2:65535", true, "127.0.0.2", 65535}, {"65536", false, "", 0},
-      {"::1:4001", false, "", 0},            {":4001", false, "", 0},
-      {"host:", false, "", 0},               {"40x1", false, "", 0},
+      {"4001", true, "127.0.0.1", 4001},
+      {"0", true, "127.0.0.1", 0},
+      {"localhost:4001", true, "localhost", 4001},
+      {"[::1]:4001", true, "::1", 4001},
+      {"127.0.0.2:65535", true, "127.0.0.2", 65535},
+      {"65536", false, "", 0},
+      {"::1:4001", false, "", 0},
+      {":4001", false, "", 0},
+      {"host:", false, "", 0},
+      {"40x1", false, "", 0},
   };
   for (const Case& c : cases) {
     std::string host = "127.0.0.1";

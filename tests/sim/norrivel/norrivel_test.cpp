@@ -19,7 +19,7 @@ using ProcessFiscalCmdFn = int (*)(const char*, int, char*, int*, int, int);
 using FechaPortaFn = int (*)();
 
 const char* const kOverrides[] = {"NORRIVEL_CONNECT", "NORRIVEL_PROCESS", "NORRIVEL_SHORT",
-                                  "NORRIVEL_CLOSE", "NORRIVEL_POLL", "NORRIVEL_LOG"};
+                                  "NORRIVEL_CLOSE",   "NORRIVEL_POLL",    "NORRIVEL_LOG"};
 
 class NorrivelTest : public ::testing::Test {
  protected:
@@ -46,7 +46,8 @@ class NorrivelTest : public ::testing::Test {
   // One exchange in a single buffer for request and reply, as the driver makes it.
   int Process(const std::string& frame, int* reply_len, std::string* reply, int timeout_s = 2) {
     std::memcpy(buffer_, frame.data(), frame.size());
-    int result = process_(buffer_, static_cast<int>(frame.size()), buffer_, reply_len, timeout_s, 1);
+    int result =
+        process_(buffer_, static_cast<int>(frame.size()), buffer_, reply_len, timeout_s, 1);
     reply->assign(buffer_, static_cast<size_t>(std::max(*reply_len, 0)));
     return result;
   }
@@ -64,10 +65,14 @@ TEST_F(NorrivelTest, StatusExchangeDeliversOneBang) {
   ASSERT_EQ(Connect(), 1);
   int len = 1;
   std::string reply;
-  EXPECT_EQ(Process("\x1b" "f00", &len, &reply), 0);
+  EXPECT_EQ(Process("\x1b"
+                    "f00",
+                    &len, &reply),
+            0);
   EXPECT_EQ(len, 1);
   EXPECT_EQ(reply, "!");
-  EXPECT_EQ(printer_.Frames(), std::vector<std::string>{"\x1b" "f00"});
+  EXPECT_EQ(printer_.Frames(), std::vector<std::string>{"\x1b"
+                                                        "f00"});
 }
 
 TEST_F(NorrivelTest, SilenceGivesNoReplyAfterTheTimeout) {
@@ -75,7 +80,10 @@ TEST_F(NorrivelTest, SilenceGivesNoReplyAfterTheTimeout) {
   printer_.SetSilent("00");
   int len = 1;
   std::string reply;
-  EXPECT_EQ(Process("\x1b" "f00", &len, &reply, 1), -101);
+  EXPECT_EQ(Process("\x1b"
+                    "f00",
+                    &len, &reply, 1),
+            -101);
   EXPECT_EQ(len, 0);
   EXPECT_TRUE(printer_.WaitForFrames(1, 1000));  // the request did go out
 }
@@ -124,7 +132,10 @@ TEST_F(NorrivelTest, EnvironmentForcesEveryAnswer) {
   setenv("NORRIVEL_PROCESS", "-102", 1);
   int len = 1;
   std::string reply;
-  EXPECT_EQ(Process("\x1b" "f00", &len, &reply), -102);
+  EXPECT_EQ(Process("\x1b"
+                    "f00",
+                    &len, &reply),
+            -102);
   EXPECT_EQ(reply, "!");  // the exchange still took place
   setenv("NORRIVEL_CLOSE", "7", 1);
   EXPECT_EQ(close_(), 7);
@@ -157,13 +168,19 @@ TEST_F(NorrivelTest, NoConnectionFailsTheExchange) {
   EXPECT_EQ(connect_(missing), 0);
   int len = 1;
   std::string reply;
-  EXPECT_EQ(Process("\x1b" "f00", &len, &reply), -100);
+  EXPECT_EQ(Process("\x1b"
+                    "f00",
+                    &len, &reply),
+            -100);
   EXPECT_EQ(len, 0);
 
   ASSERT_EQ(Connect(), 1);
   EXPECT_EQ(close_(), 0);
   len = 1;
-  EXPECT_EQ(Process("\x1b" "f00", &len, &reply), -100);
+  EXPECT_EQ(Process("\x1b"
+                    "f00",
+                    &len, &reply),
+            -100);
   EXPECT_EQ(printer_.FrameCount(), 0u);
 }
 

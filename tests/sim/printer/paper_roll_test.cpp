@@ -28,9 +28,14 @@ TEST(PaperRollTest, EachCommandPrintsItsFieldsTrimmed) {
       {BuildFrame("13", {"1", "SHOP", "", "STREET 1", "", ""}), "[CLICHE 1]\nSHOP\nSTREET 1\n"},
       {BuildFrame("02", {"1"}), ""},  // a sensor read prints nothing
       {BuildFrame("04", {"1"}), ""},
-      {std::string("\x1b" "f600014") + "EmiteLeituraX;",
+      {std::string("\x1b"
+                   "f600014") +
+           "EmiteLeituraX;",
        "VELMORA EmiteLeituraX;\nX READING\nGRAND TOTAL 000000012345\n"},
-      {std::string("\x1b" "f600005") + "Aviso", "VELMORA Aviso\n"},
+      {std::string("\x1b"
+                   "f600005") +
+           "Aviso",
+       "VELMORA Aviso\n"},
       // A reading is printed unless its mode sends it to the computer.
       {BuildFrame("16", {"1", "01122026", "14122026", "0"}),
        "READING MODE 1 FROM 01122026 TO 14122026\nGRAND TOTAL 000000012345\n"},
@@ -66,13 +71,20 @@ TEST(PaperRollTest, FreeLinesPrintWhatTheCountCovers) {
 // The check frames print their texts, each on a line; the extended form of "34" is told from the
 // short one by its length, and its fields lie elsewhere.
 TEST(PaperRollTest, ChecksPrintTheirTextsInEitherForm) {
-  const std::string texts = std::string(8, ' ') + "123,45" + "CENTO E VINTE" + std::string(17, ' ') +
-                            "FULANO" + std::string(14, ' ') + std::string(30, ' ') + "    SP" +
-                            "14/12/2026" + std::string(5, ' ') + "OBS" + std::string(14, ' ');
-  const std::string short_form = "\x1b" "f34" + std::string(30, '0') + texts + " 12";
-  const std::string extended = "\x1b" "f34" + std::string(49, '0') + texts + "  5" + "0";
-  const std::string check2 = "\x1b" "f58" + std::string(63, '0') + std::string(10, ' ') + "9,99" +
-                             "NOVE" + std::string(26 + 20 + 30, ' ') + "MSG" +
+  const std::string texts = std::string(8, ' ') + "123,45" + "CENTO E VINTE" +
+                            std::string(17, ' ') + "FULANO" + std::string(14, ' ') +
+                            std::string(30, ' ') + "    SP" + "14/12/2026" + std::string(5, ' ') +
+                            "OBS" + std::string(14, ' ');
+  const std::string short_form = "\x1b"
+                                 "f34" +
+                                 std::string(30, '0') + texts + " 12";
+  const std::string extended = "\x1b"
+                               "f34" +
+                               std::string(49, '0') + texts + "  5" + "0";
+  const std::string check2 = "\x1b"
+                             "f58" +
+                             std::string(63, '0') + std::string(10, ' ') + "9,99" + "NOVE" +
+                             std::string(26 + 20 + 30, ' ') + "MSG" +
                              std::string(37 + 20 + 6 + 15 + 17, ' ') + "  5" + "0" + "BANCO" +
                              std::string(15 + 50 + 8 + 4, ' ') + "007" + "CONTA" +
                              std::string(5, ' ') + "045";
@@ -91,8 +103,8 @@ TEST(PaperRollTest, PrinterRollsOnlyAcceptedCommandsAndMirrorsThemToAFile) {
   const std::string path = simtest::TempFile("roll");
   ASSERT_TRUE(printer.SetRollFile(path));
   printer.SetStatus("07", 0x2A);  // refused: nothing printed
-  for (const std::string& frame : {BuildFrame("11", {}), BuildFrame("07", {"X"}),
-                                   BuildFrame("46", {})}) {
+  for (const std::string& frame :
+       {BuildFrame("11", {}), BuildFrame("07", {"X"}), BuildFrame("46", {})}) {
     simtest::TestLine line(printer.device_path());
     ASSERT_TRUE(line.Send(frame));
     EXPECT_EQ(line.Read(1).size(), 1u);
@@ -109,12 +121,15 @@ TEST(PaperRollTest, TheRollFileHoldsTheBytesDecodedFromWindows1252) {
   ASSERT_TRUE(printer.Start());
   const std::string path = simtest::TempFile("roll");
   ASSERT_TRUE(printer.SetRollFile(path));
-  for (const std::string& text : {std::string("A\xC7\xDA" "CAR \x80 1"), std::string("CAF\xC3\x89")}) {
+  for (const std::string& text : {std::string("A\xC7\xDA"
+                                              "CAR \x80 1"),
+                                  std::string("CAF\xC3\x89")}) {
     simtest::TestLine line(printer.device_path());
     ASSERT_TRUE(line.Send(BuildFrame("12", {text})));
     EXPECT_EQ(line.Read(1), "!");
   }
-  EXPECT_EQ(printer.PaperRoll(), "ADVERTISING A\xC7\xDA" "CAR \x80 1\nADVERTISING CAF\xC3\x89\n");
+  EXPECT_EQ(printer.PaperRoll(), "ADVERTISING A\xC7\xDA"
+                                 "CAR \x80 1\nADVERTISING CAF\xC3\x89\n");
   EXPECT_EQ(simtest::ReadFile(path), "ADVERTISING AÇÚCAR € 1\nADVERTISING CAFÃ‰\n");
   unlink(path.c_str());
 }

@@ -17,7 +17,8 @@ using ecfsim::SimPrinter;
 using simtest::BuildFrame;
 using simtest::TestLine;
 
-const std::string kStatus = "\x1b" "f00";
+const std::string kStatus = "\x1b"
+                            "f00";
 const std::string kPaperOut(1, static_cast<char>(ecfsim::kPaperOut));
 const std::string kPrinterError(1, static_cast<char>(ecfsim::kPrinterError));
 

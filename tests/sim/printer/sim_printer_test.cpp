@@ -14,7 +14,8 @@ using ecfsim::SimPrinter;
 using simtest::BuildFrame;
 using simtest::TestLine;
 
-const std::string kStatusFrame = "\x1b" "f00";
+const std::string kStatusFrame = "\x1b"
+                                 "f00";
 const std::string kBang = "!";
 
 class SimPrinterTest : public ::testing::Test {
@@ -48,9 +49,9 @@ TEST_F(SimPrinterTest, FramesOfEachLengthAreTakenWhole) {
   const std::vector<std::string> frames = {
       BuildFrame("01", {}),
       BuildFrame("05", {"7891234", "COFFEE", "1,000", "3,50", "T1", "UN", "0"}),
-      BuildFrame("34", {std::string(165, 'c')}),   // short check form
+      BuildFrame("34", {std::string(165, 'c')}),                               // short check form
       BuildFrame("34", {std::string(165, 'C')}) + std::string(19, 'e') + "0",  // extended form
-      BuildFrame("50", {"1", "F16", "10,00", "F20", "x", "TEXT", "2", "3"}),  // 856 bytes
+      BuildFrame("50", {"1", "F16", "10,00", "F20", "x", "TEXT", "2", "3"}),   // 856 bytes
       BuildFrame("58", {std::string(357, 'k')}),
   };
   ASSERT_EQ(frames[3].size(), 189u);
@@ -62,7 +63,9 @@ TEST_F(SimPrinterTest, FramesOfEachLengthAreTakenWhole) {
 
 TEST_F(SimPrinterTest, StrayBytesAndUnknownCodesAreDroppedUntilTheNextFrame) {
   TestLine line(printer_.device_path());
-  ASSERT_TRUE(line.Send("xy\x1b" "f21abc\x1bq" + kStatusFrame));
+  ASSERT_TRUE(line.Send("xy\x1b"
+                        "f21abc\x1bq" +
+                        kStatusFrame));
   EXPECT_EQ(line.Read(16), kBang);
   EXPECT_EQ(printer_.Frames(), std::vector<std::string>{kStatusFrame});
 }
@@ -85,20 +88,26 @@ TEST_F(SimPrinterTest, PartialReplySendsOnlyKBytesOfTheRegister) {
 }
 
 TEST_F(SimPrinterTest, RawCommandCarriesItsLengthAndGetsFreeText) {
-  const std::string frame = std::string("\x1b" "f60") + "0014" + "EmiteLeituraX;";
+  const std::string frame = std::string("\x1b"
+                                        "f60") +
+                            "0014" + "EmiteLeituraX;";
   EXPECT_EQ(Exchange(frame), ecfsim::EchoText("EmiteLeituraX;"));
-  EXPECT_EQ(Exchange("\x1b" "f600000"), ecfsim::EchoText(""));
+  EXPECT_EQ(Exchange("\x1b"
+                     "f600000"),
+            ecfsim::EchoText(""));
   printer_.SetFreeText("LINE 1\r\nLINE 2\r\n");
   EXPECT_EQ(Exchange(frame), "LINE 1\r\nLINE 2\r\n");
-  EXPECT_EQ(printer_.Frames(),
-            (std::vector<std::string>{frame, "\x1b" "f600000", frame}));
+  EXPECT_EQ(printer_.Frames(), (std::vector<std::string>{frame,
+                                                         "\x1b"
+                                                         "f600000",
+                                                         frame}));
 }
 
 TEST_F(SimPrinterTest, ReadingInStreamModesEndsWithEtx) {
   printer_.SetReadingText("A\r\nB");
   for (char mode : {'4', '5', '6', '7'}) {
-    EXPECT_EQ(Exchange(BuildFrame("16", {std::string(1, mode), "1", "2", "0"})),
-              "!A\r\nB\x03") << mode;
+    EXPECT_EQ(Exchange(BuildFrame("16", {std::string(1, mode), "1", "2", "0"})), "!A\r\nB\x03")
+        << mode;
   }
   // Other modes are ordinary commands.
   EXPECT_EQ(Exchange(BuildFrame("16", {"1", "1", "2", "0"})), kBang);
@@ -107,9 +116,13 @@ TEST_F(SimPrinterTest, ReadingInStreamModesEndsWithEtx) {
 TEST_F(SimPrinterTest, ChunkedAnswerArrivesWholeAndInOrder) {
   printer_.SetChunks(3, 50);
   printer_.SetFreeText("ABCDEFGHIJ");
-  EXPECT_EQ(Exchange("\x1b" "f600001X"), "ABCDEFGHIJ");
+  EXPECT_EQ(Exchange("\x1b"
+                     "f600001X"),
+            "ABCDEFGHIJ");
   printer_.SetChunks(0, 0);
-  EXPECT_EQ(Exchange("\x1b" "f600001X"), "ABCDEFGHIJ");
+  EXPECT_EQ(Exchange("\x1b"
+                     "f600001X"),
+            "ABCDEFGHIJ");
 }
 
 TEST(GeneratedReadingTest, LinesOfSixtyFourBytesWithoutZeroOrEtx) {
@@ -129,9 +142,13 @@ TEST(GeneratedReadingTest, LinesOfSixtyFourBytesWithoutZeroOrEtx) {
 
 TEST_F(SimPrinterTest, Cmc7ReadSendsStatusTwoThenDataOrAPlainStatus) {
   printer_.SetCmc7Data("<12345678<");
-  EXPECT_EQ(Exchange("\x1b" "f53"), "\x02<12345678<");
+  EXPECT_EQ(Exchange("\x1b"
+                     "f53"),
+            "\x02<12345678<");
   printer_.SetStatus("53", 33);
-  EXPECT_EQ(Exchange("\x1b" "f53"), kBang);
+  EXPECT_EQ(Exchange("\x1b"
+                     "f53"),
+            kBang);
 }
 
 TEST_F(SimPrinterTest, StatusByteIsSetPerCode) {
@@ -158,7 +175,7 @@ TEST_F(SimPrinterTest, DelayHoldsTheAnswerBack) {
   printer_.SetDelay(600);
   TestLine line(printer_.device_path());
   ASSERT_TRUE(line.Send(kStatusFrame));
-  EXPECT_EQ(line.Read(1, 150), "");     // far less than the delay: nothing yet
+  EXPECT_EQ(line.Read(1, 150), "");      // far less than the delay: nothing yet
   EXPECT_EQ(line.Read(1, 5000), kBang);  // and then the answer
 }
 

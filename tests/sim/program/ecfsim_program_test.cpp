@@ -92,18 +92,20 @@ class Program {
 
 TEST(EcfsimProgramTest, PrintsDeviceAppliesOptionsRecordsAndEndsWithStdin) {
   const std::string record = simtest::TempFile("program");
-  Program program({"--stdin-lifetime", "--status", "00=37", "--record", record, "--silent",
-                   "01:1"});
+  Program program(
+      {"--stdin-lifetime", "--status", "00=37", "--record", record, "--silent", "01:1"});
   const std::string device = program.FirstLine();
   ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
   {
     simtest::TestLine line(device);
-    ASSERT_TRUE(line.Send("\x1b" "f00"));
+    ASSERT_TRUE(line.Send("\x1b"
+                          "f00"));
     EXPECT_EQ(line.Read(1), "\x25");
   }
   {
     simtest::TestLine line(device);
-    ASSERT_TRUE(line.Send("\x1b" "f01"));
+    ASSERT_TRUE(line.Send("\x1b"
+                          "f01"));
     EXPECT_EQ(line.Read(1, 300), "");  // silent once
   }
   EXPECT_EQ(simtest::ReadFile(record), "1b663030\n1b663031\n");
@@ -125,12 +127,27 @@ TEST(EcfsimProgramTest, EndsOnTerminationAndInterruptSignals) {
 
 TEST(EcfsimProgramTest, RejectsUnknownOptionsAndBadValues) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--bogus"}, {"--status", "00"}, {"--status", "0x=1"}, {"--status", "00=256"},
-      {"--silent", "5"}, {"--delay", "-1"}, {"--partial", "31"}, {"--record"},
-      {"--state"}, {"--state", ""},
-      {"--chunks", "5"}, {"--chunks", "0:10"}, {"--chunks", "5:-1"}, {"--reading-bytes", "0"},
-      {"--lost-reply", "5"}, {"--lost-reply", "05:0"}, {"--clock-offset", "1d"},
-      {"--clock-offset", "9999999999"}, {"--web"}, {"--web", "host:"}, {"--web", "70000"},
+      {"--bogus"},
+      {"--status", "00"},
+      {"--status", "0x=1"},
+      {"--status", "00=256"},
+      {"--silent", "5"},
+      {"--delay", "-1"},
+      {"--partial", "31"},
+      {"--record"},
+      {"--state"},
+      {"--state", ""},
+      {"--chunks", "5"},
+      {"--chunks", "0:10"},
+      {"--chunks", "5:-1"},
+      {"--reading-bytes", "0"},
+      {"--lost-reply", "5"},
+      {"--lost-reply", "05:0"},
+      {"--clock-offset", "1d"},
+      {"--clock-offset", "9999999999"},
+      {"--web"},
+      {"--web", "host:"},
+      {"--web", "70000"},
       {"--web-any"},
   };
   for (const auto& args : bad) {
@@ -245,26 +262,35 @@ TEST(EcfsimProgramTest, BehaviourOptionsApplyWhileRunningAllOrNone) {
   ecfsim::SimPrinter printer;
   std::string error;
   ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--status", "05=70", "--silent", "00:2", "--pace"},
-                                            &printer, &error)) << error;
+                                            &printer, &error))
+      << error;
   ecfsim::SimPrinter::Behaviours now = printer.CurrentBehaviours();
   EXPECT_EQ(now.replies.status.at("05"), 70);
   EXPECT_EQ(now.faults.silent.at("00"), 2);
   EXPECT_TRUE(now.faults.pacing);
-  for (const std::vector<std::string>& start :
-       {std::vector<std::string>{"--fiscal"}, {"--roll", "r.txt"}, {"--listen", "4001"},
-        {"--delay", "5", "--state", "s.txt"}, {"--clock-offset", "60"}, {"--web-any"}}) {
+  for (const std::vector<std::string>& start : {std::vector<std::string>{"--fiscal"},
+                                                {"--roll", "r.txt"},
+                                                {"--listen", "4001"},
+                                                {"--delay", "5", "--state", "s.txt"},
+                                                {"--clock-offset", "60"},
+                                                {"--web-any"}}) {
     EXPECT_FALSE(ecfsim::ApplyBehaviourOptions(start, &printer, &error)) << start[0];
     EXPECT_NE(error.find("is set when ecfsim starts"), std::string::npos) << error;
   }
-  EXPECT_FALSE(ecfsim::ApplyBehaviourOptions({"--delay", "5", "--partial", "99"}, &printer, &error));
+  EXPECT_FALSE(
+      ecfsim::ApplyBehaviourOptions({"--delay", "5", "--partial", "99"}, &printer, &error));
   EXPECT_EQ(printer.CurrentBehaviours().faults.delay_ms, 0);
   // A value that reads like an option is a value; the page's texts are UTF-8, and go to the
   // printer in Windows-1252.
-  ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "--fiscal"}, &printer, &error)) << error;
+  ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "--fiscal"}, &printer, &error))
+      << error;
   EXPECT_EQ(printer.CurrentBehaviours().replies.free_text, "--fiscal");
-  ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "A\xc3\x87\xc3\x9a" "CAR"}, &printer,
-                                            &error)) << error;
-  EXPECT_EQ(printer.CurrentBehaviours().replies.free_text, "A\xc7\xda" "CAR");
+  ASSERT_TRUE(ecfsim::ApplyBehaviourOptions({"--free-text", "A\xc3\x87\xc3\x9a"
+                                                            "CAR"},
+                                            &printer, &error))
+      << error;
+  EXPECT_EQ(printer.CurrentBehaviours().replies.free_text, "A\xc7\xda"
+                                                           "CAR");
 }
 
 TEST(EcfsimProgramTest, TextOptionsTakeEscapes) {
@@ -280,7 +306,9 @@ TEST(EcfsimProgramTest, TextOptionsAreSentInWindows1252) {
     std::string text;
     std::string answer;
   } cases[] = {
-      {"C.UTF-8", "AÇÚCAR \\x81", "A\xC7\xDA" "CAR \x81"},
+      {"C.UTF-8", "AÇÚCAR \\x81",
+       "A\xC7\xDA"
+       "CAR \x81"},
       {"C.UTF-8", "CAF\xC9 \x80", "CAF\xC9 \x80"},
       {"C", "AÇÚCAR", "AÇÚCAR"},
   };
@@ -289,7 +317,9 @@ TEST(EcfsimProgramTest, TextOptionsAreSentInWindows1252) {
     const std::string device = program.FirstLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
     simtest::TestLine line(device);
-    ASSERT_TRUE(line.Send(std::string("\x1b" "f600003") + "ABC"));
+    ASSERT_TRUE(line.Send(std::string("\x1b"
+                                      "f600003") +
+                          "ABC"));
     EXPECT_EQ(line.Read(100), c.answer) << c.locale;
     program.CloseStdin();
     EXPECT_EQ(program.Wait(10000), 0);
@@ -327,7 +357,8 @@ TEST(EcfsimProgramTest, TheConsoleSaysWhyTheMemoryWasNotStored) {
   EXPECT_EQ(program.Wait(10000), 0);
   EXPECT_EQ(simtest::ReadFile(console),
             "ecfsim: ecf_FormaPagamento refused with 80 'P', the fiscal memory could not be "
-            "stored: cannot create a file beside " + state + ": No such file or directory\n");
+            "stored: cannot create a file beside " +
+                state + ": No such file or directory\n");
   unlink(console.c_str());
 }
 
@@ -341,21 +372,20 @@ TEST(EcfdecodeProgramTest, ShowsTextsInTheTerminalsEncoding) {
     ASSERT_NE(f, nullptr);
     // Raw commands ("60") of "CAF\xC9" and of the UTF-8 bytes of "CAFÉ"; then "P\xC3O" and CR.
     std::fputs("1b66363030303034434146c9\n1b66363030303035434146c389\n"
-               "1b6636303030303350c34f\r\n", f);
+               "1b6636303030303350c34f\r\n",
+               f);
     std::fclose(f);
   }
   struct {
     const char* locale;
     std::string shown;
   } cases[] = {
-      {"C.UTF-8",
-       "ecf_Velmora \"60\" (12 bytes): \"0004\" \"CAFÉ\"\n"
-       "ecf_Velmora \"60\" (13 bytes): \"0005\" \"CAFÃ‰\"\n"
-       "ecf_Velmora \"60\" (11 bytes): \"0003\" \"PÃO\"\n"},
-      {"C",
-       "ecf_Velmora \"60\" (12 bytes): \"0004\" \"CAF<C9>\"\n"
-       "ecf_Velmora \"60\" (13 bytes): \"0005\" \"CAF<C3><89>\"\n"
-       "ecf_Velmora \"60\" (11 bytes): \"0003\" \"P<C3>O\"\n"},
+      {"C.UTF-8", "ecf_Velmora \"60\" (12 bytes): \"0004\" \"CAFÉ\"\n"
+                  "ecf_Velmora \"60\" (13 bytes): \"0005\" \"CAFÃ‰\"\n"
+                  "ecf_Velmora \"60\" (11 bytes): \"0003\" \"PÃO\"\n"},
+      {"C", "ecf_Velmora \"60\" (12 bytes): \"0004\" \"CAF<C9>\"\n"
+            "ecf_Velmora \"60\" (13 bytes): \"0005\" \"CAF<C3><89>\"\n"
+            "ecf_Velmora \"60\" (11 bytes): \"0003\" \"P<C3>O\"\n"},
   };
   for (const auto& c : cases) {
     const std::string command =

@@ -15,10 +15,11 @@ using ecfsim::web::Form;
 
 TEST(FaultFormTest, FormsAndOptionTextsAreDecoded) {
   Form form;
-  ASSERT_TRUE(ecfsim::web::ParseForm("action=options&text=--status+05%3D70%20--pace&empty=&x",
-                                     &form));
-  EXPECT_EQ(form, (Form{{"action", "options"}, {"text", "--status 05=70 --pace"}, {"empty", ""},
-                        {"x", ""}}));
+  ASSERT_TRUE(
+      ecfsim::web::ParseForm("action=options&text=--status+05%3D70%20--pace&empty=&x", &form));
+  EXPECT_EQ(
+      form,
+      (Form{{"action", "options"}, {"text", "--status 05=70 --pace"}, {"empty", ""}, {"x", ""}}));
   EXPECT_FALSE(ecfsim::web::ParseForm("a=%4", &form));
   EXPECT_FALSE(ecfsim::web::ParseForm("a=%zz", &form));
 
@@ -69,7 +70,7 @@ TEST(FaultFormTest, ActionsSetTheFaultsAndBadOnesChangeNothing) {
       {{"action", "delay"}, {"ms", "10s"}},
       {{"action", "partial"}, {"bytes", "31"}},
       {{"action", "options"}, {"text", "--delay 5 --status 05"}},  // the second is bad
-      {{"action", "options"}, {"text", "--record /tmp/x"}},       // set at start only
+      {{"action", "options"}, {"text", "--record /tmp/x"}},        // set at start only
       {{"action", "options"}, {"text", "--web 8080"}},
       {{"action", "options"}, {"text", "--free-text \"unclosed"}},
   };

@@ -29,7 +29,8 @@ bool Has(const std::string& json, const std::string& part) {
 }
 
 TEST(JsonTextTest, EscapesQuotesBackslashesAndControlCharacters) {
-  EXPECT_EQ(ecfsim::web::JsonQuoted("a\"b\\c\nd\x01\x7f" "\xc3\xa7"),
+  EXPECT_EQ(ecfsim::web::JsonQuoted("a\"b\\c\nd\x01\x7f"
+                                    "\xc3\xa7"),
             "\"a\\\"b\\\\c\\nd\\u0001\\u007f\xc3\xa7\"");
   EXPECT_EQ(ecfsim::web::JsonObject().Text("a", "x").Number("n", -2).Flag("f", true).Close(),
             "{\"a\":\"x\",\"n\":-2,\"f\":true}");
@@ -65,20 +66,38 @@ TEST(PageJsonTest, PaperIsCutAfterWholeDocumentsOnly) {
 }
 
 TEST(PageJsonTest, AnswersMeanWhatThePrinterDid) {
-  FrameEvent silent = Event("\x1b" "f00", "");
+  FrameEvent silent = Event("\x1b"
+                            "f00",
+                            "");
   silent.plan.answer = false;
-  FrameEvent hung = Event("\x1b" "f00", "");
+  FrameEvent hung = Event("\x1b"
+                          "f00",
+                          "");
   hung.plan.hang_up = true;
   struct Case {
     FrameEvent event;
     const char* meaning;
   } cases[] = {
-      {Event("\x1b" "f00", "!"), "accepted"},
-      {Event("\x1b" "f00", "X"), "paper out: the roll could not be printed"},
-      {Event("\x1b" "f00", "d"), "printer error: the mechanism stopped"},
-      {Event("\x1b" "f00", "@"), "status byte 64, as set for this command"},
+      {Event("\x1b"
+             "f00",
+             "!"),
+       "accepted"},
+      {Event("\x1b"
+             "f00",
+             "X"),
+       "paper out: the roll could not be printed"},
+      {Event("\x1b"
+             "f00",
+             "d"),
+       "printer error: the mechanism stopped"},
+      {Event("\x1b"
+             "f00",
+             "@"),
+       "status byte 64, as set for this command"},
       {Event(BuildFrame("04", {"020"}), std::string(12, '0')), "register data, 12 of 30 bytes"},
-      {Event(BuildFrame("53", {}), "\x02" "123"), "CMC-7 data follows"},
+      {Event(BuildFrame("53", {}), "\x02"
+                                   "123"),
+       "CMC-7 data follows"},
       {silent, "no answer: the printer kept silent"},
       {hung, "no answer: the printer hung up the line"},
   };

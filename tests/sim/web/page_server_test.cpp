@@ -111,8 +111,7 @@ class PageServerTest : public ::testing::Test {
 };
 
 TEST_F(PageServerTest, ServesThePageWithTheTokenOnly) {
-  EXPECT_EQ(page_.Address(),
-            "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_);
+  EXPECT_EQ(page_.Address(), "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_);
   const std::string page = Ask(Get("/?token=" + token_, port_));
   EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << page.substr(0, 200);
   EXPECT_NE(page.find("Content-Type: text/html; charset=utf-8"), std::string::npos);
@@ -141,18 +140,24 @@ TEST_F(PageServerTest, ServesThePageWithTheTokenOnly) {
 TEST_F(PageServerTest, OtherOriginsCannotSetFaults) {
   const std::string body = "action=paper-out&on=1";
   const std::string target = "/faults?token=" + token_;
-  EXPECT_EQ(Ask(Post(target, port_, body, "Origin: http://evil.example\r\n")).rfind("HTTP/1.1 403", 0),
-            0u);
+  EXPECT_EQ(
+      Ask(Post(target, port_, body, "Origin: http://evil.example\r\n")).rfind("HTTP/1.1 403", 0),
+      0u);
   EXPECT_EQ(Ask(Post(target, port_, body, "Origin: null\r\n")).rfind("HTTP/1.1 403", 0), 0u);
-  EXPECT_EQ(Ask(Post(target, port_, body, "Sec-Fetch-Site: cross-site\r\n")).rfind("HTTP/1.1 403", 0),
-            0u);
+  EXPECT_EQ(
+      Ask(Post(target, port_, body, "Sec-Fetch-Site: cross-site\r\n")).rfind("HTTP/1.1 403", 0),
+      0u);
   EXPECT_FALSE(printer_.CurrentBehaviours().paper_out);
-  EXPECT_EQ(Exchange("\x1b" "f00"), "!");
+  EXPECT_EQ(Exchange("\x1b"
+                     "f00"),
+            "!");
 
   const std::string own = "Origin: http://127.0.0.1:" + std::to_string(port_) + "\r\n";
   EXPECT_EQ(Ask(Post(target, port_, body, own)).rfind("HTTP/1.1 200", 0), 0u);
   EXPECT_TRUE(printer_.CurrentBehaviours().paper_out);
-  EXPECT_EQ(Exchange("\x1b" "f00"), "X");
+  EXPECT_EQ(Exchange("\x1b"
+                     "f00"),
+            "X");
   const std::string bad = Ask(Post(target, port_, "action=delay&ms=x", own));
   EXPECT_EQ(bad.rfind("HTTP/1.1 400", 0), 0u);
   EXPECT_NE(bad.find("{\"error\":\"bad values for delay\"}"), std::string::npos) << bad;
@@ -169,7 +174,8 @@ TEST_F(PageServerTest, EventsFollowTheFramesAndTheFaults) {
   EXPECT_NE(start.find("Content-Type: text/event-stream"), std::string::npos) << start;
   std::string got = events.ReadUntil("ITEM 789 ARROZ");
   EXPECT_NE(got.find("event: state\ndata: {\"mode\":\"plain\",\"line\":\"/dev/pts/"),
-            std::string::npos) << got.substr(0, 600);
+            std::string::npos)
+      << got.substr(0, 600);
 
   EXPECT_EQ(Exchange(BuildFrame("09", {"OBRIGADO"})), "!");
   got = events.ReadUntil("RECEIPT CLOSED OBRIGADO");
@@ -180,17 +186,22 @@ TEST_F(PageServerTest, EventsFollowTheFramesAndTheFaults) {
 
   // Two frames without an answer: after the first, the faults panel shows the one left.
   printer_.SetSilent(ecfsim::SimPrinter::kAnyCode, 2);
-  EXPECT_EQ(Exchange("\x1b" "f00", 300), "");
+  EXPECT_EQ(Exchange("\x1b"
+                     "f00",
+                     300),
+            "");
   got = events.ReadUntil("no answer: the printer kept silent");
   EXPECT_NE(got.find("event: faults\ndata: {\"paper_out\":false,\"printer_error\":false,"
                      "\"silent\":[{\"code\":\"any\",\"frames\":1}]"),
-            std::string::npos) << got;
+            std::string::npos)
+      << got;
 
   // The roll as the page shows it, to be saved.
   const std::string roll = Ask(Get("/roll?token=" + token_, port_));
   EXPECT_NE(roll.find("Content-Disposition: attachment; filename=\"roll.txt\""), std::string::npos);
   EXPECT_NE(roll.find("\r\n\r\nITEM 789 ARROZ 1,000 x 23,90 T1\nRECEIPT CLOSED OBRIGADO\n- - -"),
-            std::string::npos) << roll;
+            std::string::npos)
+      << roll;
 }
 
 // A page that opens gets the state as it is, and the pages open before it are still told of what
@@ -203,7 +214,9 @@ TEST_F(PageServerTest, APageOpenedLaterLeavesTheOthersTheirChanges) {
   Client second(port_);
   second.Send(Get("/events?token=" + token_, port_));
   EXPECT_NE(second.ReadUntil("\"paper_out\":true").find("\"paper_out\":true"), std::string::npos);
-  EXPECT_EQ(Exchange("\x1b" "f00"), "X");
+  EXPECT_EQ(Exchange("\x1b"
+                     "f00"),
+            "X");
   EXPECT_NE(first.ReadUntil("\"paper_out\":true").find("event: faults\ndata: {\"paper_out\":true"),
             std::string::npos);
 }
@@ -216,7 +229,9 @@ TEST_F(PageServerTest, APageThatStopsReadingDoesNotHoldThePrinter) {
   ASSERT_NE(stuck.ReadUntil("event: state").find("event: state"), std::string::npos);
   // Raw commands of some 2 KB: each echoes back and prints, so every event is about 6 KB.
   const std::string text(2000, 'x');
-  const std::string raw = "\x1b" "f60" + std::string("2000") + text;
+  const std::string raw = "\x1b"
+                          "f60" +
+                          std::string("2000") + text;
   TestLine line(printer_.device_path());
   ASSERT_TRUE(line.ok());
   int answered = 0;

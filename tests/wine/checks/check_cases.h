@@ -17,66 +17,75 @@ struct CheckCase {
   const char* file_name;  // null: a name of the program's choosing
   bool read_only;         // the layout file may not be written
   const char* section;
-  const char* code;       // "34": ecf_ImprimeCheque; "58": ecf_ImprimeCheque2
+  const char* code;  // "34": ecf_ImprimeCheque; "58": ecf_ImprimeCheque2
   int result;
-  const char* frame;      // the frame the printer receives (null: none)
+  const char* frame;  // the frame the printer receives (null: none)
   size_t frame_size;
   Copy copy;
 };
 
 // The texts both commands are given in every case.
-#define TAMRISK_CHECK_TEXTS34 "123,45", "CENTO E VINTE E TRES REAIS", "FULANO DE TAL", "", "SP", \
-    "14/12/2026", "OBS"
-#define TAMRISK_CHECK_TEXTS58_A "123,45", "CENTO E VINTE E TRES REAIS", "FULANO DE TAL", \
-    "LINHA 2", "MENSAGEM UM", "MENSAGEM DOIS", "CAMPINAS", "14/12/2026", "OBS"
+#define TAMRISK_CHECK_TEXTS34 \
+  "123,45", "CENTO E VINTE E TRES REAIS", "FULANO DE TAL", "", "SP", "14/12/2026", "OBS"
+#define TAMRISK_CHECK_TEXTS58_A                                                      \
+  "123,45", "CENTO E VINTE E TRES REAIS", "FULANO DE TAL", "LINHA 2", "MENSAGEM UM", \
+      "MENSAGEM DOIS", "CAMPINAS", "14/12/2026", "OBS"
 #define TAMRISK_CHECK_TEXTS58_B "BANCO", "AGENCIA E CONTA", "12345678X", "0001", "CONTA"
 
 // Frames of the texts above with the layouts below.
-#define TAMRISK_FRAME_SHORT \
-    "\x1b" "f34050712600370045020300140455260        123,45CENTO E VINTE E TRES REAIS    FU"\
-    "LANO DE TAL                                         SP14/12/2026     OBS        "\
-    "       12"
-#define TAMRISK_FRAME_SHORT_000 \
-    "\x1b" "f34050712600370045020300140455260        123,45CENTO E VINTE E TRES REAIS    FU"\
-    "LANO DE TAL                                         SP14/12/2026     OBS        "\
-    "      000"
-#define TAMRISK_FRAME_EXTENDED \
-    "\x1b" "f340050710012600037021004501002030010014000045052060        123,45CENTO E VINTE"\
-    " E TRES REAIS    FULANO DE TAL                                         SP14/12/2"\
-    "026     OBS                50"
-#define TAMRISK_FRAME_58 \
-    "\x1b" "f58005071001260003702100450100203001001400000240000034000045052060        123,4"\
-    "5CENTO E VINTE E TRES REAIS    FULANO DE TAL       LINHA 2                      "\
-    " MENSAGEM UM                             MENSAGEM DOIS       CAMPIN14/12/2026   "\
-    "  OBS                50BANCO               AGENCIA E CONTA                      "\
-    "             123456780001007CONTA     045"
-#define TAMRISK_FRAME_58_COLUMNS \
-    "\x1b" "f58005071001260003702100450100203001001400000240000034000045052060        123,4"\
-    "5CENTO E VINTE E TRES REAIS    FULANO DE TAL       LINHA 2                      "\
-    " MENSAGEM UM                             MENSAGEM DOIS       CAMPIN14/12/2026   "\
-    "  OBS                50BANCO               AGENCIA E CONTA                      "\
-    "             123456780001123CONTA     000"
+#define TAMRISK_FRAME_SHORT                                                          \
+  "\x1b"                                                                             \
+  "f34050712600370045020300140455260        123,45CENTO E VINTE E TRES REAIS    FU"  \
+  "LANO DE TAL                                         SP14/12/2026     OBS        " \
+  "       12"
+#define TAMRISK_FRAME_SHORT_000                                                      \
+  "\x1b"                                                                             \
+  "f34050712600370045020300140455260        123,45CENTO E VINTE E TRES REAIS    FU"  \
+  "LANO DE TAL                                         SP14/12/2026     OBS        " \
+  "      000"
+#define TAMRISK_FRAME_EXTENDED                                                       \
+  "\x1b"                                                                             \
+  "f340050710012600037021004501002030010014000045052060        123,45CENTO E VINTE"  \
+  " E TRES REAIS    FULANO DE TAL                                         SP14/12/2" \
+  "026     OBS                50"
+#define TAMRISK_FRAME_58                                                             \
+  "\x1b"                                                                             \
+  "f58005071001260003702100450100203001001400000240000034000045052060        123,4"  \
+  "5CENTO E VINTE E TRES REAIS    FULANO DE TAL       LINHA 2                      " \
+  " MENSAGEM UM                             MENSAGEM DOIS       CAMPIN14/12/2026   " \
+  "  OBS                50BANCO               AGENCIA E CONTA                      " \
+  "             123456780001007CONTA     045"
+#define TAMRISK_FRAME_58_COLUMNS                                                     \
+  "\x1b"                                                                             \
+  "f58005071001260003702100450100203001001400000240000034000045052060        123,4"  \
+  "5CENTO E VINTE E TRES REAIS    FULANO DE TAL       LINHA 2                      " \
+  " MENSAGEM UM                             MENSAGEM DOIS       CAMPIN14/12/2026   " \
+  "  OBS                50BANCO               AGENCIA E CONTA                      " \
+  "             123456780001123CONTA     000"
 
-#define TAMRISK_BLANKS113 "                                                                                                                 "
+#define TAMRISK_BLANKS113                                                                          \
+  "                                                                                              " \
+  "                   "
 #define TAMRISK_BLANKS70 "                                                                      "
-#define TAMRISK_NAME91 "ppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp.ini"
+#define TAMRISK_NAME91 \
+  "ppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppppp.ini"
 
 #define TAMRISK_FRAME(f) f, sizeof(f) - 1
 #define TAMRISK_NO_FRAME nullptr, 0
 
 // Layouts of the short form of "34", and of "58" (also the extended form of "34").
-#define TAMRISK_SHORT_KEYS \
-    "Valor=5,7\nExtenso=12,60,3,70\nFavorecido=4,50\nCidade=20,30\nMensagem=1,40\n" \
-    "Data=45,52,60\neSpacamento=12\n"
+#define TAMRISK_SHORT_KEYS                                                        \
+  "Valor=5,7\nExtenso=12,60,3,70\nFavorecido=4,50\nCidade=20,30\nMensagem=1,40\n" \
+  "Data=45,52,60\neSpacamento=12\n"
 #define TAMRISK_FULL_HEAD "Valor=5,7,1,0\nExtenso=12,60,3,70,2,1\n"
-#define TAMRISK_FULL_BODY \
-    "Favorecido=4,50,1,0\nCidade=20,30,0,1\nMensagem=1,40,0,0\nMensagem2=2,40,0,0\n" \
-    "Mensagem3=3,40,0,0\nData=45,52,60\neSpacamento=5\n"
+#define TAMRISK_FULL_BODY                                                          \
+  "Favorecido=4,50,1,0\nCidade=20,30,0,1\nMensagem=1,40,0,0\nMensagem2=2,40,0,0\n" \
+  "Mensagem3=3,40,0,0\nData=45,52,60\neSpacamento=5\n"
 #define TAMRISK_FULL_TAIL TAMRISK_FULL_BODY "ColBanco=7\nColConta=45\n"
 #define TAMRISK_FULL_KEYS TAMRISK_FULL_HEAD TAMRISK_FULL_TAIL
-#define TAMRISK_SHORT_AFTER_VALOR \
-    "Extenso=12,60,3,70\nFavorecido=4,50\nCidade=20,30\nMensagem=1,40\nData=45,52,60\n" \
-    "eSpacamento=12\n"
+#define TAMRISK_SHORT_AFTER_VALOR                                                     \
+  "Extenso=12,60,3,70\nFavorecido=4,50\nCidade=20,30\nMensagem=1,40\nData=45,52,60\n" \
+  "eSpacamento=12\n"
 
 // clang-format off
 const CheckCase kCases[] = {

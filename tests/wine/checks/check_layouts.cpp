@@ -34,8 +34,8 @@ namespace {
 
 using tamrisk::check_cases::CheckCase;
 using tamrisk::check_cases::kCases;
-using tamrisk::checks::LoopbackPort;
 using tamrisk::checks::InstallLoopbackPrinter;
+using tamrisk::checks::LoopbackPort;
 
 std::string Visible(const std::string& bytes) {
   std::string out;
@@ -72,7 +72,8 @@ void MakeWritable(const std::string& path) { chmod(path.c_str(), S_IREAD | S_IWR
 // A fresh directory to work in, which is also the driver's state directory.
 bool EnterScratchDirectory(std::string* dir) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tamrisk-checks-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tamrisk-checks-XXXXXX";
   if (mkdtemp(&pattern[0]) == nullptr || chdir(pattern.c_str()) != 0) return false;
   setenv("TAMRISK_HOME", pattern.c_str(), 1);
   *dir = pattern;
@@ -102,7 +103,8 @@ int Run(const CheckCase& c, int number, LoopbackPort* port, const char* copy_pat
   }
   std::string problems;
   if (result != c.result) {
-    problems += " result " + std::to_string(result) + ", expected " + std::to_string(c.result) + ";";
+    problems +=
+        " result " + std::to_string(result) + ", expected " + std::to_string(c.result) + ";";
   }
   const std::string want = c.frame != nullptr ? std::string(c.frame, c.frame_size) : std::string();
   const std::string got = port->frames.empty() ? std::string() : port->frames[0];

@@ -20,19 +20,20 @@ struct ProfileCase {
   const char* name;     // an identifier: what the case shows
   const char* content;  // the file's bytes; null: the file does not exist
   const char* section;
-  const char* key;      // null: list the section's key names
+  const char* key;  // null: list the section's key names
   const char* default_text;
-  uint32_t size;        // buffer size passed to the reader
+  uint32_t size;  // buffer size passed to the reader
   uint32_t returned;
-  const char* stored;   // the buffer from its start to the last byte written
+  const char* stored;  // the buffer from its start to the last byte written
   size_t stored_size;
 };
 
 #define TAMRISK_BYTES(text) text, sizeof(text) - 1
 
 // Lines longer than the 119-character pieces the driver copies layout files in.
-#define TAMRISK_LONG_100 \
-  "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
+#define TAMRISK_LONG_100                                                                           \
+  "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123" \
+  "456789"
 
 // clang-format off
 constexpr ProfileCase kCases[] = {

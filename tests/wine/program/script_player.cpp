@@ -33,7 +33,7 @@ struct Call {
   int line = 0;
   std::string name;
   std::vector<std::string> args;
-  std::string expect;     // a number or "any"
+  std::string expect;  // a number or "any"
   bool check_out = false;
   std::string out;
 };
@@ -46,11 +46,17 @@ struct ArgBuffer {
 template <typename T>
 T Convert(const std::string& text, ArgBuffer* buffer);
 template <>
-const char* Convert<const char*>(const std::string& text, ArgBuffer*) { return text.c_str(); }
+const char* Convert<const char*>(const std::string& text, ArgBuffer*) {
+  return text.c_str();
+}
 template <>
-char* Convert<char*>(const std::string&, ArgBuffer* buffer) { return buffer->out; }
+char* Convert<char*>(const std::string&, ArgBuffer* buffer) {
+  return buffer->out;
+}
 template <>
-int32_t Convert<int32_t>(const std::string& text, ArgBuffer*) { return std::atoi(text.c_str()); }
+int32_t Convert<int32_t>(const std::string& text, ArgBuffer*) {
+  return std::atoi(text.c_str());
+}
 
 template <typename Fn>
 struct Invoker;
@@ -85,38 +91,67 @@ struct Export {
   int (*call)(FARPROC, const std::vector<std::string>&, ArgBuffer*);
 };
 
-#define TAMRISK_EXPORT(name) \
-  {#name, {Invoker<decltype(&name)>::kArity, &Invoker<decltype(&name)>::Call}}
+#define TAMRISK_EXPORT(name)                                                     \
+  {                                                                              \
+#name, { Invoker<decltype(&name)>::kArity, &Invoker<decltype(&name)>::Call } \
+  }
 
 const std::map<std::string, Export>& Exports() {
   static const std::map<std::string, Export> table = {
-      TAMRISK_EXPORT(ecf_InicializaDLL),      TAMRISK_EXPORT(ecf_FinalizaDLL),
-      TAMRISK_EXPORT(ecf_VersaoDLL),          TAMRISK_EXPORT(ecf_LogSerial),
-      TAMRISK_EXPORT(ecf_ProximoTimeout),     TAMRISK_EXPORT(ecf_EstadoImpressora),
-      TAMRISK_EXPORT(ecf_AbreGaveta),         TAMRISK_EXPORT(ecf_LeSensor),
-      TAMRISK_EXPORT(ecf_AvancaLinhas),       TAMRISK_EXPORT(ecf_LeRegistrador),
-      TAMRISK_EXPORT(ecf_VendaItem),          TAMRISK_EXPORT(ecf_CancelaVenda),
-      TAMRISK_EXPORT(ecf_CancelaCupom),       TAMRISK_EXPORT(ecf_FechaCupom),
-      TAMRISK_EXPORT(ecf_Pagamento),          TAMRISK_EXPORT(ecf_ImprimeCabecalho),
-      TAMRISK_EXPORT(ecf_CargaCliche),        TAMRISK_EXPORT(ecf_IdComprador),
-      TAMRISK_EXPORT(ecf_CargaAliquota),      TAMRISK_EXPORT(ecf_CancelaItem),
-      TAMRISK_EXPORT(ecf_AcrescimoSubtotal),  TAMRISK_EXPORT(ecf_DescontoSubtotal),
-      TAMRISK_EXPORT(ecf_DescontoItem),       TAMRISK_EXPORT(ecf_ProgramaRelogio),
-      TAMRISK_EXPORT(ecf_FormaPagamento),     TAMRISK_EXPORT(ecf_DefineAliquota),
-      TAMRISK_EXPORT(ecf_EspacamentoLinhas),  TAMRISK_EXPORT(ecf_CupomStub),
-      TAMRISK_EXPORT(ecf_Relatorio_XZ),       TAMRISK_EXPORT(ecf_Propaganda),
-      TAMRISK_EXPORT(ecf_CargaNaoVinculado),  TAMRISK_EXPORT(ecf_VinculadoTEF),
-      TAMRISK_EXPORT(ecf_Autentica),          TAMRISK_EXPORT(ecf_NovoEstabelecimento),
-      TAMRISK_EXPORT(ecf_VinculadoCartao),    TAMRISK_EXPORT(ecf_Mecanismo),
-      TAMRISK_EXPORT(ecf_EmiteNaoVinculado),  TAMRISK_EXPORT(ecf_VinculadoNSeq),
-      TAMRISK_EXPORT(ecf_FinalizaRelatorio),  TAMRISK_EXPORT(ecf_CortaPapel),
-      TAMRISK_EXPORT(ecf_CMC7ToECF),          TAMRISK_EXPORT(ecf_LinhasLivres),
-      TAMRISK_EXPORT(ecf_EjetarCheque),       TAMRISK_EXPORT(ecf_Vinculado),
-      TAMRISK_EXPORT(ecf_Rascunho),           TAMRISK_EXPORT(ecf_ContrasteTermico),
-      TAMRISK_EXPORT(ecf_CruzarCheque),       TAMRISK_EXPORT(ecf_CodigoBarras),
-      TAMRISK_EXPORT(ecf_PropagandaEx),       TAMRISK_EXPORT(ecf_ChancelarCheque),
-      TAMRISK_EXPORT(ecf_LeECF),              TAMRISK_EXPORT(ecf_Velmora),
-      TAMRISK_EXPORT(ecf_LeCMC7),             TAMRISK_EXPORT(ecf_ImprimeCheque),
+      TAMRISK_EXPORT(ecf_InicializaDLL),
+      TAMRISK_EXPORT(ecf_FinalizaDLL),
+      TAMRISK_EXPORT(ecf_VersaoDLL),
+      TAMRISK_EXPORT(ecf_LogSerial),
+      TAMRISK_EXPORT(ecf_ProximoTimeout),
+      TAMRISK_EXPORT(ecf_EstadoImpressora),
+      TAMRISK_EXPORT(ecf_AbreGaveta),
+      TAMRISK_EXPORT(ecf_LeSensor),
+      TAMRISK_EXPORT(ecf_AvancaLinhas),
+      TAMRISK_EXPORT(ecf_LeRegistrador),
+      TAMRISK_EXPORT(ecf_VendaItem),
+      TAMRISK_EXPORT(ecf_CancelaVenda),
+      TAMRISK_EXPORT(ecf_CancelaCupom),
+      TAMRISK_EXPORT(ecf_FechaCupom),
+      TAMRISK_EXPORT(ecf_Pagamento),
+      TAMRISK_EXPORT(ecf_ImprimeCabecalho),
+      TAMRISK_EXPORT(ecf_CargaCliche),
+      TAMRISK_EXPORT(ecf_IdComprador),
+      TAMRISK_EXPORT(ecf_CargaAliquota),
+      TAMRISK_EXPORT(ecf_CancelaItem),
+      TAMRISK_EXPORT(ecf_AcrescimoSubtotal),
+      TAMRISK_EXPORT(ecf_DescontoSubtotal),
+      TAMRISK_EXPORT(ecf_DescontoItem),
+      TAMRISK_EXPORT(ecf_ProgramaRelogio),
+      TAMRISK_EXPORT(ecf_FormaPagamento),
+      TAMRISK_EXPORT(ecf_DefineAliquota),
+      TAMRISK_EXPORT(ecf_EspacamentoLinhas),
+      TAMRISK_EXPORT(ecf_CupomStub),
+      TAMRISK_EXPORT(ecf_Relatorio_XZ),
+      TAMRISK_EXPORT(ecf_Propaganda),
+      TAMRISK_EXPORT(ecf_CargaNaoVinculado),
+      TAMRISK_EXPORT(ecf_VinculadoTEF),
+      TAMRISK_EXPORT(ecf_Autentica),
+      TAMRISK_EXPORT(ecf_NovoEstabelecimento),
+      TAMRISK_EXPORT(ecf_VinculadoCartao),
+      TAMRISK_EXPORT(ecf_Mecanismo),
+      TAMRISK_EXPORT(ecf_EmiteNaoVinculado),
+      TAMRISK_EXPORT(ecf_VinculadoNSeq),
+      TAMRISK_EXPORT(ecf_FinalizaRelatorio),
+      TAMRISK_EXPORT(ecf_CortaPapel),
+      TAMRISK_EXPORT(ecf_CMC7ToECF),
+      TAMRISK_EXPORT(ecf_LinhasLivres),
+      TAMRISK_EXPORT(ecf_EjetarCheque),
+      TAMRISK_EXPORT(ecf_Vinculado),
+      TAMRISK_EXPORT(ecf_Rascunho),
+      TAMRISK_EXPORT(ecf_ContrasteTermico),
+      TAMRISK_EXPORT(ecf_CruzarCheque),
+      TAMRISK_EXPORT(ecf_CodigoBarras),
+      TAMRISK_EXPORT(ecf_PropagandaEx),
+      TAMRISK_EXPORT(ecf_ChancelarCheque),
+      TAMRISK_EXPORT(ecf_LeECF),
+      TAMRISK_EXPORT(ecf_Velmora),
+      TAMRISK_EXPORT(ecf_LeCMC7),
+      TAMRISK_EXPORT(ecf_ImprimeCheque),
       TAMRISK_EXPORT(ecf_ImprimeCheque2),
   };
   return table;
@@ -278,8 +313,10 @@ int PlayScript(const char* script_path, const std::string& port) {
       Sleep(static_cast<DWORD>(std::strtoul(line.c_str() + first + 6, nullptr, 10)));
       continue;
     }
-    const bool on_thread = first != std::string::npos && line.compare(first, 12, "thread-call ") == 0;
-    if (first == std::string::npos || (!on_thread && line.compare(first, 5, "call ") != 0)) continue;
+    const bool on_thread =
+        first != std::string::npos && line.compare(first, 12, "thread-call ") == 0;
+    if (first == std::string::npos || (!on_thread && line.compare(first, 5, "call ") != 0))
+      continue;
     std::vector<std::string> words;
     if (!SplitWords(line, &words)) {
       std::printf("FAIL line %d: unterminated quote\n", number);

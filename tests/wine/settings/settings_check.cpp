@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     CheckCode(store->SetValue(key, "Gerar Log", "0"), 0, "store \"0\"");
     size = sizeof(buffer);
     CheckCode(store->QueryValue(key, "Gerar Log", buffer, &size), 0, "read it back");
-    Check(size == 2 && std::strcmp(buffer, "0") == 0, "read \"0\" with its zero, size " +
-                                                         std::to_string(size));
+    Check(size == 2 && std::strcmp(buffer, "0") == 0,
+          "read \"0\" with its zero, size " + std::to_string(size));
 
     CheckCode(store->SetValue(key, "Long", "0123456789"), 0, "store ten characters");
     size = sizeof(buffer);

@@ -19,11 +19,17 @@ char g_out[4096];
 template <typename T>
 T Arg();
 template <>
-const char* Arg<const char*>() { return "0"; }
+const char* Arg<const char*>() {
+  return "0";
+}
 template <>
-char* Arg<char*>() { return g_out; }
+char* Arg<char*>() {
+  return g_out;
+}
 template <>
-int32_t Arg<int32_t>() { return 0; }
+int32_t Arg<int32_t>() {
+  return 0;
+}
 
 template <typename Fn>
 struct Caller;
@@ -78,33 +84,60 @@ int main() {
               wrong == -4 ? "PASS" : "FAIL", wrong);
   if (wrong != -4) return 1;
   // The driver stays closed: each command answers "not open" without a port.
-  CHECK(ecf_FinalizaDLL);             CHECK(ecf_VersaoDLL);
-  CHECK(ecf_LogSerial);               CHECK(ecf_ProximoTimeout);
-  CHECK(ecf_EstadoImpressora);        CHECK(ecf_AbreGaveta);
-  CHECK(ecf_LeSensor);                CHECK(ecf_AvancaLinhas);
-  CHECK(ecf_LeRegistrador);           CHECK(ecf_VendaItem);
-  CHECK(ecf_CancelaVenda);            CHECK(ecf_CancelaCupom);
-  CHECK(ecf_FechaCupom);              CHECK(ecf_Pagamento);
-  CHECK(ecf_ImprimeCabecalho);        CHECK(ecf_CargaCliche);
-  CHECK(ecf_IdComprador);             CHECK(ecf_CargaAliquota);
-  CHECK(ecf_CancelaItem);             CHECK(ecf_AcrescimoSubtotal);
-  CHECK(ecf_DescontoSubtotal);        CHECK(ecf_DescontoItem);
-  CHECK(ecf_ProgramaRelogio);         CHECK(ecf_FormaPagamento);
-  CHECK(ecf_DefineAliquota);          CHECK(ecf_EspacamentoLinhas);
-  CHECK(ecf_CupomStub);               CHECK(ecf_Relatorio_XZ);
-  CHECK(ecf_Propaganda);              CHECK(ecf_CargaNaoVinculado);
-  CHECK(ecf_VinculadoTEF);            CHECK(ecf_Autentica);
-  CHECK(ecf_NovoEstabelecimento);     CHECK(ecf_VinculadoCartao);
-  CHECK(ecf_Mecanismo);               CHECK(ecf_EmiteNaoVinculado);
-  CHECK(ecf_VinculadoNSeq);           CHECK(ecf_FinalizaRelatorio);
-  CHECK(ecf_CortaPapel);              CHECK(ecf_CMC7ToECF);
-  CHECK(ecf_LinhasLivres);            CHECK(ecf_EjetarCheque);
-  CHECK(ecf_Vinculado);               CHECK(ecf_Rascunho);
-  CHECK(ecf_ContrasteTermico);        CHECK(ecf_CruzarCheque);
-  CHECK(ecf_CodigoBarras);            CHECK(ecf_PropagandaEx);
-  CHECK(ecf_ChancelarCheque);         CHECK(ecf_LeECF);
-  CHECK(ecf_Velmora);                 CHECK(ecf_LeCMC7);
-  CHECK(ecf_ImprimeCheque);           CHECK(ecf_ImprimeCheque2);
+  CHECK(ecf_FinalizaDLL);
+  CHECK(ecf_VersaoDLL);
+  CHECK(ecf_LogSerial);
+  CHECK(ecf_ProximoTimeout);
+  CHECK(ecf_EstadoImpressora);
+  CHECK(ecf_AbreGaveta);
+  CHECK(ecf_LeSensor);
+  CHECK(ecf_AvancaLinhas);
+  CHECK(ecf_LeRegistrador);
+  CHECK(ecf_VendaItem);
+  CHECK(ecf_CancelaVenda);
+  CHECK(ecf_CancelaCupom);
+  CHECK(ecf_FechaCupom);
+  CHECK(ecf_Pagamento);
+  CHECK(ecf_ImprimeCabecalho);
+  CHECK(ecf_CargaCliche);
+  CHECK(ecf_IdComprador);
+  CHECK(ecf_CargaAliquota);
+  CHECK(ecf_CancelaItem);
+  CHECK(ecf_AcrescimoSubtotal);
+  CHECK(ecf_DescontoSubtotal);
+  CHECK(ecf_DescontoItem);
+  CHECK(ecf_ProgramaRelogio);
+  CHECK(ecf_FormaPagamento);
+  CHECK(ecf_DefineAliquota);
+  CHECK(ecf_EspacamentoLinhas);
+  CHECK(ecf_CupomStub);
+  CHECK(ecf_Relatorio_XZ);
+  CHECK(ecf_Propaganda);
+  CHECK(ecf_CargaNaoVinculado);
+  CHECK(ecf_VinculadoTEF);
+  CHECK(ecf_Autentica);
+  CHECK(ecf_NovoEstabelecimento);
+  CHECK(ecf_VinculadoCartao);
+  CHECK(ecf_Mecanismo);
+  CHECK(ecf_EmiteNaoVinculado);
+  CHECK(ecf_VinculadoNSeq);
+  CHECK(ecf_FinalizaRelatorio);
+  CHECK(ecf_CortaPapel);
+  CHECK(ecf_CMC7ToECF);
+  CHECK(ecf_LinhasLivres);
+  CHECK(ecf_EjetarCheque);
+  CHECK(ecf_Vinculado);
+  CHECK(ecf_Rascunho);
+  CHECK(ecf_ContrasteTermico);
+  CHECK(ecf_CruzarCheque);
+  CHECK(ecf_CodigoBarras);
+  CHECK(ecf_PropagandaEx);
+  CHECK(ecf_ChancelarCheque);
+  CHECK(ecf_LeECF);
+  CHECK(ecf_Velmora);
+  CHECK(ecf_LeCMC7);
+  CHECK(ecf_ImprimeCheque);
+  CHECK(ecf_ImprimeCheque2);
   // Last: opening a port that does not exist fails without holding anything.
   CHECK(ecf_InicializaDLL);
   std::printf("%s: %d export(s) called, %d failure(s)\n", g_failures ? "FAIL" : "PASS", g_calls,
