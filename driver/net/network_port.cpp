@@ -58,6 +58,7 @@ bool NetworkPort::Open(const char* device) {
 }
 
 bool NetworkPort::Connect(uint64_t end) {
+  refusals_ = 0;
   const bool ok = connection_.Connect(end, [this, end](bool* busy) { return Claim(end, busy); });
   if (!ok) Reset();
   return ok;
@@ -70,7 +71,7 @@ bool NetworkPort::Claim(uint64_t end, bool* busy) {
   ClaimResult claim = ClaimResult::kClaimed;
   if (Rfc2217()) {
     claim = ClaimServerPort(end);
-  } else if ((first_open_ || connection_.hold()) && HangsUpWithin(kRefusalWaitMs)) {
+  } else if ((first_open_ || connection_.hold()) && RefusedAtClaim()) {
     // The driver's own open, and every connection a held port makes, give a raw server the moment
     // it needs to refuse a terminal; no frame has gone, so it is safe to try again. A connection
     // per command does not wait: its read looks for the hang-up (see Read).
@@ -83,7 +84,16 @@ bool NetworkPort::Claim(uint64_t end, bool* busy) {
   }
   Reset();
   *busy = claim == ClaimResult::kHungUp;
+  if (*busy) ++refusals_;
   return false;
+}
+
+bool NetworkPort::RefusedAtClaim() {
+  const uint32_t wait = refusals_ > 0 ? kRefusalEndMs : kRefusalWaitMs;
+  if (HangsUpWithin(wait)) return true;
+  // Silent and not yet known to refuse: a printer's server, ready for the frame.
+  if (rx_end_ == rx_start_ || wait == kRefusalEndMs) return false;
+  return HangsUpWithin(kRefusalEndMs - kRefusalWaitMs);
 }
 
 // Raw TCP: whether the server ends the connection within wait_ms. What it sends meanwhile stays

@@ -24,6 +24,10 @@ namespace tamrisk {
 
 // Raw TCP: how long the driver's open gives a server to refuse a terminal (text, then hang-up).
 constexpr uint32_t kRefusalWaitMs = 30;
+// Raw TCP: how long the open waits for the hang-up of a server that has shown it is refusing (it
+// spoke before any frame went, which no printer does, or it turned this open away already), so
+// that a busy server's refusal is not taken for a printer on a loaded machine.
+constexpr uint32_t kRefusalEndMs = 250;
 // Raw TCP: how long a command waits, after a reply of the length asked for, for a hang-up that
 // makes it a refusal: no more than a look, so that every exchange does not pay for the rare
 // refusal. More bytes than asked for (no printer's answer) wait kRefusalWaitMs.
@@ -75,6 +79,8 @@ class NetworkPort : public SerialPort {
   bool SendFrame(const uint8_t* bytes, uint32_t count, uint32_t* sent, size_t* length);
   // Raw TCP: true when the server hangs up within wait_ms (with or without text first).
   bool HangsUpWithin(uint32_t wait_ms);
+  // Raw TCP: whether a server turns a new connection away (text, then a hang-up).
+  bool RefusedAtClaim();
   // Takes what the connection holds within wait_ms into the receive buffer; false when lost.
   bool Fill(uint32_t wait_ms);
   // Sends the queued Telnet commands within wait_ms; what does not go stays queued, in order.
@@ -89,6 +95,7 @@ class NetworkPort : public SerialPort {
   bool open_ = false;       // a command has the port
   bool failed_ = false;     // an exchange failed since the open: a held connection goes at close
   bool first_open_ = true;  // the driver's own open, the first since Configure
+  uint32_t refusals_ = 0;   // connections the server turned away during this connect
   uint64_t send_end_ = 0;   // the frame's send must be done by then: the command's connect limit
   LineSettings settings_{};
   bool settings_sent_ = false;

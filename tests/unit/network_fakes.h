@@ -36,7 +36,11 @@ class FakeSocket : public StreamSocket {
   size_t send_room = SIZE_MAX;
   // What each new connection receives first (a busy server's text, requests before the answer).
   std::deque<std::string> on_connect;
-  bool busy = false;                    // every connection is refused by text and a hang-up
+  bool busy = false;      // every connection is refused by text and a hang-up
+  bool busy_text = true;  // the refusal starts with the text (else a hang-up alone)
+  // How long after each connection a busy server's hang-up comes (one entry per connection, in
+  // turn; none left: at once), as a server slow to be scheduled on a loaded machine.
+  std::deque<uint32_t> hang_up_delays;
   bool closed_until_reconnect = false;  // the far end closed this connection
   bool reads_first_send_only = false;   // the far end stops reading after the first send
   bool lost_after_frame = false;        // the far end closes once a frame came on this connection
@@ -91,8 +95,13 @@ class FakeSocket : public StreamSocket {
       refusing = refuse_after_frame;
       for (const std::string& chunk : on_connect) incoming.push_back(chunk);
       if (busy) {
-        incoming.push_back("Port already in use\r\n");
+        if (busy_text) incoming.push_back("Port already in use\r\n");
         lost_when_empty = true;
+        hang_up_at = now;
+        if (!hang_up_delays.empty()) {
+          hang_up_at += hang_up_delays.front();
+          hang_up_delays.pop_front();
+        }
       }
       taken = 0;
       frame_sent = false;
@@ -135,6 +144,11 @@ class FakeSocket : public StreamSocket {
     *got = 0;
     if (!connected || closed_until_reconnect) return false;
     if (incoming.empty()) {
+      if (lost_when_empty && now + wait_ms < hang_up_at) {
+        now += wait_ms;  // the hang-up is still to come
+        return true;
+      }
+      if (lost_when_empty && now < hang_up_at) now = hang_up_at;
       if (lost_when_empty || (lost_after_send && !sent.empty())) return false;
       if (lost_after_frame && frame_sent) return false;
       now += wait_ms;
@@ -160,6 +174,7 @@ class FakeSocket : public StreamSocket {
   }
 
   size_t taken = 0;         // bytes taken on this connection
+  uint64_t hang_up_at = 0;  // when this connection's far end hangs up, once its bytes are taken
   bool refusing = false;    // this connection refuses its first frame (refuse_after_frame)
   bool frame_sent = false;  // on this connection
   int receives = 0;

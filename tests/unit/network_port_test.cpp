@@ -104,6 +104,35 @@ TEST_F(NetworkLink, ABusyServerIsTriedAgainLessAndLessOftenWithinTheConnectLimit
   }
 }
 
+// A busy raw server slow to hang up (scheduled late on a loaded machine) is still a busy server:
+// once it has spoken, or has turned this open away before, the open waits for its hang-up.
+TEST_F(NetworkLink, ABusyRawServerSlowToHangUpStillFailsTheOpen) {
+  struct Case {
+    const char* what;
+    bool text;
+    std::deque<uint32_t> delays;
+  } cases[] = {
+      {"text at once, the hang-up 100 ms later", true, {100, 100, 100, 100, 100}},
+      {"a hang-up alone, at once and then 100 ms later", false, {0, 100, 100, 100, 100, 100}},
+  };
+  for (const Case& c : cases) {
+    Map("COM3", "tcp://127.0.0.1:4001");
+    socket.busy = true;
+    socket.busy_text = c.text;
+    socket.hang_up_delays = c.delays;
+    EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED) << c.what;
+    EXPECT_EQ(socket.connects, socket.closes) << c.what;
+    ecf_FinalizaDLL();
+  }
+  // A server that is no printer's yet talks and stays: the open takes it after the longer wait.
+  socket.busy = false;
+  socket.on_connect = {"hello\r\n"};
+  const uint64_t start = socket.NowMs();
+  EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
+  EXPECT_LE(socket.NowMs() - start, kRefusalEndMs + 10);
+  ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+}
+
 TEST_F(NetworkLink, ATelnetServerWithoutThePortOptionFailsTheOpenAtOnce) {
   Map("COM3", "rfc2217://127.0.0.1:2217");
   socket.com_port_answers = false;
