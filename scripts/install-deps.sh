@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ libgtest-dev libgmock-dev googletest
+  # A compiler cache: the next build of the same sources, in any clone, compiles nothing again.
+  ccache
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 perl procps util-linux
   # The bindings' tests (Python, Free Pascal, Mono) and the packages (pkg-config, dpkg-shlibdeps).
