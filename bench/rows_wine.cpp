@@ -179,6 +179,14 @@ void WineRows(const Options& o, const std::string& device) {
           o.wine32.empty() && o.wine32_missing.empty() ? "not asked for" : o.wine32_missing,
           o.wine32_emulator);
   WineRow(o, device, "x86_64", o.wine, o.wine_dir, "");
+  AddNote(
+      "Win32 calls: both sides open and close the port for every command and read its state "
+      "(CreateFile, CloseHandle, GetCommState: the command's rules); the driver's ClearCommError "
+      "is a rule too (a write is refused while the transmit queue holds bytes, and the query "
+      "clears the line errors pending from before), and its GetCommTimeouts looks whether the "
+      "port already has no write limit, so that the timeouts are set once, for the read; the line "
+      "state is set only where more than CTS flow differs (a write without CTS flow undoes the "
+      "open's)");
 }
 
 }  // namespace bench
