@@ -2,9 +2,10 @@
 // status exchanges and N ecf_EstadoImpressora calls through Tamrisk.dll on the same port.
 //
 //   tamrisk_bench_win PORT N ROUNDS           prints "round bare_us X driver_us Y" for each round
-//   tamrisk_bench_win PORT count SIDE N       N exchanges of one side (bare or driver) and
-//                                             nothing else, for a count of the calls they make
-//                                             (tamrisk_bench runs it under Wine's relay trace)
+//   tamrisk_bench_win PORT count SIDE N       N exchanges of one side (bare or driver) between
+//                                             two OutputDebugString markers, for a count of the
+//                                             calls they make (tamrisk_bench runs it under
+//                                             Wine's relay trace)
 #include <windows.h>
 
 #include <cstdio>
@@ -133,9 +134,15 @@ int main(int argc, char** argv) {
   }
   log("0");
   if (count_mode) {
+    // A few exchanges first, so that the port holds what this side leaves it with; the calls
+    // counted are those between the two markers, which the relay trace shows.
     const bool bare = std::strcmp(argv[3], "bare") == 0;
     int failures = 0;
-    for (int i = 0; i < n; ++i) failures += (bare ? BareExchange(name) : status() == 33) ? 0 : 1;
+    for (int i = 0; i < n + 3; ++i) {
+      if (i == 3) OutputDebugStringA("tamrisk-count-start");
+      failures += (bare ? BareExchange(name) : status() == 33) ? 0 : 1;
+    }
+    OutputDebugStringA("tamrisk-count-end");
     finish();
     std::printf("failures %d\n", failures);
     return failures == 0 ? 0 : 1;

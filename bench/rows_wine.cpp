@@ -26,18 +26,29 @@ constexpr const char* kCommCalls[] = {
     "EscapeCommFunction", "SetupComm",       "FlushFileBuffers",
 };
 
-// The communications calls in a relay trace, by name. A call made through KERNEL32 that Wine
-// passes on to KERNELBASE appears under both: each is counted once, under the name the caller
-// used (KERNEL32, whose entry comes first; KERNELBASE alone when the caller linked to it).
-std::map<std::string, long> CountCommCalls(const std::string& trace_file) {
+// The communications calls in a relay trace between the program's two markers, by name. A call
+// made through KERNEL32 that Wine passes on to KERNELBASE appears under both: each is counted
+// once, under the name the caller used (KERNEL32, whose entry comes first; KERNELBASE alone when
+// the caller linked to it).
+std::map<std::string, long> CountCommCalls(const std::string& trace_file, bool* marked) {
   std::map<std::string, long> calls;
   std::ifstream in(trace_file);
   std::string line;
-  bool after_kernel32 = false;
+  bool counting = false, after_kernel32 = false;
   std::string last;
+  *marked = false;
   while (std::getline(in, line)) {
     const size_t call = line.find(":Call KERNEL");
     if (call == std::string::npos) continue;
+    if (line.find("tamrisk-count-start") != std::string::npos) {
+      counting = true;
+      continue;
+    }
+    if (line.find("tamrisk-count-end") != std::string::npos) {
+      *marked = counting;
+      break;
+    }
+    if (!counting) continue;
     const bool kernel32 = line.compare(call + 6, 9, "KERNEL32.") == 0;
     const size_t name_at = line.find('.', call) + 1;
     const size_t paren = line.find('(', name_at);
@@ -54,37 +65,34 @@ std::map<std::string, long> CountCommCalls(const std::string& trace_file) {
   return calls;
 }
 
-// One side's calls per command: the difference between runs of 30 and 10 exchanges under Wine's
-// relay trace, so that start-up and the driver's open do not count.
+// One side's calls per command, from Wine's relay trace of N exchanges between two markers
+// (start-up, the driver's open and the first exchanges do not count).
 bool CallsPerCommand(const std::string& wine, const std::string& wine_dir, const char* side,
                      SyscallFigure* figure, std::string* failure) {
-  const int short_n = 10, long_n = 30;
-  std::map<std::string, long> counts[2];
+  const int n = 20;
   const char* old = getenv("WINEDEBUG");
   const std::string saved = old != nullptr ? old : "";
   setenv("WINEDEBUG", "+relay", 1);
-  bool ok = true;
-  for (int i = 0; i < 2 && ok; ++i) {
-    const std::string trace = wine_dir + "/relay.log";
-    unlink(trace.c_str());
-    ChildResult r = Run({wine, wine_dir + "/tamrisk_bench_win.exe", "COM7", "count", side,
-                         std::to_string(i == 0 ? short_n : long_n)},
-                        wine_dir, trace);
-    ok = r.ok;
-    if (!ok) *failure = r.failure;
-    counts[i] = CountCommCalls(trace);
-    unlink(trace.c_str());
-  }
+  const std::string trace = wine_dir + "/relay.log";
+  unlink(trace.c_str());
+  ChildResult r =
+      Run({wine, wine_dir + "/tamrisk_bench_win.exe", "COM7", "count", side, std::to_string(n)},
+          wine_dir, trace);
   if (old != nullptr) {
     setenv("WINEDEBUG", saved.c_str(), 1);
   } else {
     unsetenv("WINEDEBUG");
   }
-  if (!ok) return false;
+  bool marked = false;
+  const std::map<std::string, long> counts = CountCommCalls(trace, &marked);
+  unlink(trace.c_str());
+  if (!r.ok || !marked) {
+    *failure = !r.ok ? r.failure : "the relay trace holds no count markers";
+    return false;
+  }
   figure->total = 0;
-  for (const auto& [name, count] : counts[1]) {
-    const double per = static_cast<double>(count - counts[0][name]) / (long_n - short_n);
-    if (std::fabs(per) < 0.01) continue;
+  for (const auto& [name, count] : counts) {
+    const double per = static_cast<double>(count) / n;
     figure->by_name[name] = per;
     figure->total += per;
   }
