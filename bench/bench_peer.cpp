@@ -421,10 +421,11 @@ int NetMix(Driver& d, const char* device, char** argv) {
   TcpBareExchange(port, telnet, &ignored);
   double seconds[2] = {0, 0};
   int failures = 0;
-  const long allocations = g_allocations;
+  long allocations = 0;  // the driver's turns only: the bare side's texts of a refusal do not count
   for (int done = 0; done < n; done += block) {
     const int count = std::min(block, n - done);
     for (int kind = 0; kind < 2; ++kind) {
+      const long before = g_allocations;
       const double start = Now();
       for (int i = 0; i < count; ++i) {
         // A failure says which exchange it was and why, for the row.
@@ -440,10 +441,11 @@ int NetMix(Driver& d, const char* device, char** argv) {
         }
       }
       seconds[kind] += Now() - start;
+      if (kind == 1) allocations += g_allocations - before;
     }
   }
   std::printf("bare_us %.3f\nus %.3f\nallocations %ld\nfailures %d\n", seconds[0] * 1e6 / n,
-              seconds[1] * 1e6 / n, g_allocations - allocations, failures);
+              seconds[1] * 1e6 / n, allocations, failures);
   d.finish();
   return failures == 0 ? 0 : 1;
 }
