@@ -131,5 +131,5 @@ int main(int argc, char** argv) {
   PrintTable();
   const std::string cmd = "rm -rf '" + dir + "'";
   (void)!system(cmd.c_str());
-  return 0;
+  return AnyRowFailed() ? 1 : 0;
 }

@@ -30,15 +30,18 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "net/telnet_codec.h"
 
@@ -111,7 +114,7 @@ struct Driver {
   void Find(F* fn, const char* name) {
     *fn = reinterpret_cast<F>(dlsym(module, name));
     if (*fn == nullptr) {
-      std::fprintf(stderr, "bench_peer: %s missing\n", name);
+      std::fprintf(stderr, "bench_peer: failure: %s missing\n", name);
       std::exit(2);
     }
   }
@@ -119,7 +122,7 @@ struct Driver {
   bool Load(const char* path) {
     module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-      std::fprintf(stderr, "bench_peer: %s\n", dlerror());
+      std::fprintf(stderr, "bench_peer: failure: %s\n", dlerror());
       return false;
     }
     Find(&init, "ecf_InicializaDLL");
@@ -140,7 +143,7 @@ struct Driver {
   bool Open(const char* device, bool trace) {
     const int result = init(device);
     if (result != 33) {
-      std::fprintf(stderr, "bench_peer: ecf_InicializaDLL gave %d\n", result);
+      std::fprintf(stderr, "bench_peer: failure: ecf_InicializaDLL gave %d\n", result);
       return false;
     }
     log(trace ? "1" : "0");
@@ -174,34 +177,80 @@ int Receipt(const Driver& d, int* failures) {
   return commands;
 }
 
-// The bare network exchange on a connection fd already made: write the status frame, read the
+// The bare network exchange's limits: the status command's own reply time, and how long a server
+// that answered with something else is given to hang up (one refusing a terminal does at once).
+constexpr int kReplyWaitMs = 2000;
+constexpr int kHangUpWaitMs = 1000;
+// How long the bare exchange makes its connection again while the server refuses it.
+constexpr double kRefusedForS = 3.0;
+
+// What one bare exchange on a connection gave.
+enum class Answer { kStatus, kRefused, kFailed };
+
+// One byte from fd within wait_ms: 1 with the byte, 0 when the connection ended (closed or reset),
+// -1 when nothing came in time or the read failed.
+int ByteWithin(int fd, unsigned char* b, int wait_ms) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, wait_ms) != 1) return -1;
+  const ssize_t n = read(fd, b, 1);
+  if (n == 1) return 1;
+  return n == 0 || errno == ECONNRESET ? 0 : -1;
+}
+
+// The bare network exchange on a connection fd already made: send the status frame, read the
 // reply. Through a Telnet accepter the reply is the first byte that is no Telnet command (the
-// driver's codec tells them apart). Returns the reply byte, or -1 when the connection ended first.
-int TcpBareFrame(int fd, bool telnet) {
-  if (write(fd,
-            "\x1b"
-            "f00",
-            4) != 4)
-    return -1;
+// driver's codec tells them apart). A server that refuses the connection answers with text and
+// hangs up (or hangs up at once): that is kRefused, and the text goes to *why. MSG_NOSIGNAL: a
+// connection the server has already reset fails the send instead of killing the process.
+Answer TcpBareFrame(int fd, bool telnet, std::string* why) {
+  if (send(fd,
+           "\x1b"
+           "f00",
+           4, MSG_NOSIGNAL) != 4) {
+    *why = std::string("send: ") + std::strerror(errno);
+    return errno == EPIPE || errno == ECONNRESET ? Answer::kRefused : Answer::kFailed;
+  }
   telnet::Decoder decoder;
   unsigned char b = 0;
-  while (read(fd, &b, 1) == 1) {
-    if (!telnet || decoder.Take(b) == telnet::Event::kData) return b;
+  int got;
+  while ((got = ByteWithin(fd, &b, kReplyWaitMs)) == 1) {
+    if (!telnet || decoder.Take(b) == telnet::Event::kData) break;
   }
-  return -1;
+  if (got == 1 && b == '!') return Answer::kStatus;
+  if (got == 0) {
+    *why = "the server hung up before any reply";
+    return Answer::kRefused;
+  }
+  if (got < 0) {
+    *why = "no reply within 2 s";
+    return Answer::kFailed;
+  }
+  // Something else than the status: a refusal's text, read to the hang-up that must follow.
+  std::string text(1, static_cast<char>(b));
+  while ((got = ByteWithin(fd, &b, kHangUpWaitMs)) == 1 && text.size() < 200) {
+    if (!telnet || decoder.Take(b) == telnet::Event::kData) text += static_cast<char>(b);
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  *why = "answered \"" + text + "\"";
+  if (got == 0) return Answer::kRefused;
+  *why += " and kept the connection";
+  return Answer::kFailed;
 }
 
 // A held bare connection to a Telnet accepter offers the COM port option first, as a client of
 // one does.
-void OfferComPort(int fd) {
+bool OfferComPort(int fd) {
   uint8_t will[telnet::kOptionSize];
   telnet::WriteOption(telnet::kWill, telnet::kComPort, will);
-  (void)!write(fd, will, sizeof will);
+  return send(fd, will, sizeof will, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof will);
 }
 
-int TcpConnect(int port) {
+int TcpConnect(int port, std::string* why) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    *why = std::string("socket: ") + std::strerror(errno);
+    return -1;
+  }
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
   sockaddr_in a{};
@@ -209,31 +258,57 @@ int TcpConnect(int port) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<uint16_t>(port));
   if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    *why = std::string("connect: ") + std::strerror(errno);
     close(fd);
     return -1;
   }
   return fd;
 }
 
+// A connection on which the server gave the status byte (the line is this client's), made again
+// after a pause while the server refuses it; -1 with the last refusal in *why once kRefusedForS
+// has passed, or at once on any other failure.
+int TcpClaim(int port, bool telnet, bool offer, std::string* why) {
+  const double give_up = Now() + kRefusedForS;
+  useconds_t pause = 10000;
+  int refusals = 0;
+  for (;;) {
+    const int fd = TcpConnect(port, why);
+    if (fd < 0) return -1;
+    const Answer answer =
+        offer && !OfferComPort(fd) ? Answer::kRefused : TcpBareFrame(fd, telnet, why);
+    if (answer == Answer::kStatus) return fd;
+    close(fd);
+    if (answer == Answer::kFailed) return -1;
+    ++refusals;
+    if (Now() + pause / 1e6 > give_up) {
+      *why = "refused " + std::to_string(refusals) + " times in " + std::to_string(kRefusedForS) +
+             " s, last: " + *why;
+      return -1;
+    }
+    usleep(pause);
+    pause = std::min<useconds_t>(pause * 2, 200000);
+  }
+}
+
 // What a program without the driver does to ask a printer behind a serial device server for its
 // status: connect, write the frame, read the reply, close. A server lets each connection go a
 // moment after it closes and refuses one that comes sooner (text, then a hang-up): that is no
 // answer, and the exchange is made again after a pause, as the driver does.
-bool TcpBareExchange(int port, bool telnet) {
-  useconds_t pause = 10000;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = TcpConnect(port);
-    if (fd < 0) return false;
-    const int reply = TcpBareFrame(fd, telnet);
-    char rest;
-    const bool hung_up = reply != '!' && read(fd, &rest, 1) <= 0;
-    close(fd);
-    if (reply == '!') return true;
-    if (!hung_up) return false;
-    usleep(pause);
-    pause = std::min<useconds_t>(pause * 2, 200000);
-  }
-  return false;
+bool TcpBareExchange(int port, bool telnet, std::string* why) {
+  const int fd = TcpClaim(port, telnet, false, why);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// A failed exchange of either side, with its cause, for the benchmark's row.
+void ReportFailure(int exchange, const char* side, const std::string& cause) {
+  std::fprintf(stderr, "bench_peer: failure: exchange %d, %s: %s\n", exchange, side, cause.c_str());
+}
+
+void ReportDriverFailure(int exchange, int result) {
+  ReportFailure(exchange, "driver", "ecf_EstadoImpressora gave " + std::to_string(result));
 }
 
 int Usage() {
@@ -342,28 +417,35 @@ int NetMix(Driver& d, const char* device, char** argv) {
   const int block = std::max(1, std::atoi(argv[6]));
   if (!d.Open(device, false)) return 1;
   d.status();
-  TcpBareExchange(port, telnet);
+  std::string ignored;
+  TcpBareExchange(port, telnet, &ignored);
   double seconds[2] = {0, 0};
   int failures = 0;
-  const long allocations = g_allocations;
+  long allocations = 0;  // the driver's turns only: the bare side's texts of a refusal do not count
   for (int done = 0; done < n; done += block) {
     const int count = std::min(block, n - done);
     for (int kind = 0; kind < 2; ++kind) {
+      const long before = g_allocations;
       const double start = Now();
       for (int i = 0; i < count; ++i) {
-        // A failure says which exchange it was and what it gave, for the run's log.
-        const int result = kind == 0 ? (TcpBareExchange(port, telnet) ? 33 : -1) : d.status();
-        if (result != 33) {
+        // A failure says which exchange it was and why, for the row.
+        if (kind == 0) {
+          std::string why;
+          if (!TcpBareExchange(port, telnet, &why)) {
+            ++failures;
+            ReportFailure(done + i, "bare TCP", why);
+          }
+        } else if (const int result = d.status(); result != 33) {
           ++failures;
-          std::fprintf(stderr, "bench_peer: exchange %d, %s, gave %d\n", done + i,
-                       kind == 0 ? "bare TCP" : "driver", result);
+          ReportDriverFailure(done + i, result);
         }
       }
       seconds[kind] += Now() - start;
+      if (kind == 1) allocations += g_allocations - before;
     }
   }
   std::printf("bare_us %.3f\nus %.3f\nallocations %ld\nfailures %d\n", seconds[0] * 1e6 / n,
-              seconds[1] * 1e6 / n, g_allocations - allocations, failures);
+              seconds[1] * 1e6 / n, allocations, failures);
   d.finish();
   return failures == 0 ? 0 : 1;
 }
@@ -381,27 +463,33 @@ int NetHeld(Driver& d, const char* device, char** argv) {
   long allocations = 0;
   for (int done = 0; done < n; done += block) {
     const int count = std::min(block, n - done);
-    int fd = -1;
-    for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
-      fd = TcpConnect(port);
-      if (fd >= 0 && telnet) OfferComPort(fd);
-      // The server refuses while it lets the driver's connection go.
-      if (fd >= 0 && TcpBareFrame(fd, telnet) != '!') {
-        close(fd);
-        fd = -1;
-        usleep(20000);
+    // The server refuses while it lets the driver's connection go.
+    std::string why;
+    const int fd = TcpClaim(port, telnet, telnet, &why);
+    if (fd < 0) {
+      ReportFailure(done, "bare held TCP connection", why);
+      std::printf("failures %d\n", failures + 1);
+      return 1;
+    }
+    double start = Now();
+    for (int i = 0; i < count; ++i) {
+      if (TcpBareFrame(fd, telnet, &why) != Answer::kStatus) {
+        ++failures;
+        ReportFailure(done + i, "bare held TCP", why);
       }
     }
-    if (fd < 0) return 1;
-    double start = Now();
-    for (int i = 0; i < count; ++i) failures += TcpBareFrame(fd, telnet) == '!' ? 0 : 1;
     seconds[0] += Now() - start;
     close(fd);
     if (!d.Open(device, false)) return 1;
     d.status();
     const long before = g_allocations;
     start = Now();
-    for (int i = 0; i < count; ++i) failures += d.status() == 33 ? 0 : 1;
+    for (int i = 0; i < count; ++i) {
+      if (const int result = d.status(); result != 33) {
+        ++failures;
+        ReportDriverFailure(done + i, result);
+      }
+    }
     seconds[1] += Now() - start;
     allocations += g_allocations - before;
     d.finish();

@@ -1,7 +1,11 @@
 // The Windows side of the benchmark, run under Wine by tamrisk_bench: in each round, N bare Win32
 // status exchanges and N ecf_EstadoImpressora calls through Tamrisk.dll on the same port.
 //
-//   tamrisk_bench_win PORT N ROUNDS     prints "round bare_us X driver_us Y" for each round
+//   tamrisk_bench_win PORT N ROUNDS           prints "round bare_us X driver_us Y" for each round
+//   tamrisk_bench_win PORT count SIDE N       N exchanges of one side (bare or driver) between
+//                                             two OutputDebugString markers, for a count of the
+//                                             calls they make (tamrisk_bench runs it under
+//                                             Wine's relay trace)
 #include <windows.h>
 
 #include <cstdio>
@@ -97,14 +101,15 @@ void CallCosts(const char* name, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: tamrisk_bench_win PORT N ROUNDS\n");
+  const bool count_mode = argc == 5 && std::strcmp(argv[2], "count") == 0;
+  if (argc != 4 && !count_mode) {
+    std::fprintf(stderr, "usage: tamrisk_bench_win PORT N ROUNDS | PORT count bare|driver N\n");
     return 2;
   }
   char name[64];
   std::snprintf(name, sizeof name, "\\\\.\\%s", argv[1]);
-  const int n = std::atoi(argv[2]);
-  const int rounds = std::atoi(argv[3]);
+  const int n = std::atoi(argv[count_mode ? 4 : 2]);
+  const int rounds = count_mode ? 0 : std::atoi(argv[3]);
 
   HMODULE dll = LoadLibraryA("Tamrisk.dll");
   if (dll == nullptr) {
@@ -124,10 +129,24 @@ int main(int argc, char** argv) {
   if (init == nullptr || finish == nullptr || log == nullptr || status == nullptr) return 1;
   const int opened = init(argv[1]);
   if (opened != 33) {
-    std::fprintf(stderr, "ecf_InicializaDLL gave %d\n", opened);
+    std::fprintf(stderr, "failure: ecf_InicializaDLL gave %d\n", opened);
     return 1;
   }
   log("0");
+  if (count_mode) {
+    // A few exchanges first, so that the port holds what this side leaves it with; the calls
+    // counted are those between the two markers, which the relay trace shows.
+    const bool bare = std::strcmp(argv[3], "bare") == 0;
+    int failures = 0;
+    for (int i = 0; i < n + 3; ++i) {
+      if (i == 3) OutputDebugStringA("tamrisk-count-start");
+      failures += (bare ? BareExchange(name) : status() == 33) ? 0 : 1;
+    }
+    OutputDebugStringA("tamrisk-count-end");
+    finish();
+    std::printf("failures %d\n", failures);
+    return failures == 0 ? 0 : 1;
+  }
   // Warm-up for both.
   BareExchange(name);
   status();
@@ -139,10 +158,22 @@ int main(int argc, char** argv) {
     for (int done = 0; done < n; done += block) {
       const int count = n - done < block ? n - done : block;
       double start = Seconds();
-      for (int i = 0; i < count; ++i) failures += BareExchange(name) ? 0 : 1;
+      for (int i = 0; i < count; ++i) {
+        if (!BareExchange(name)) {
+          ++failures;
+          std::fprintf(stderr, "failure: round %d, bare exchange %d failed\n", round + 1, done + i);
+        }
+      }
       bare += Seconds() - start;
       start = Seconds();
-      for (int i = 0; i < count; ++i) failures += status() == 33 ? 0 : 1;
+      for (int i = 0; i < count; ++i) {
+        const int result = status();
+        if (result != 33) {
+          ++failures;
+          std::fprintf(stderr, "failure: round %d, exchange %d: ecf_EstadoImpressora gave %d\n",
+                       round + 1, done + i, result);
+        }
+      }
       driver += Seconds() - start;
     }
     std::printf("round bare_us %.3f driver_us %.3f\n", bare * 1e6 / n, driver * 1e6 / n);

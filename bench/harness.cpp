@@ -1,14 +1,17 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +21,7 @@ namespace {
 
 std::vector<Row> g_rows;
 std::vector<std::string> g_notes;
+std::vector<std::string> g_failures;
 
 }  // namespace
 
@@ -30,17 +34,54 @@ bool Executable(const std::string& path) {
   return !path.empty() && access(path.c_str(), X_OK) == 0;
 }
 
+namespace {
+
+// What ended a child that failed: its exit status or the signal that killed it.
+std::string StatusText(int status) {
+  char text[96];
+  if (WIFSIGNALED(status)) {
+    std::snprintf(text, sizeof text, "killed by signal %d (%s)", WTERMSIG(status),
+                  strsignal(WTERMSIG(status)));
+  } else {
+    std::snprintf(text, sizeof text, "exit status %d",
+                  WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  return text;
+}
+
+// The lines of text that begin with "failure: ", without it, joined by "; ".
+std::string FailureLines(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line, out;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find("failure: ");
+    if (at == std::string::npos) continue;
+    out += (out.empty() ? "" : "; ") + line.substr(at + 9);
+  }
+  return out;
+}
+
+}  // namespace
+
 ChildResult Run(const std::vector<std::string>& argv, const std::string& cwd,
                 const std::string& errors) {
   ChildResult r;
-  int out[2];
+  int out[2], err[2];
   if (pipe(out) != 0) return r;
+  if (pipe(err) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return r;
+  }
   const pid_t pid = fork();
   if (pid < 0) return r;
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
     close(out[0]);
     close(out[1]);
+    close(err[0]);
+    close(err[1]);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     if (!errors.empty()) {
       const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -53,22 +94,51 @@ ChildResult Run(const std::vector<std::string>& argv, const std::string& cwd,
     _exit(127);
   }
   close(out[1]);
+  close(err[1]);
+  // Both pipes at once: a child that fills one while the other is read would wait for ever.
+  std::string errors_text;
+  pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open_pipes = 2;
   char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) r.output.append(buffer, n);
-  close(out[0]);
+  while (open_pipes > 0) {
+    if (poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (pollfd& f : p) {
+      if (f.fd < 0 || f.revents == 0) continue;
+      const ssize_t n = read(f.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (f.fd == out[0] ? r.output : errors_text).append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      close(f.fd);
+      f.fd = -1;
+      --open_pipes;
+    }
+  }
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   r.max_rss_kib = usage.ru_maxrss;
   std::istringstream lines(r.output);
   std::string key;
   double value;
   while (lines >> key >> value) r.values[key] = value;
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // A child that finished but counted failed exchanges has failed as well.
+  if (r.ok && r.values.count("failures") != 0 && r.values["failures"] != 0) r.ok = false;
+  if (!errors_text.empty()) std::fputs(errors_text.c_str(), stderr);
   if (!r.ok) {
-    std::fprintf(stderr, "bench: %s failed (status %d):\n%s\n", argv[0].c_str(), status,
-                 r.output.c_str());
+    const std::string base = argv[0].substr(argv[0].rfind('/') + 1);
+    const std::string causes =
+        FailureLines(errors_text + (errors.empty() ? "" : FileContents(errors)));
+    r.failure = base + " " + (argv.size() > 1 ? argv[1] + " " : "") + StatusText(status);
+    if (r.values.count("failures") != 0) {
+      r.failure += Fmt(", %.0f failed exchanges", r.values["failures"]);
+    }
+    if (!causes.empty()) r.failure += ": " + causes;
+    std::fprintf(stderr, "bench: FAILED %s\n%s\n", r.failure.c_str(), r.output.c_str());
   }
   return r;
 }
@@ -171,6 +241,24 @@ void AddRow(const Row& row) { g_rows.push_back(row); }
 
 void AddNote(const std::string& note) { g_notes.push_back(note); }
 
+void AddFailedRow(const std::string& number, const std::string& figure, const std::string& goal,
+                  const std::string& failure) {
+  g_rows.push_back({number, figure, "FAILED", "see below", "-", goal, "NO"});
+  g_failures.push_back(number + " " + figure + ": " + failure);
+  std::fprintf(stderr, "bench: row FAILED: %s: %s\n", figure.c_str(), failure.c_str());
+}
+
+bool AnyRowFailed() { return !g_failures.empty(); }
+
+bool RowRounds::Take(const ChildResult& r, int round) {
+  if (r.ok) return true;
+  if (failure.empty()) {
+    failure = "round " + std::to_string(round + 1) + ": " +
+              (r.failure.empty() ? std::string("the child failed") : r.failure);
+  }
+  return false;
+}
+
 void PrintTable() {
   size_t width[6] = {1, 6, 5, 8, 5, 4};
   for (const Row& r : g_rows) {
@@ -186,6 +274,10 @@ void PrintTable() {
   line({"#", "Figure", "Value", "Baseline", "Ratio", "Goal", "Met"});
   for (const Row& r : g_rows) line(r);
   for (const std::string& note : g_notes) std::printf("  %s\n", note.c_str());
+  if (g_failures.empty()) return;
+  std::printf("\nFAILED: %zu row(s); no ratio is printed for a row with a failed round\n",
+              g_failures.size());
+  for (const std::string& f : g_failures) std::printf("  %s\n", f.c_str());
 }
 
 }  // namespace bench

@@ -38,13 +38,17 @@ struct ChildResult {
   Values values;
   long max_rss_kib = 0;
   std::string output;
+  // Why the child failed, when it did: how it ended, the failed exchanges it counted and the
+  // causes it printed (its stderr lines beginning with "failure: ").
+  std::string failure;
 };
 
 std::string Dirname(const std::string& path);
 bool Executable(const std::string& path);
 
-// Runs argv with stdout captured, in cwd when given, stderr into errors when given; reads
-// "key value" lines.
+// Runs argv with stdout captured, in cwd when given, stderr into errors when given (else passed
+// on); reads "key value" lines. A child that exits other than 0, or prints a "failures" count
+// other than 0, has failed: its failure says why, and is printed at once.
 ChildResult Run(const std::vector<std::string>& argv, const std::string& cwd = "",
                 const std::string& errors = "");
 
@@ -86,6 +90,19 @@ std::string Fmt(const char* format, double v);
 // Whether a goal was met: "yes", "NO", or "-" when the figure is unknown.
 std::string Met(bool known, bool met);
 void AddRow(const Row& row);
+// A row whose measurement failed in any round: no value and no ratio, the goal not met, and the
+// cause beside it and again below the table; the benchmark then ends with status 1.
+void AddFailedRow(const std::string& number, const std::string& figure, const std::string& goal,
+                  const std::string& failure);
+bool AnyRowFailed();
+
+// The rounds of one row: the first failure among them, which fails the whole row.
+struct RowRounds {
+  std::string failure;
+  // Whether r succeeded; the first failure is kept with its round's number.
+  bool Take(const ChildResult& r, int round);
+  bool failed() const { return !failure.empty(); }
+};
 // A line printed below the table.
 void AddNote(const std::string& note);
 void PrintTable();

@@ -17,6 +17,8 @@ struct ExchangeRounds {
   long allocations = 0;
   long commands = 0;
   long bare_rss = 0;
+  RowRounds driver_rounds;  // the mix rounds (bare, driver, traced driver)
+  RowRounds py_rounds;      // the pyserial rounds
 };
 
 ExchangeRounds MeasureExchanges(const Options& o, const std::string& device);

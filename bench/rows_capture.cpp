@@ -20,6 +20,10 @@ void IdleCaptureRow(const Options& o, ecfsim::SimPrinter& printer, const std::st
   printer.SetReadingText(std::string("A\0\3B", 4));
   ChildResult r = Run({o.peer, "idle", o.library, device, dir + "/idle.txt", "3"});
   printer.SetReadingText("");
+  if (!r.ok) {
+    AddFailedRow("5", "idle tail of a capture (next_timeout 3), processor", "< 1 %", r.failure);
+    return;
+  }
   const double share =
       r.ok && r.values["seconds"] > 0 ? 100.0 * r.values["cpu_seconds"] / r.values["seconds"] : NAN;
   AddRow({"5", "idle tail of a capture (next_timeout 3), processor", Fmt("%.3f %%", share),
@@ -58,31 +62,46 @@ void CaptureRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
   expected += '\x03';
   printer.SetReadingText(stream);
   const std::string captured = dir + "/capture.txt", copied = dir + "/copy.txt";
-  std::vector<double> rate, bare_rate, ratio, ratio_less_pause;
+  std::vector<double> rate, rate_less_pause, bare_rate, ratio, ratio_less_pause;
   bool right = true;
+  RowRounds rounds;
   const double mib = stream.size() / (1024.0 * 1024.0);
   for (int round = 0; round < std::max(1, std::min(o.rounds, 3)); ++round) {
     ChildResult d = Run({o.peer, "capture", o.library, device, captured});
     const bool stored = d.ok && d.values["result"] == 33 && FileContents(captured) == expected;
     right = right && stored;
     ChildResult b = Run({o.peer, "copy", device, copied});
-    if (!d.ok || !b.ok || b.values["bytes"] != static_cast<double>(stream.size())) continue;
+    if (!rounds.Take(d, round) || !rounds.Take(b, round)) continue;
+    if (b.values["bytes"] != static_cast<double>(stream.size())) {
+      rounds.failure = "round " + std::to_string(round + 1) + ": the bare copy stored " +
+                       Fmt("%.0f", b.values["bytes"]) + " bytes";
+      continue;
+    }
     rate.push_back(mib / d.values["seconds"]);
     bare_rate.push_back(mib / b.values["seconds"]);
     ratio.push_back(b.values["seconds"] / d.values["seconds"]);
     // The capture reads up to 4095 bytes at a time, and a read ends 100 ms after its last byte
-    // when fewer came: the last read of every capture waits those 100 ms after the stream ended.
+    // when fewer came: the last read of every capture waits those 100 ms after the stream ended,
+    // as the capture's rules say. The bare loop stops at the end-of-text byte.
+    rate_less_pause.push_back(mib / (d.values["seconds"] - 0.1));
     ratio_less_pause.push_back(b.values["seconds"] / (d.values["seconds"] - 0.1));
   }
   printer.SetReadingText("");
   unlink(captured.c_str());
   unlink(copied.c_str());
-  const double q = Median(ratio);
-  AddRow({"4", "capture of a 4 MiB reading, ecf_LeECF", Fmt("%.1f MiB/s", Median(rate)),
-          "bare copy loop " + Fmt("%.1f MiB/s", Median(bare_rate)), Fmt("%.3f", q), ">= 0.8",
-          Met(!std::isnan(q), q >= 0.8 && right)});
-  AddRow({"4", "the same less the last read's 100 ms pause", "-", "-",
-          Fmt("%.3f", Median(ratio_less_pause)), "-", "-"});
+  if (rounds.failed()) {
+    AddFailedRow("4", "capture of a 4 MiB reading, ecf_LeECF", ">= 0.8", rounds.failure);
+    AddFailedRow("4", "the same less the last read's 100 ms pause", "-", rounds.failure);
+  } else {
+    const double q = Median(ratio);
+    AddRow({"4", "capture of a 4 MiB reading, ecf_LeECF", Fmt("%.1f MiB/s", Median(rate)),
+            "bare copy loop " + Fmt("%.1f MiB/s", Median(bare_rate)), Fmt("%.3f", q), ">= 0.8",
+            Met(!std::isnan(q), q >= 0.8 && right)});
+    AddRow({"4", "the same less the last read's 100 ms pause (a rule)",
+            Fmt("%.1f MiB/s", Median(rate_less_pause)),
+            "bare copy loop " + Fmt("%.1f MiB/s", Median(bare_rate)),
+            Fmt("%.3f", Median(ratio_less_pause)), "-", "-"});
+  }
   AddRow({"4", "every byte stored right (LF as CR LF)", right ? "yes" : "NO", "-", "-", "yes",
           Met(true, right)});
   IdleCaptureRow(o, printer, device, dir);

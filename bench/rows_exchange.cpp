@@ -21,7 +21,7 @@ ExchangeRounds MeasureExchanges(const Options& o, const std::string& device) {
     // The bare exchange takes turns with each measured one inside one process, in blocks.
     double bare = NAN, off = NAN, on = NAN, py = NAN, py_bare = NAN;
     ChildResult r = Run({o.peer, "mix", o.library, device, n, "25"});
-    if (r.ok) {
+    if (e.driver_rounds.Take(r, round)) {
       bare = r.values["bare_us"];
       off = r.values["us"];
       on = r.values["traced_us"];
@@ -30,7 +30,7 @@ ExchangeRounds MeasureExchanges(const Options& o, const std::string& device) {
     }
     if (python) {
       ChildResult p = Run({o.python, o.pyserial, device, n, o.bare_library});
-      if (p.ok) {
+      if (e.py_rounds.Take(p, round)) {
         py = p.values["us"];
         py_bare = p.values["bare_us"];
       }
@@ -58,12 +58,17 @@ void ExchangeRows(const Options& o, const ExchangeRounds& e, const std::string& 
                   const std::string& dir) {
   const double bare = Median(e.bare), off = Median(e.off), on = Median(e.on), py = Median(e.py);
   const double r_off = Median(e.ratio_off), r_on = Median(e.ratio_on);
-  AddRow({"1", "ecf_EstadoImpressora, trace off", Fmt("%.1f us", off),
-          "bare exchange " + Fmt("%.1f us", bare), Fmt("%.3f", r_off), "<= 1.2",
-          Met(!std::isnan(r_off), r_off <= 1.2)});
-  AddRow({"1", "ecf_EstadoImpressora, trace on", Fmt("%.1f us", on),
-          "bare exchange " + Fmt("%.1f us", bare), Fmt("%.3f", r_on), "<= 1.5",
-          Met(!std::isnan(r_on), r_on <= 1.5)});
+  if (e.driver_rounds.failed()) {
+    AddFailedRow("1", "ecf_EstadoImpressora, trace off", "<= 1.2", e.driver_rounds.failure);
+    AddFailedRow("1", "ecf_EstadoImpressora, trace on", "<= 1.5", e.driver_rounds.failure);
+  } else {
+    AddRow({"1", "ecf_EstadoImpressora, trace off", Fmt("%.1f us", off),
+            "bare exchange " + Fmt("%.1f us", bare), Fmt("%.3f", r_off), "<= 1.2",
+            Met(!std::isnan(r_off), r_off <= 1.2)});
+    AddRow({"1", "ecf_EstadoImpressora, trace on", Fmt("%.1f us", on),
+            "bare exchange " + Fmt("%.1f us", bare), Fmt("%.3f", r_on), "<= 1.5",
+            Met(!std::isnan(r_on), r_on <= 1.5)});
+  }
 
   SyscallFigure s_bare, s_off, s_on, s_py;
   if (Executable(o.strace)) {
@@ -92,11 +97,20 @@ void ExchangeRows(const Options& o, const ExchangeRounds& e, const std::string& 
   }
   const double over_driver = Median(driver_over), over_py = Median(py_over);
   const double r_py = Median(e.overhead_vs_py);
-  AddRow({"2", "pyserial exchange", Fmt("%.1f us", py), "bare exchange " + Fmt("%.1f us", py_bare),
-          Fmt("%.3f", Median(e.ratio_py)), "-", "-"});
-  AddRow({"2", "driver's overhead above the bare exchange", Fmt("%.1f us", over_driver),
-          "pyserial's " + Fmt("%.1f us", over_py), Fmt("%.3f", r_py), "<= 0.2",
-          Met(!std::isnan(r_py), r_py <= 0.2)});
+  if (e.py_rounds.failed()) {
+    AddFailedRow("2", "pyserial exchange", "-", e.py_rounds.failure);
+  } else {
+    AddRow({"2", "pyserial exchange", Fmt("%.1f us", py),
+            "bare exchange " + Fmt("%.1f us", py_bare), Fmt("%.3f", Median(e.ratio_py)), "-", "-"});
+  }
+  if (e.driver_rounds.failed() || e.py_rounds.failed()) {
+    AddFailedRow("2", "driver's overhead above the bare exchange", "<= 0.2",
+                 e.driver_rounds.failed() ? e.driver_rounds.failure : e.py_rounds.failure);
+  } else {
+    AddRow({"2", "driver's overhead above the bare exchange", Fmt("%.1f us", over_driver),
+            "pyserial's " + Fmt("%.1f us", over_py), Fmt("%.3f", r_py), "<= 0.2",
+            Met(!std::isnan(r_py), r_py <= 0.2)});
+  }
   if (s_py.ok) {
     AddRow({"2", "system calls per exchange, pyserial", Fmt("%.1f", s_py.total),
             "bare exchange " + Fmt("%.1f", s_bare.ok ? s_bare.total : NAN),
@@ -162,6 +176,12 @@ void DriverWorkRow() {
 
 void MemoryRows(const Options& o, const ExchangeRounds& e, const std::string& device) {
   ChildResult r = Run({o.peer, "receipt", o.library, device, "1"});
+  if (!r.ok || e.driver_rounds.failed()) {
+    const std::string failure = !r.ok ? r.failure : e.driver_rounds.failure;
+    AddFailedRow("6", "heap allocations on the command path", "0", failure);
+    AddFailedRow("6", "peak resident memory, driver open + receipt", "-", failure);
+    return;
+  }
   const long receipt =
       r.ok ? static_cast<long>(r.values["allocations"] + r.values["traced_allocations"]) : -1;
   const long total = receipt < 0 ? -1 : receipt + e.allocations;

@@ -2,89 +2,28 @@
 // (raw TCP and RFC 2217, per command and held), and the simulated printer listening itself.
 #include "rows.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 
 #include "net/port_entry.h"
+#include "ser2net_front.h"
 
 namespace bench {
-
-namespace {
-
-// A port on 127.0.0.1 that nothing listens on at the moment.
-int FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(a);
-  const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-                  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
-  close(fd);
-  return ok ? ntohs(a.sin_port) : 0;
-}
-
-bool AcceptsConnections(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-  close(fd);
-  return ok;
-}
-
-}  // namespace
 
 // The network link through ser2net on 127.0.0.1 in front of the simulated printer: a status
 // exchange over raw TCP and over RFC 2217 against the bare TCP exchange through the same server,
 // and the 20-item receipt through the server at 9600 baud against its wire time.
 void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& device,
                  const std::string& dir) {
-  const char* ser2net = "/usr/sbin/ser2net";
-  if (!Executable(ser2net)) {
-    AddRow({"8", "network link through ser2net", "n/a (ser2net missing)", "-", "-", "-", "-"});
+  Ser2netFront front;
+  std::string why;
+  if (!front.Start(device, dir, &why)) {
+    AddRow({"8", "network link through ser2net", "n/a (" + why + ")", "-", "-", "-", "-"});
     return;
   }
-  const int raw = FreeLoopbackPort(), telnet = FreeLoopbackPort();
-  const std::string config = dir + "/ser2net.yaml";
-  // chardelay off: ser2net sends what the printer answers at once instead of waiting for the
-  // time of two more characters (2 ms at 9600 baud) in case more come, as the port map's
-  // documentation advises for a printer.
-  std::ofstream(config) << "connection: &raw\n  accepter: tcp,127.0.0.1," << raw
-                        << "\n  connector: serialdev," << device << ",9600n81,local\n"
-                        << "  options:\n    chardelay: false\n"
-                        << "connection: &rfc2217\n  accepter: telnet(rfc2217),tcp,127.0.0.1,"
-                        << telnet << "\n  connector: serialdev," << device << ",9600n81,local\n"
-                        << "  options:\n    chardelay: false\n";
-  std::ofstream(dir + "/settings.ini", std::ios::trunc)
-      << "[Corvantis]\n[Corvantis\\Ferrolux 32 bits]\n\n[Corvantis\\Ferrolux 32 bits\\V4.00]\n"
-      << "Gerar Log=0\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\nCOM5=tcp://127.0.0.1:" << raw
-      << "\nCOM6=rfc2217://127.0.0.1:" << telnet << "\nCOM8=tcp://127.0.0.1:" << raw
-      << "?hold\nCOM9=rfc2217://127.0.0.1:" << telnet << "?hold\n";
-  const pid_t server = fork();
-  if (server == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl(ser2net, "ser2net", "-n", "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  for (int i = 0; i < 100 && !(AcceptsConnections(raw) && AcceptsConnections(telnet)); ++i) {
-    usleep(50000);
-  }
-  usleep(100000);
+  const int raw = front.raw_port(), telnet = front.telnet_port();
 
   const std::string n = std::to_string(std::max(20, o.exchanges / 10));
   // The bare exchange goes to the same accepter as the driver: two accepters in front of one
@@ -101,17 +40,24 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
                          double goal) {
     std::vector<double> ratio, driver, bare;
     long allocations = 0;
+    RowRounds rounds;
     for (int round = 0; round < o.rounds; ++round) {
       ChildResult r = Run({o.peer, kind, o.library, name, std::to_string(bare_port), n, exchanges});
-      if (!r.ok) continue;
+      if (!rounds.Take(r, round)) continue;
       driver.push_back(r.values["us"]);
       bare.push_back(r.values["bare_us"]);
       ratio.push_back(r.values["us"] / r.values["bare_us"]);
       allocations += static_cast<long>(r.values["allocations"]);
     }
+    const std::string goal_text = Fmt("<= %.1f", goal);
+    if (rounds.failed()) {
+      AddFailedRow("8", figure, goal_text, rounds.failure);
+      AddFailedRow("8", allocation_figure, "0", rounds.failure);
+      return;
+    }
     const double q = Median(ratio);
     AddRow({"8", figure, Fmt("%.1f us", Median(driver)), baseline + Fmt("%.1f us", Median(bare)),
-            Fmt("%.3f", q), Fmt("<= %.1f", goal), Met(!std::isnan(q), q <= goal)});
+            Fmt("%.3f", q), goal_text, Met(!std::isnan(q), q <= goal)});
     AddRow({"8", allocation_figure, Fmt("%.0f", static_cast<double>(allocations)), "-", "-", "0",
             Met(true, allocations == 0)});
   };
@@ -139,18 +85,24 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
   auto receipt_row = [&](const char* name, const std::string& figure, double goal) {
     std::vector<double> ratio;
     std::vector<double> elapsed, wire;
+    RowRounds rounds;
     for (int round = 0; round < std::max(1, std::min(o.rounds, 3)); ++round) {
       const size_t before = printer.FrameCount();
       ChildResult r = Run({o.peer, "receipt", o.library, name, "0"});
-      if (!r.ok || r.values["failures"] != 0) continue;
+      if (!rounds.Take(r, round)) continue;
       const double w = WireSeconds(printer, before + 1, static_cast<size_t>(r.values["commands"]));
       elapsed.push_back(r.values["seconds"]);
       wire.push_back(w);
       ratio.push_back(r.values["seconds"] / w);
     }
+    const std::string goal_text = Fmt("<= %.2f", goal);
+    if (rounds.failed()) {
+      AddFailedRow("8", figure, goal_text, rounds.failure);
+      return;
+    }
     const double q = Median(ratio);
     AddRow({"8", figure, Fmt("%.3f s", Median(elapsed)), "wire time " + Fmt("%.3f s", Median(wire)),
-            Fmt("%.4f", q), Fmt("<= %.2f", goal), Met(!std::isnan(q), q <= goal)});
+            Fmt("%.4f", q), goal_text, Met(!std::isnan(q), q <= goal)});
   };
   for (const auto& m : kHeld) {
     receipt_row(m.name, std::string("20-item receipt, held ") + m.mode + " at 9600 baud", 1.03);
@@ -159,8 +111,7 @@ void NetworkRows(const Options& o, ecfsim::SimPrinter& printer, const std::strin
     receipt_row(m.name, std::string("20-item receipt over ") + m.mode + " at 9600 baud", 1.02);
   }
   printer.SetPacing(false);
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
+  front.Stop();
 }
 
 // The simulated printer listening on 127.0.0.1 itself (ecfsim --listen, raw), reached through the
@@ -185,10 +136,11 @@ void ListenRow(const Options& o, const std::string& device, const std::string& d
       << "Gerar Log=0\n\n[Corvantis\\Ferrolux 32 bits\\V4.00\\Portas]\nCOM9=" << entry << "\n";
   const std::string n = std::to_string(std::max(20, o.exchanges / 10));
   std::vector<double> tcp, pty, ratio;
+  RowRounds rounds;
   for (int round = 0; round < o.rounds; ++round) {
     ChildResult t = Run({o.peer, "netmix", o.library, "COM9", std::to_string(port), n, "10"});
     ChildResult p = Run({o.peer, "mix", o.library, device, n, "10"});
-    if (!t.ok || !p.ok) continue;
+    if (!rounds.Take(t, round) || !rounds.Take(p, round)) continue;
     tcp.push_back(t.values["us"]);
     pty.push_back(p.values["us"]);
     ratio.push_back(t.values["us"] / p.values["us"]);
@@ -196,6 +148,11 @@ void ListenRow(const Options& o, const std::string& device, const std::string& d
                  t.values["us"], p.values["us"]);
   }
   listening.Stop();
+  if (rounds.failed()) {
+    AddFailedRow("9", "ecf_EstadoImpressora through ecfsim --listen (raw TCP)", "-",
+                 rounds.failure);
+    return;
+  }
   AddRow({"9", "ecf_EstadoImpressora through ecfsim --listen (raw TCP)",
           Fmt("%.1f us", Median(tcp)), "pseudo-terminal " + Fmt("%.1f us", Median(pty)),
           Fmt("%.3f", Median(ratio)), "-", "-"});

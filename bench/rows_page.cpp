@@ -10,11 +10,17 @@ namespace bench {
 
 void PageRow(const Options& o) {
   const std::string n = std::to_string(o.exchanges);
+  RowRounds rounds;
+  int run = 0;
   const PageFigures f = MeasurePage(o.rounds, [&](const std::string& device) {
     ChildResult r = Run({o.peer, "mix", o.library, device, n, "10"});
-    return r.ok ? r.values["us"] : NAN;
+    return rounds.Take(r, run++ / 2) ? r.values["us"] : NAN;
   });
   const char* figure = "ecf_EstadoImpressora with the page open, every event read";
+  if (rounds.failed()) {
+    AddFailedRow("10", figure, "<= 1.05", rounds.failure);
+    return;
+  }
   if (!f.error.empty()) {
     AddRow({"10", figure, "n/a (" + f.error + ")", "-", "-", "<= 1.05", "-"});
     return;

@@ -15,10 +15,11 @@ void WireRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& 
   printer.SetPacing(true);
   const int rounds = std::max(1, std::min(o.rounds, 3));
   const std::string frames_file = dir + "/receipt.hex";
+  RowRounds driver_rounds, bare_rounds;
   for (int round = 0; round < rounds; ++round) {
     const size_t before = printer.FrameCount();
     ChildResult r = Run({o.peer, "receipt", o.library, device, "0"});
-    if (!r.ok || r.values["failures"] != 0) continue;
+    if (!driver_rounds.Take(r, round)) continue;
     // The first frame is the peer's warm-up status exchange.
     const size_t count = static_cast<size_t>(r.values["commands"]);
     const double w = WireSeconds(printer, before + 1, count);
@@ -40,12 +41,19 @@ void WireRows(const Options& o, ecfsim::SimPrinter& printer, const std::string& 
       }
     }
     ChildResult b = Run({o.peer, "frames", device, frames_file});
-    if (b.ok) {
+    if (bare_rounds.Take(b, round)) {
       bare_elapsed.push_back(b.values["seconds"]);
       bare_ratio.push_back(b.values["seconds"] / w);
     }
   }
   printer.SetPacing(false);
+  if (driver_rounds.failed() || bare_rounds.failed()) {
+    const std::string& failure =
+        driver_rounds.failed() ? driver_rounds.failure : bare_rounds.failure;
+    AddFailedRow("3", "20-item receipt at 9600 baud (25 frames)", "<= 1.02", failure);
+    AddFailedRow("3", "the same frames by the bare exchange", "-", failure);
+    return;
+  }
   const double q = Median(ratio);
   AddRow({"3", "20-item receipt at 9600 baud (25 frames)", Fmt("%.3f s", Median(elapsed)),
           "wire time " + Fmt("%.3f s", Median(wire)), Fmt("%.4f", q), "<= 1.02",

@@ -60,10 +60,9 @@ bool IsReadingMode(const char* mode) { return mode != nullptr && mode[0] >= '4' 
 
 // The end-of-text test: byte 3 in the chunk, searched up to the chunk's first zero byte.
 bool HoldsEtx(const uint8_t* chunk, size_t count) {
-  for (size_t i = 0; i < count && chunk[i] != 0; ++i) {
-    if (chunk[i] == kEtx) return true;
-  }
-  return false;
+  const void* zero = std::memchr(chunk, 0, count);
+  const size_t length = zero != nullptr ? static_cast<const uint8_t*>(zero) - chunk : count;
+  return std::memchr(chunk, kEtx, length) != nullptr;
 }
 
 // A library may report more bytes than it may deliver; no more than one chunk is trusted.
@@ -112,13 +111,15 @@ int CaptureFromSerial(CaptureSink* sink, const CaptureSettings& settings) {
   std::time_t mark = clock.Now();
   std::time_t now = mark;
   Step step = Step::kGoOn;
+  bool queued = false;  // a wait that ended with bytes queued: no need to look again
   while (step == Step::kGoOn) {
-    if (serial.QueueNotEmpty(1) != 1) {
+    if (!queued && serial.QueueNotEmpty(1) != 1) {
       if (std::difftime(now, mark) > settings.idle_limit_s) break;
-      serial.WaitForInput(kIdleWaitMs);
+      queued = serial.WaitForInput(kIdleWaitMs) == 1;
       now = clock.Now();
       continue;
     }
+    queued = false;
     mark = now = clock.Now();
     uint32_t got = 0;
     // Only the bytes count: a short read (the usual case) reports a failure.

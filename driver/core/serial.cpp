@@ -97,8 +97,9 @@ int SERIAL::Close() {
 
 int SERIAL::Purge(int kind) {
   if (handle_ == nullptr) return Fail(kChanNotOpen);
-  if ((kind == 0 || kind == 1) && !handle_->PurgeReceive()) return Fail(kChanPurgeFailed);
-  if ((kind == 0 || kind == 2) && !handle_->PurgeTransmit()) return Fail(kChanPurgeFailed);
+  if (kind == 0) return handle_->PurgeBoth() ? 1 : Fail(kChanPurgeFailed);
+  if (kind == 1 && !handle_->PurgeReceive()) return Fail(kChanPurgeFailed);
+  if (kind == 2 && !handle_->PurgeTransmit()) return Fail(kChanPurgeFailed);
   return 1;
 }
 
@@ -170,7 +171,8 @@ int SERIAL::Read(void* buffer, uint32_t count, uint32_t* received, int seconds) 
     return Fail(kChanRxError);
   }
   if (received != nullptr) *received = got;
-  if (CtsReady() == 0 && got == 0) return Fail(kChanCtsTimeout);
+  // CTS matters only to a read that received nothing: a reply that came needs no status query.
+  if (got == 0 && CtsReady() == 0) return Fail(kChanCtsTimeout);
   if (got < count) return Fail(kChanIncomplete);
   return 1;
 }

@@ -71,6 +71,9 @@ class SerialPort {
   virtual bool SetTimeouts(const PortTimeouts& timeouts) = 0;
   virtual bool PurgeReceive() = 0;
   virtual bool PurgeTransmit() = 0;
+  // Both purges, the receive queue first; false when either fails. A port whose system purges
+  // both queues in one call overrides this.
+  virtual bool PurgeBoth() { return PurgeReceive() && PurgeTransmit(); }
   // Queue sizes, CTS hold and the pending line errors, which the query clears.
   virtual bool QueryStatus(PortStatus* status) = 0;
   // The same query for a caller that looks only at the StatusPart bits in parts: a port that must

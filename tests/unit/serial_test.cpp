@@ -275,3 +275,47 @@ TEST(SerialStatusParts, WriteSeesPendingBytesAndLineErrorsStillArrive) {
 
 }  // namespace
 }  // namespace tamrisk::testing
+
+namespace tamrisk::testing {
+namespace {
+
+// A port whose system purges both queues in one call, counting the status queries it answers.
+class OneCallPurgePort : public FakeSerialPort {
+ public:
+  int queries = 0;
+  bool PurgeBoth() override {
+    calls.push_back("PurgeBoth");
+    return purge_rx_ok && purge_tx_ok;
+  }
+  bool QueryStatusParts(PortStatus* s, uint32_t parts) override {
+    ++queries;
+    return FakeSerialPort::QueryStatusParts(s, parts);
+  }
+};
+
+TEST(SerialCalls, BothPurgesInOneCallAndCtsAskedOnlyWhenNothingCame) {
+  OneCallPurgePort port;
+  SERIAL serial{&port};
+  ASSERT_EQ(serial.Open("COM9", 9600, 10, 10), 1);
+  port.calls.clear();
+  EXPECT_EQ(serial.Purge(0), 1);
+  EXPECT_EQ(port.calls, std::vector<std::string>{"PurgeBoth"});
+  port.purge_tx_ok = false;
+  EXPECT_EQ(serial.Purge(0), 0);
+  EXPECT_EQ(serial.TakeError(nullptr), kChanPurgeFailed);
+
+  // A reply that came decides the read whatever CTS says; only an empty read asks.
+  char buf[4];
+  uint32_t n = 0;
+  port.status.cts_hold = true;
+  port.rx = "!";
+  port.queries = 0;
+  EXPECT_EQ(serial.Read(buf, 1, &n, 1), 1);
+  EXPECT_EQ(port.queries, 0);
+  EXPECT_EQ(serial.Read(buf, 1, &n, 1), 0);
+  EXPECT_EQ(port.queries, 1);
+  EXPECT_EQ(serial.TakeError(nullptr), kChanCtsTimeout);
+}
+
+}  // namespace
+}  // namespace tamrisk::testing

@@ -209,6 +209,7 @@ bool PosixSerialPort::Open(const char* device) {
     SleepUntil(MonotonicUs() + kBusyPauseMs * 1000);
   }
   timeouts_ = PortTimeouts{};
+  in_queue_known_ = false;
   wanted_ = applied_;
   has_modem_lines_ = true;  // until TIOCMGET says otherwise
   out_queue_empty_ = false;
@@ -307,7 +308,10 @@ bool PosixSerialPort::SetTimeouts(const PortTimeouts& timeouts) {
   return true;
 }
 
-bool PosixSerialPort::PurgeReceive() { return fd_ >= 0 && tcflush(fd_, TCIFLUSH) == 0; }
+bool PosixSerialPort::PurgeReceive() {
+  in_queue_known_ = false;
+  return fd_ >= 0 && tcflush(fd_, TCIFLUSH) == 0;
+}
 
 bool PosixSerialPort::PurgeTransmit() {
   if (fd_ < 0 || tcflush(fd_, TCOFLUSH) != 0) return false;
@@ -326,6 +330,7 @@ bool PosixSerialPort::QueryStatusParts(PortStatus* status, uint32_t parts) {
     int in_queue = 0;
     if (ioctl(fd_, FIONREAD, &in_queue) != 0) return false;
     status->in_queue = in_queue > 0 ? static_cast<uint32_t>(in_queue) : 0;
+    in_queue_known_ = in_queue > 0;
   }
   if ((parts & kStatusOutQueue) && !out_queue_empty_) {
     int out_queue = 0;
@@ -411,14 +416,20 @@ bool PosixSerialPort::Read(void* data, uint32_t count, uint32_t* received) {
   uint8_t* bytes = static_cast<uint8_t*>(data);
   bool ok = fd_ >= 0 && (count == 0 || data != nullptr) && ApplyPendingFlow();
   ReadDeadline deadline(timeouts_, count, static_cast<uint64_t>(MonotonicUs()));
+  // Bytes seen queued a moment ago (a status query, a wait for input) are read without a poll.
+  bool readable = in_queue_known_;
+  in_queue_known_ = false;
   while (ok && got < count) {
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, PollMs(deadline));
-    if (ready < 0) {
-      ok = errno == EINTR;
-      continue;
+    if (!readable) {
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = poll(&p, 1, PollMs(deadline));
+      if (ready < 0) {
+        ok = errno == EINTR;
+        continue;
+      }
+      if (ready == 0) break;  // a timeout ends the read; fewer bytes than asked is still a success
     }
-    if (ready == 0) break;  // a timeout ends the read; fewer bytes than asked is still a success
+    readable = false;
     const ssize_t n = read(fd_, bytes + got, count - got);
     if (n > 0) {
       got += static_cast<uint32_t>(n);
@@ -441,7 +452,10 @@ bool PosixSerialPort::WaitForInput(uint32_t max_ms) {
     ready = poll(&p, 1, MsUntil(end_us));
   } while (ready < 0 && errno == EINTR);
   int queued = 0;
-  if (ready > 0 && ioctl(fd_, FIONREAD, &queued) == 0 && queued > 0) return true;
+  if (ready > 0 && ioctl(fd_, FIONREAD, &queued) == 0 && queued > 0) {
+    in_queue_known_ = true;
+    return true;
+  }
   // Readable with nothing queued: the line was hung up and poll() no longer waits. Sleep out the
   // time left so that a caller polling in a loop does not spin.
   if (ready > 0) SleepUntil(end_us);

@@ -67,6 +67,7 @@ class PosixSerialPort : public SerialPort {
   bool is_terminal_ = false;      // the device's settings could be read at open
   bool has_modem_lines_ = false;  // TIOCMGET has not failed in this open
   bool out_queue_empty_ = false;  // purged, and nothing written since
+  bool in_queue_known_ = false;   // bytes were seen queued for reading, and none read since
 };
 
 }  // namespace tamrisk
