@@ -15,8 +15,7 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+scripts/build.sh fuzz
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
