@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a bounded time (TAMRISK_FUZZ_SECONDS each, default 25,
-# so that the twelve targets take about five minutes) with libFuzzer,
+# so that the eleven targets take about five minutes) with libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer, starting from its seed corpus in
 # tests/fuzz/corpus/NAME. New inputs go to a scratch directory, not into the repository; a crash
 # leaves its input in build/fuzz/artifacts/ and fails the run (add it to the corpus as a regression
