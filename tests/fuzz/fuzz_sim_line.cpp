@@ -84,10 +84,11 @@ struct Terminal {
   }
 };
 
-// Reads what the line has for the printer until it has nothing more for a moment.
+// Reads what the line has for the printer until it has nothing more (loopback bytes are there
+// once sent; any that come late are read before the terminal is let go).
 void Pump(Terminal* terminal, std::string* read) {
   for (int idle = 0; idle < 2;) {
-    const int b = Line().ReadByte(idle == 0 ? 0 : 2);
+    const int b = Line().ReadByte(0);
     terminal->Drain();
     if (b >= 0) {
       read->push_back(static_cast<char>(b));
