@@ -11,7 +11,10 @@
 // Input: a byte giving the size of the pieces the stream is sent in (0: at once), then the stream.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,8 +62,9 @@ uint16_t Port() {
 // The terminal's end: what it has received so far, and whether the printer hung up.
 struct Terminal {
   int fd = -1;
+  int line_end = -1;  // the line's socket of this connection, in this same process
+  uint64_t sent = 0;
   std::string received;
-  bool ended = false;
 
   void Drain() {
     char buffer[4096];
@@ -70,7 +74,6 @@ struct Terminal {
         received.append(buffer, static_cast<size_t>(n));
         continue;
       }
-      if (n == 0) ended = true;
       return;
     }
   }
@@ -80,6 +83,7 @@ struct Terminal {
       Check(sent > 0, "the terminal cannot send");
       bytes += sent;
       n -= static_cast<size_t>(sent);
+      this->sent += static_cast<uint64_t>(sent);
     }
   }
 };
@@ -97,6 +101,44 @@ void Pump(Terminal* terminal, std::string* read) {
       ++idle;
     }
   }
+}
+
+// The line's socket of the terminal's connection: the one whose peer is the terminal.
+int LineEnd(int terminal) {
+  sockaddr_in mine{};
+  socklen_t size = sizeof mine;
+  getsockname(terminal, reinterpret_cast<sockaddr*>(&mine), &size);
+  for (int fd = 3; fd < 1024; ++fd) {
+    sockaddr_in peer{};
+    size = sizeof peer;
+    if (fd != terminal && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+        peer.sin_family == AF_INET && peer.sin_port == mine.sin_port &&
+        peer.sin_addr.s_addr == mine.sin_addr.s_addr) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+// Reads until the line has taken every byte the terminal sent and the printer has read what the
+// line holds: the same point in the stream whatever the system's timing.
+void Settle(Terminal* terminal, std::string* read) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    Pump(terminal, read);
+    if (terminal->line_end < 0) terminal->line_end = LineEnd(terminal->fd);
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    int unread = 1;
+    if (getsockopt(terminal->line_end, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+        ioctl(terminal->line_end, SIOCINQ, &unread) == 0 &&
+        info.tcpi_bytes_received == terminal->sent && unread == 0) {
+      break;
+    }
+    Check(std::chrono::steady_clock::now() < give_up,
+          "the line does not take the terminal's bytes");
+  }
+  Pump(terminal, read);
 }
 
 // What the printer's end must answer to the terminal's stream, in order.
@@ -142,34 +184,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = size - 1;
   const uint16_t port = Port();
 
+  // Each terminal from another loopback address (127.1.0.1 on), its port chosen at the connect, so
+  // that a port is not asked for again while the line may still hold its last connection.
+  static uint32_t next_address = 0;
   Terminal terminal;
   terminal.fd = socket(AF_INET, SOCK_STREAM, 0);
   Check(terminal.fd >= 0, "no socket");
+  const int on = 1;
+  setsockopt(terminal.fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(0x7F010001u + next_address++ % 60000u);
+  bind(terminal.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  Check(connect(terminal.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0,
-        "the terminal cannot connect");
+  if (connect(terminal.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    std::perror("fuzz_sim_line: connect");
+    Check(false, "the terminal cannot connect");
+  }
+
+  const int no_delay = 1;  // each piece goes at once, as it is given
+  setsockopt(terminal.fd, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof no_delay);
 
   std::string read;
-  Pump(&terminal, &read);  // the line takes the terminal
+  Settle(&terminal, &read);  // the line takes the terminal
   for (size_t at = 0; at < length; at += piece) {
     terminal.Send(stream + at, piece < length - at ? piece : length - at);
-    Pump(&terminal, &read);
+    Settle(&terminal, &read);
   }
-  // The printer answers with what it read, then the terminal hangs up; the line lets it go.
+  // The printer answers with what it read; once the terminal has all the line wrote, it hangs up
+  // with a reset (no connection left in TIME_WAIT, so that thousands of inputs a second use up no
+  // ports), which the line sees before it takes the next terminal.
   std::atomic<bool> stop{false};
-  const std::string answer = read;
-  Check(Line().Write(answer, stop), "the printer's answer does not go");
-  shutdown(terminal.fd, SHUT_WR);
+  Check(Line().Write(read, stop), "the printer's answer does not go");
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!terminal.ended) {
-    const int b = Line().ReadByte(1);
-    if (b >= 0) read.push_back(static_cast<char>(b));  // bytes that came late
+  for (;;) {
+    // Acknowledged at once, so that the line's end sends what it holds back for an acknowledgement.
+    const int quick = 1;
+    setsockopt(terminal.fd, IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
     terminal.Drain();
-    Check(std::chrono::steady_clock::now() < give_up, "the line does not let the terminal go");
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    int unacknowledged = 0;  // written by the line and not yet acknowledged, sent or not
+    getsockopt(terminal.line_end, IPPROTO_TCP, TCP_INFO, &info, &size);
+    ioctl(terminal.line_end, SIOCOUTQ, &unacknowledged);
+    if (unacknowledged == 0 && terminal.received.size() >= info.tcpi_bytes_acked) break;
+    Check(std::chrono::steady_clock::now() < give_up, "what the line sent does not arrive");
   }
+  const linger reset{1, 0};
+  setsockopt(terminal.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   close(terminal.fd);
 
   const fuzzref::Stream sent = fuzzref::Read(stream, length);
@@ -203,6 +268,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   Check(answers == want.size(), "a request was not answered");
-  Check(got.data == answer, "the printer's answer arrives otherwise than it was sent");
+  Check(got.data == read, "the printer's answer arrives otherwise than it was sent");
   return 0;
 }
