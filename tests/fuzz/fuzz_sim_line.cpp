@@ -11,6 +11,7 @@
 // Input: a byte giving the size of the pieces the stream is sent in (0: at once), then the stream.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -80,6 +82,7 @@ struct Terminal {
   void Send(const uint8_t* bytes, size_t n) {
     while (n > 0) {
       const ssize_t sent = send(fd, bytes, n, MSG_NOSIGNAL);
+      if (sent < 0 && errno == EINTR) continue;
       Check(sent > 0, "the terminal cannot send");
       bytes += sent;
       n -= static_cast<size_t>(sent);
@@ -200,9 +203,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // The engine's timer may interrupt the connect, which then goes on by itself.
   if (connect(terminal.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    std::perror("fuzz_sim_line: connect");
-    Check(false, "the terminal cannot connect");
+    int error = errno;
+    if (error == EINTR) {
+      pollfd wait{terminal.fd, POLLOUT, 0};
+      while (poll(&wait, 1, 5000) < 0 && errno == EINTR) {
+      }
+      socklen_t size = sizeof error;
+      getsockopt(terminal.fd, SOL_SOCKET, SO_ERROR, &error, &size);
+    }
+    if (error != 0) {
+      errno = error;
+      std::perror("fuzz_sim_line: connect");
+      Check(false, "the terminal cannot connect");
+    }
   }
 
   const int no_delay = 1;  // each piece goes at once, as it is given
