@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a bounded time (TAMRISK_FUZZ_SECONDS each, default 30) with libFuzzer,
+# Runs every fuzz target for a bounded time (TAMRISK_FUZZ_SECONDS each, default 25,
+# so that the eleven targets take about five minutes) with libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer, starting from its seed corpus in
 # tests/fuzz/corpus/NAME. New inputs go to a scratch directory, not into the repository; a crash
 # leaves its input in build/fuzz/artifacts/ and fails the run (add it to the corpus as a regression
@@ -8,7 +9,7 @@
 #   scripts/fuzz.sh [NAME...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${TAMRISK_FUZZ_SECONDS:-30}
+seconds=${TAMRISK_FUZZ_SECONDS:-25}
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ not found; the corpora run only through the replay tests (fuzz.replay.*)"

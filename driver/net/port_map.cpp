@@ -1,6 +1,7 @@
 #include "net/port_map.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -33,7 +34,16 @@ MapLookup LookUpPortMap(const char* device, char* out, size_t size, PortTarget* 
     *why = code == kSettingsMoreData ? "entrada longa demais" : "entrada ilegivel";
     return MapLookup::kBad;
   }
-  // The registry may hold a value without its zero: end it within the buffer.
+  // The registry may hold a value without its zero: end it within the buffer. One that fills the
+  // buffer without a zero has no room for it: taking it would drop its last character.
+  if (bytes >= size && std::memchr(out, '\0', size) == nullptr) {
+    char start[41] = {};
+    if (size > 48) std::memcpy(start, out, sizeof(start) - 1);
+    out[0] = '\0';
+    if (size > 48) std::snprintf(out, size, "%s...", start);
+    *why = "entrada longa demais";
+    return MapLookup::kBad;
+  }
   out[bytes < size ? bytes : size - 1] = '\0';
   return ParsePortTarget(out, target, why) ? MapLookup::kMapped : MapLookup::kBad;
 }

@@ -100,7 +100,7 @@ size_t WriteComPort(uint8_t code, const uint8_t* value, size_t count, uint8_t* o
   out[n++] = kIac;
   out[n++] = kSb;
   out[n++] = kComPort;
-  out[n++] = code;
+  n += Escape(&code, 1, out + n);
   n += Escape(value, count, out + n);
   out[n++] = kIac;
   out[n++] = kSe;

@@ -131,8 +131,9 @@ size_t Escape(const uint8_t* data, size_t count, uint8_t* out);
 constexpr size_t kOptionSize = 3;
 size_t WriteOption(uint8_t verb, uint8_t option, uint8_t* out);
 
-// IAC SB COM-PORT-OPTION code value IAC SE, 255 doubled in the value; ComPortRoom(count) bytes.
-constexpr size_t ComPortRoom(size_t count) { return 6 + 2 * count; }
+// IAC SB COM-PORT-OPTION code value IAC SE, 255 doubled in the code and the value (a server
+// answers any code it is sent with code + 100, which may be 255); ComPortRoom(count) bytes.
+constexpr size_t ComPortRoom(size_t count) { return 7 + 2 * count; }
 size_t WriteComPort(uint8_t code, const uint8_t* value, size_t count, uint8_t* out);
 
 // SET-BAUDRATE's value: four bytes, most significant first.

@@ -133,10 +133,10 @@ class LineReader : public Fields {
     return true;
   }
   bool Added(int64_t& value) override { return version_ < 2 || Number(value); }
+  // Left out only at the end of the line: anything else there must read as the flag.
   bool Optional(bool& value) override {
-    int n = 0;
-    if (in_ >> n) value = n != 0;
-    return true;
+    in_ >> std::ws;
+    return in_.eof() || Flag(value);
   }
 
  private:

@@ -127,6 +127,25 @@ TEST_F(PortMap, AnEntryThatDoesNotParseGives3AndSaysWhy) {
       std::string::npos);
 }
 
+// The registry may hold a value without its zero. One of 255 characters fits the driver's buffer
+// with the zero it adds; one of 256 leaves no room for it and is refused as too long, rather than
+// opened without its last character (here another device).
+TEST_F(PortMap, AValueWithoutItsZeroIsTakenWholeOrRefused) {
+  const std::string fits = "/dev/" + std::string(249, 'x') + "1";
+  os.settings.keys[kMapKey]["COM3"] = fits;
+  ASSERT_EQ(ecf_InicializaDLL("COM3"), ECF_OK);
+  EXPECT_EQ(os.serial.opened_device, fits);
+  ASSERT_EQ(ecf_FinalizaDLL(), ECF_OK);
+
+  const std::string full = "/dev/" + std::string(250, 'x') + "1";
+  os.settings.keys[kMapKey]["COM3"] = full;
+  EXPECT_EQ(ecf_InicializaDLL("COM3"), ECF_PORT_OPEN_FAILED);
+  EXPECT_NE(Trace().find("] - COM3=" + full.substr(0, 40) + "...: entrada longa demais"),
+            std::string::npos)
+      << Trace();
+  EXPECT_EQ(os.serial.opens, 1);
+}
+
 TEST_F(PortMap, AHostThatNamesNoAddressGives3) {
   Map("COM3", "tcp://no-such-host.invalid:4001");
   socket.addresses = 0;

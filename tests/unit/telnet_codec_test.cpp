@@ -203,4 +203,21 @@ TEST(TelnetEncoder, WhatIsWrittenDecodesToTheSameMessage) {
   }
 }
 
+// A code of 255 is doubled as a value byte is: a server answers whatever code it is sent with
+// code + 100, and an undoubled 255 would end nothing and swallow the IAC SE after it.
+TEST(TelnetEncoder, ACodeOf255IsDoubledAndReadsBack) {
+  const uint8_t value = 7;
+  uint8_t out[telnet::ComPortRoom(1)];
+  const size_t n = telnet::WriteComPort(comport::ServerCode(155), &value, 1, out);
+  EXPECT_EQ(Bytes(out, out + n), (Bytes{255, 250, 44, 255, 255, 7, 255, 240}));
+  telnet::Decoder decoder;
+  telnet::Event last = telnet::Event::kNone;
+  for (size_t i = 0; i < n; ++i) last = decoder.Take(out[i]);
+  ASSERT_EQ(last, telnet::Event::kSubnegotiation);
+  telnet::ComPortMessage message;
+  ASSERT_TRUE(telnet::ReadComPort(decoder, &message));
+  EXPECT_EQ(message.code, 255);
+  EXPECT_EQ(Bytes(message.value, message.value + message.size), Bytes{7});
+}
+
 }  // namespace

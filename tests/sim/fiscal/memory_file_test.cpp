@@ -226,4 +226,38 @@ TEST(MemoryFileTest, Version1ReadsAndIsWrittenInTheCurrentOne) {
   EXPECT_EQ(ecfsim::SaveMemory(back), ecfsim::SaveMemory(rich));
 }
 
+// A payment's slip flag may be left out, as files of the first format do; anything else after the
+// amount is no flag, and the line does not read (here in a file of the first format, which has no
+// checksum to catch the damage).
+TEST(MemoryFileTest, APaymentLineWithSomethingElseAfterItsAmountDoesNotRead) {
+  std::string version1 = kRichTextVersion2;
+  auto replace = [](std::string* text, const std::string& from, const std::string& to) {
+    const size_t at = text->find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text->replace(at, from.size(), to);
+  };
+  replace(&version1, "ecfsim-fiscal-memory 2\n", "ecfsim-fiscal-memory 1\n");
+  replace(&version1, "receipt 5 7 150 50 24\n", "receipt 5 7 150 50\n");
+  replace(&version1, "counters 7 1 2 3 4 5 6 98765 26\n", "counters 7 1 2 3 4 5 6 98765\n");
+  replace(&version1, version1.substr(version1.find("checksum ")), "end\n");
+  struct Case {
+    const char* line;
+    bool reads;
+  };
+  const Case cases[] = {{"payment 2 1997 1\n", true},
+                        {"payment 2 1997x\n", false},
+                        {"payment 2 1997 x\n", false},
+                        {"payment 2 19\xad\xad"
+                         "97 1\n",
+                         false}};
+  for (const Case& c : cases) {
+    std::string text = version1;
+    replace(&text, "payment 2 1997 1\n", c.line);
+    ecfsim::FiscalMemory back;
+    std::string error;
+    EXPECT_EQ(ecfsim::LoadMemory(text, &back, &error), c.reads) << c.line << error;
+    if (!c.reads) EXPECT_NE(error.find("does not read"), std::string::npos) << error;
+  }
+}
+
 }  // namespace

@@ -97,6 +97,17 @@ TEST_F(Listening, Rfc2217AgreesAcknowledgesTheLineAndEscapesByte255) {
   EXPECT_EQ(printer.Frames(), std::vector<std::string>{kStatusFrame});
 }
 
+// Whatever code a terminal sends is acknowledged with code + 100 in a stream the terminal can
+// read: 155 gives 255, doubled, and the frame after it is answered as ever.
+TEST_F(Listening, Rfc2217AcknowledgesAnyCodeInAWholeStream) {
+  Start(true);
+  printer.SetStatus("00", 0x25);
+  simtest::TestLine line(where);
+  ASSERT_TRUE(line.Send(ComPort(155, "\x01") + kStatusFrame));
+  const std::string expected = Bytes({255, 250, 44, 255, 255, 1, 255, 240, 0x25});
+  EXPECT_EQ(line.Read(expected.size()), expected);
+}
+
 TEST_F(Listening, Rfc2217AtAnotherSpeedOrFramingIsNoiseThePrinterIgnores) {
   Start(true);
   simtest::TestLine line(where);
