@@ -71,7 +71,7 @@ bool NetworkPort::Claim(uint64_t end, bool* busy) {
   ClaimResult claim = ClaimResult::kClaimed;
   if (Rfc2217()) {
     claim = ClaimServerPort(end);
-  } else if ((first_open_ || connection_.hold()) && RefusedAtClaim()) {
+  } else if ((first_open_ || connection_.hold()) && RefusedAtClaim(end)) {
     // The driver's own open, and every connection a held port makes, give a raw server the moment
     // it needs to refuse a terminal; no frame has gone, so it is safe to try again. A connection
     // per command does not wait: its read looks for the hang-up (see Read).
@@ -88,12 +88,15 @@ bool NetworkPort::Claim(uint64_t end, bool* busy) {
   return false;
 }
 
-bool NetworkPort::RefusedAtClaim() {
+bool NetworkPort::RefusedAtClaim(uint64_t end) {
+  const uint32_t left = connection_.Left(end);
   const uint32_t wait = refusals_ > 0 ? kRefusalEndMs : kRefusalWaitMs;
-  if (HangsUpWithin(wait)) return true;
+  if (HangsUpWithin(wait < left ? wait : left)) return true;
   // Silent and not yet known to refuse: a printer's server, ready for the frame.
   if (rx_end_ == rx_start_ || wait == kRefusalEndMs) return false;
-  return HangsUpWithin(kRefusalEndMs - kRefusalWaitMs);
+  const uint32_t more = connection_.Left(end);
+  const uint32_t extra = kRefusalEndMs - kRefusalWaitMs;
+  return HangsUpWithin(extra < more ? extra : more);
 }
 
 // Raw TCP: whether the server ends the connection within wait_ms. What it sends meanwhile stays

@@ -80,7 +80,8 @@ class NetworkPort : public SerialPort {
   // Raw TCP: true when the server hangs up within wait_ms (with or without text first).
   bool HangsUpWithin(uint32_t wait_ms);
   // Raw TCP: whether a server turns a new connection away (text, then a hang-up).
-  bool RefusedAtClaim();
+  // Waits no longer than end allows.
+  bool RefusedAtClaim(uint64_t end);
   // Takes what the connection holds within wait_ms into the receive buffer; false when lost.
   bool Fill(uint32_t wait_ms);
   // Sends the queued Telnet commands within wait_ms; what does not go stays queued, in order.
